@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets everything up on a Debian machine, builds, and runs the whole test suite.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+bash scripts/setup-packages.sh
+bash scripts/start-firebird-server.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+# Widget and preview tests need no display.
+export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+ctest --test-dir build --output-on-failure "$@"

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QsciScintilla;
+class QLabel;
+class QPushButton;
+
+namespace velloran::app {
+
+// OutputPane is one page of the output pages: a QScintilla text pane with its
+// highlighting, over a 35-pixel strip holding the status label and a button.
+class OutputPane : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Html, Ini, Pascal, Sql };
+
+    OutputPane(Kind kind, const QString& buttonCaption, const QString& buttonHint,
+               QWidget* parent = nullptr);
+
+    QsciScintilla* editor() const { return m_editor; }
+    QLabel* statusLabel() const { return m_status; }
+    QPushButton* button() const { return m_button; }
+
+    // The pane as lines (split at line breaks); setLines fills it with one text.
+    QStringList lines() const;
+    void setLines(const QStringList& lines);
+    void clear();
+    bool isEmpty() const;
+
+    // "Line: %d:  Col: %d   Lines: %d" of the caret (1-based) and the line count.
+    QString statusText() const;
+    void updateStatus();
+
+private:
+    QsciScintilla* m_editor;
+    QLabel* m_status;
+    QPushButton* m_button;
+};
+
+}  // namespace velloran::app

@@ -1,0 +1,446 @@
+#include "catalog/FirebirdConnection.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+#include <iconv.h>
+
+#include <QHash>
+#include <cerrno>
+#include <cstring>
+
+namespace velloran::catalog {
+
+using namespace Firebird;
+
+namespace {
+
+IMaster* master() {
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+
+// Turns an engine status into our exception: formatted message plus gds codes.
+FirebirdError ToError(const IStatus* status) {
+    char buffer[2048];
+    master()->getUtilInterface()->formatStatus(buffer, sizeof(buffer),
+                                               const_cast<IStatus*>(status));
+    std::vector<long> codes;
+    const intptr_t* v = status->getErrors();
+    while (v && *v != isc_arg_end) {
+        const intptr_t arg = v[0];
+        if (arg == isc_arg_gds) codes.push_back(static_cast<long>(v[1]));
+        // Every clumplet is one tag and one value, except isc_arg_cstring (length + pointer).
+        v += (arg == isc_arg_cstring) ? 3 : 2;
+    }
+    QString message = QString::fromLocal8Bit(buffer).trimmed();
+    message.replace(QLatin1String("\n-"), QLatin1String("\n"));
+    return FirebirdError(message, std::move(codes));
+}
+
+// Owns a status object for one call sequence.
+class Status {
+public:
+    Status() : m_status(master()->getStatus()), m_wrapper(m_status) {}
+    ~Status() { m_status->dispose(); }
+    ThrowStatusWrapper* operator&() { return &m_wrapper; }
+
+private:
+    IStatus* m_status;
+    ThrowStatusWrapper m_wrapper;
+};
+
+template <typename F>
+auto Guarded(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const FbException& e) {
+        throw ToError(e.getStatus());
+    }
+}
+
+// Converts between a Firebird character set's bytes and QString through iconv.
+class TextCodec {
+public:
+    explicit TextCodec(const QByteArray& encoding) : m_encoding(encoding) {
+        m_utf8 = encoding == "UTF-8";
+        m_latin1 = encoding == "ISO-8859-1";
+        if (!m_utf8 && !m_latin1) {
+            m_toUtf8 = iconv_open("UTF-8", encoding.constData());
+            m_fromUtf8 = iconv_open((encoding + "//TRANSLIT").constData(), "UTF-8");
+            if (m_toUtf8 == reinterpret_cast<iconv_t>(-1)) m_latin1 = true;
+        }
+    }
+    ~TextCodec() {
+        if (m_toUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(m_toUtf8);
+        if (m_fromUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(m_fromUtf8);
+    }
+    TextCodec(const TextCodec&) = delete;
+    TextCodec& operator=(const TextCodec&) = delete;
+
+    QString decode(const char* data, size_t size) const {
+        if (m_utf8) return QString::fromUtf8(data, static_cast<qsizetype>(size));
+        if (m_latin1) return QString::fromLatin1(data, static_cast<qsizetype>(size));
+        return QString::fromUtf8(convert(m_toUtf8, data, size));
+    }
+
+    QByteArray encode(const QString& text) const {
+        if (m_utf8) return text.toUtf8();
+        if (m_latin1) return text.toLatin1();
+        const QByteArray utf8 = text.toUtf8();
+        if (m_fromUtf8 == reinterpret_cast<iconv_t>(-1)) return text.toLatin1();
+        return convert(m_fromUtf8, utf8.constData(), static_cast<size_t>(utf8.size()));
+    }
+
+private:
+    // Converts everything it can; a byte that cannot be converted becomes "?".
+    static QByteArray convert(iconv_t cd, const char* data, size_t size) {
+        QByteArray out;
+        out.reserve(static_cast<qsizetype>(size * 2 + 8));
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(data);
+        size_t inLeft = size;
+        char buffer[4096];
+        while (inLeft > 0) {
+            char* o = buffer;
+            size_t oLeft = sizeof(buffer);
+            const size_t rc = iconv(cd, &in, &inLeft, &o, &oLeft);
+            out.append(buffer, static_cast<qsizetype>(sizeof(buffer) - oLeft));
+            if (rc == static_cast<size_t>(-1)) {
+                if (errno == E2BIG) continue;
+                out.append('?');
+                ++in;
+                --inLeft;
+            }
+        }
+        return out;
+    }
+
+    QByteArray m_encoding;
+    bool m_utf8 = false;
+    bool m_latin1 = false;
+    iconv_t m_toUtf8 = reinterpret_cast<iconv_t>(-1);
+    iconv_t m_fromUtf8 = reinterpret_cast<iconv_t>(-1);
+};
+
+// One prepared statement with the message layouts we bind and fetch through.
+struct Prepared {
+    IStatement* statement = nullptr;
+    IMessageMetadata* input = nullptr;  // our coerced layout, or null without parameters
+    IMessageMetadata* output = nullptr;
+    QStringList columns;
+    unsigned inputCount = 0;
+
+    void release() {
+        if (input) input->release();
+        if (output) output->release();
+        if (statement) statement->release();
+        input = output = nullptr;
+        statement = nullptr;
+    }
+};
+
+// Output columns come as BIGINT, DOUBLE, BOOLEAN, text or BLOB; everything else as text.
+void CoerceOutput(ThrowStatusWrapper* st, IMessageMetadata* meta, IMetadataBuilder* b) {
+    const unsigned count = meta->getCount(st);
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned type = meta->getType(st, i) & ~1u;
+        const int scale = meta->getScale(st, i);
+        switch (type) {
+            case SQL_TEXT:
+            case SQL_VARYING:
+            case SQL_BLOB:
+            case SQL_BOOLEAN:
+                b->setType(st, i, type | 1u);
+                break;
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64:
+                if (scale == 0) {
+                    b->setType(st, i, SQL_INT64 | 1u);
+                    b->setScale(st, i, 0);
+                } else {
+                    b->setType(st, i, SQL_DOUBLE | 1u);
+                    b->setScale(st, i, 0);
+                }
+                break;
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT:
+                b->setType(st, i, SQL_DOUBLE | 1u);
+                break;
+            default:
+                b->setType(st, i, SQL_VARYING | 1u);
+                b->setLength(st, i, 64);
+                b->setCharSet(st, i, 0);
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+QByteArray EncodingForCharset(const QString& firebirdCharset) {
+    static const QHash<QString, QByteArray> kMap = {
+        {"NONE", "ISO-8859-1"}, {"OCTETS", "ISO-8859-1"}, {"ASCII", "ISO-8859-1"},
+        {"UTF8", "UTF-8"},      {"UNICODE_FSS", "UTF-8"}, {"BIG_5", "BIG5"},
+        {"CP943C", "IBM943"},   {"CYRL", "CP866"},        {"EUCJ_0208", "EUC-JP"},
+        {"GB_2312", "GB2312"},  {"GBK", "GBK"},           {"GB18030", "GB18030"},
+        {"KSC_5601", "EUC-KR"}, {"NEXT", "NEXTSTEP"},     {"SJIS_0208", "SHIFT_JIS"},
+        {"TIS620", "TIS-620"},  {"KOI8R", "KOI8-R"},      {"KOI8U", "KOI8-U"},
+    };
+    const QString name = firebirdCharset.trimmed().toUpper();
+    if (name.isEmpty()) return "ISO-8859-1";
+    if (auto it = kMap.find(name); it != kMap.end()) return it.value();
+    if (name.startsWith(QLatin1String("WIN"))) return "CP" + name.mid(3).toLatin1();
+    if (name.startsWith(QLatin1String("DOS"))) return "CP" + name.mid(3).toLatin1();
+    if (name.startsWith(QLatin1String("ISO8859_"))) return "ISO-8859-" + name.mid(8).toLatin1();
+    return "ISO-8859-1";
+}
+
+int QueryResult::columnIndex(const QString& name) const {
+    return columns.indexOf(name.toUpper());
+}
+
+QVariant QueryResult::value(size_t r, const QString& name) const {
+    const int c = columnIndex(name);
+    if (c < 0 || r >= rows.size()) return {};
+    return rows[r][static_cast<size_t>(c)];
+}
+
+QString QueryResult::text(size_t r, const QString& name) const {
+    const QVariant v = value(r, name);
+    return v.isValid() ? v.toString() : QString();
+}
+
+qint64 QueryResult::integer(size_t r, const QString& name) const {
+    const QVariant v = value(r, name);
+    return v.isValid() ? v.toLongLong() : 0;
+}
+
+struct FirebirdConnection::Impl {
+    IAttachment* attachment = nullptr;
+    ITransaction* transaction = nullptr;
+    QHash<QString, Prepared> statements;
+    std::unique_ptr<TextCodec> codec;
+    unsigned dialect = 3;
+
+    ~Impl() { close(); }
+
+    void close() {
+        for (auto& p : statements) p.release();
+        statements.clear();
+        Status status;
+        // Detaching must not throw from a destructor; a lost connection is closed all the same.
+        try {
+            if (transaction) transaction->rollback(&status);
+        } catch (const FbException&) {
+        }
+        if (transaction) transaction->release();
+        transaction = nullptr;
+        try {
+            if (attachment) attachment->detach(&status);
+        } catch (const FbException&) {
+        }
+        if (attachment) attachment->release();
+        attachment = nullptr;
+    }
+
+    Prepared& prepare(const QString& sql) {
+        auto it = statements.find(sql);
+        if (it != statements.end()) return it.value();
+        Status status;
+        Prepared p;
+        try {
+            const QByteArray text = codec->encode(sql);
+            p.statement = attachment->prepare(&status, transaction, 0, text.constData(), dialect,
+                                              IStatement::PREPARE_PREFETCH_METADATA);
+            IMessageMetadata* in = p.statement->getInputMetadata(&status);
+            p.inputCount = in->getCount(&status);
+            in->release();
+            IMessageMetadata* out = p.statement->getOutputMetadata(&status);
+            IMetadataBuilder* builder = out->getBuilder(&status);
+            CoerceOutput(&status, out, builder);
+            const unsigned count = out->getCount(&status);
+            for (unsigned i = 0; i < count; ++i)
+                p.columns << QString::fromUtf8(out->getAlias(&status, i)).toUpper();
+            out->release();
+            p.output = builder->getMetadata(&status);
+            builder->release();
+        } catch (...) {
+            p.release();
+            throw;
+        }
+        return statements.insert(sql, p).value();
+    }
+
+    // Builds the input message: every parameter a VARCHAR in the connection charset.
+    IMessageMetadata* inputMetadata(ThrowStatusWrapper* st, const Prepared& p,
+                                    const std::vector<QByteArray>& values) {
+        IMetadataBuilder* b = master()->getMetadataBuilder(st, p.inputCount);
+        for (unsigned i = 0; i < p.inputCount; ++i) {
+            b->setType(st, i, SQL_VARYING | 1u);
+            b->setLength(st, i, static_cast<unsigned>(std::max<qsizetype>(1, values[i].size())));
+            b->setCharSet(st, i, 127);  // CS_dynamic: the attachment's character set
+        }
+        IMessageMetadata* meta = b->getMetadata(st);
+        b->release();
+        return meta;
+    }
+
+    QString readBlob(ThrowStatusWrapper* st, ISC_QUAD* id) {
+        IBlob* blob = attachment->openBlob(st, transaction, id, 0, nullptr);
+        QByteArray bytes;
+        char buffer[16384];
+        for (;;) {
+            unsigned got = 0;
+            const int rc = blob->getSegment(st, sizeof(buffer), buffer, &got);
+            if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
+                bytes.append(buffer, static_cast<qsizetype>(got));
+            else
+                break;
+        }
+        blob->close(st);
+        return codec->decode(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+
+    QVariant readValue(ThrowStatusWrapper* st, IMessageMetadata* meta, unsigned i,
+                       const unsigned char* row) {
+        if (*reinterpret_cast<const short*>(row + meta->getNullOffset(st, i))) return {};
+        const unsigned char* data = row + meta->getOffset(st, i);
+        switch (meta->getType(st, i) & ~1u) {
+            case SQL_INT64:
+                return QVariant::fromValue<qint64>(*reinterpret_cast<const ISC_INT64*>(data));
+            case SQL_DOUBLE:
+                return *reinterpret_cast<const double*>(data);
+            case SQL_BOOLEAN:
+                return *data != 0;
+            case SQL_TEXT: {
+                size_t n = meta->getLength(st, i);
+                // CHAR values come padded with blanks; names are wanted without them.
+                while (n > 0 && data[n - 1] == ' ') --n;
+                return codec->decode(reinterpret_cast<const char*>(data), n);
+            }
+            case SQL_VARYING: {
+                const auto n = *reinterpret_cast<const unsigned short*>(data);
+                QString s = codec->decode(reinterpret_cast<const char*>(data + 2), n);
+                return s;
+            }
+            case SQL_BLOB:
+                return readBlob(st, reinterpret_cast<ISC_QUAD*>(const_cast<unsigned char*>(data)));
+            default:
+                return {};
+        }
+    }
+};
+
+FirebirdConnection::FirebirdConnection() = default;
+
+FirebirdConnection::~FirebirdConnection() = default;
+
+void FirebirdConnection::attach(const ConnectionParams& params) {
+    detach();
+    auto impl = std::make_unique<Impl>();
+    impl->codec = std::make_unique<TextCodec>(EncodingForCharset(params.charset));
+    impl->dialect = params.dialect;
+    Guarded([&] {
+        Status status;
+        IUtil* util = master()->getUtilInterface();
+        IXpbBuilder* dpb = util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&status, isc_dpb_user_name, params.userName.toUtf8().constData());
+        dpb->insertString(&status, isc_dpb_password, params.password.toUtf8().constData());
+        if (!params.charset.isEmpty())
+            dpb->insertString(&status, isc_dpb_lc_ctype, params.charset.toUtf8().constData());
+        dpb->insertInt(&status, isc_dpb_sql_dialect, params.dialect);
+        // An empty server opens the file in-process; otherwise "server:path" over TCP.
+        const QByteArray target =
+            (params.server().isEmpty() ? params.path() : params.database).toLocal8Bit();
+        IProvider* provider = master()->getDispatcher();
+        try {
+            impl->attachment =
+                provider->attachDatabase(&status, target.constData(), dpb->getBufferLength(&status),
+                                         dpb->getBuffer(&status));
+        } catch (...) {
+            dpb->dispose();
+            provider->release();
+            throw;
+        }
+        dpb->dispose();
+        provider->release();
+
+        // Catalogue reads only: a read-only, read-committed snapshot-free transaction.
+        IXpbBuilder* tpb = util->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&status, isc_tpb_read);
+        tpb->insertTag(&status, isc_tpb_read_committed);
+        tpb->insertTag(&status, isc_tpb_rec_version);
+        tpb->insertTag(&status, isc_tpb_nowait);
+        impl->transaction = impl->attachment->startTransaction(
+            &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
+        tpb->dispose();
+    });
+    m_impl = std::move(impl);
+    m_params = params;
+}
+
+void FirebirdConnection::detach() {
+    m_impl.reset();
+}
+
+bool FirebirdConnection::isOpen() const {
+    return m_impl != nullptr;
+}
+
+QueryResult FirebirdConnection::query(const QString& sql, const QStringList& params) {
+    if (!m_impl) throw Error(QStringLiteral("Not connected to a database."));
+    Impl& impl = *m_impl;
+    return Guarded([&] {
+        Prepared& p = impl.prepare(sql);
+        if (static_cast<int>(p.inputCount) != params.size())
+            throw Error(QStringLiteral("Statement expects %1 parameters, got %2.")
+                            .arg(p.inputCount)
+                            .arg(params.size()));
+        Status status;
+        std::vector<QByteArray> values;
+        for (const QString& v : params) values.push_back(impl.codec->encode(v));
+
+        IMessageMetadata* inMeta = nullptr;
+        std::vector<unsigned char> inBuffer;
+        if (p.inputCount > 0) {
+            inMeta = impl.inputMetadata(&status, p, values);
+            inBuffer.assign(inMeta->getMessageLength(&status), 0);
+            for (unsigned i = 0; i < p.inputCount; ++i) {
+                unsigned char* field = inBuffer.data() + inMeta->getOffset(&status, i);
+                const auto len = static_cast<unsigned short>(values[i].size());
+                std::memcpy(field, &len, sizeof(len));
+                std::memcpy(field + 2, values[i].constData(), len);
+                *reinterpret_cast<short*>(inBuffer.data() + inMeta->getNullOffset(&status, i)) = 0;
+            }
+        }
+
+        QueryResult result;
+        result.columns = p.columns;
+        std::vector<unsigned char> row(p.output->getMessageLength(&status));
+        IResultSet* cursor = nullptr;
+        try {
+            cursor =
+                p.statement->openCursor(&status, impl.transaction, inMeta,
+                                        inBuffer.empty() ? nullptr : inBuffer.data(), p.output, 0);
+            const unsigned count = p.output->getCount(&status);
+            while (cursor->fetchNext(&status, row.data()) == IStatus::RESULT_OK) {
+                std::vector<QVariant> values(count);
+                for (unsigned i = 0; i < count; ++i)
+                    values[i] = impl.readValue(&status, p.output, i, row.data());
+                result.rows.push_back(std::move(values));
+            }
+            cursor->close(&status);
+            cursor = nullptr;
+        } catch (...) {
+            if (cursor) cursor->release();
+            if (inMeta) inMeta->release();
+            throw;
+        }
+        if (inMeta) inMeta->release();
+        return result;
+    });
+}
+
+}  // namespace velloran::catalog

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "catalog/ConnectionParams.h"
+#include "catalog/FirebirdError.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace velloran::catalog {
+
+// QueryResult holds every row of one executed statement. Values: NULL is an
+// invalid QVariant; integers are qint64; text (BLOB text included) is QString with
+// trailing blanks of CHAR values removed; other types arrive as their text.
+struct QueryResult {
+    QStringList columns;  // upper-case column aliases
+    std::vector<std::vector<QVariant>> rows;
+
+    int columnIndex(const QString& name) const;  // -1 when absent
+    bool isEmpty() const { return rows.empty(); }
+    // Value of the named column in row r; an invalid QVariant for NULL or a missing column.
+    QVariant value(size_t r, const QString& name) const;
+    // Text of the value (empty for NULL) and integer (0 for NULL).
+    QString text(size_t r, const QString& name) const;
+    qint64 integer(size_t r, const QString& name) const;
+};
+
+// FirebirdConnection is one attachment through the Firebird 3 client interface.
+// Every statement runs in one read-only read-committed transaction; statements are
+// prepared once per attachment and re-executed; parameters are always bound.
+class FirebirdConnection {
+public:
+    FirebirdConnection();
+    ~FirebirdConnection();
+    FirebirdConnection(const FirebirdConnection&) = delete;
+    FirebirdConnection& operator=(const FirebirdConnection&) = delete;
+
+    // Detaches an open attachment first, then attaches with params; throws FirebirdError.
+    void attach(const ConnectionParams& params);
+    void detach();
+    bool isOpen() const;
+    const ConnectionParams& params() const { return m_params; }
+
+    // Runs sql with the text parameters bound in order and fetches every row.
+    QueryResult query(const QString& sql, const QStringList& params = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    ConnectionParams m_params;
+};
+
+// Name of the iconv encoding that stands for a Firebird character set (NONE/OCTETS: Latin-1).
+QByteArray EncodingForCharset(const QString& firebirdCharset);
+
+}  // namespace velloran::catalog

@@ -1,0 +1,401 @@
+#include "catalog/Metadata.h"
+
+#include "catalog/FirebirdConnection.h"
+
+#include <QHash>
+
+namespace velloran::catalog {
+
+namespace {
+
+// Whether the catalogue has Firebird 3's tables and columns (packages, stored
+// functions, identity columns).
+constexpr const char* kFirebird3ProbeSql =
+    "select count(*) as FOUND from RDB$RELATION_FIELDS "
+    "where RDB$RELATION_NAME = 'RDB$RELATION_FIELDS' and RDB$FIELD_NAME = 'RDB$IDENTITY_TYPE'";
+
+// Columns of a relation with their domains' type facts; the domain name and the
+// description come along so that the per-column lookups need no further query.
+constexpr const char* kColumnsSql = R"(
+select rf.RDB$FIELD_NAME as COLUMN_NAME, rf.RDB$NULL_FLAG as NULL_FLAG,
+       rf.RDB$FIELD_SOURCE as FIELD_SOURCE, rf.RDB$DESCRIPTION as DESCRIPTION,
+       rf.RDB$IDENTITY_TYPE as IDENTITY_TYPE,
+       f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
+       f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
+       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID
+from RDB$RELATION_FIELDS rf
+left join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
+where rf.RDB$RELATION_NAME = ?
+order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME)";
+
+// Before Firebird 3 there are no identity columns.
+constexpr const char* kColumnsLegacySql = R"(
+select rf.RDB$FIELD_NAME as COLUMN_NAME, rf.RDB$NULL_FLAG as NULL_FLAG,
+       rf.RDB$FIELD_SOURCE as FIELD_SOURCE, rf.RDB$DESCRIPTION as DESCRIPTION,
+       cast(null as smallint) as IDENTITY_TYPE,
+       f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
+       f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
+       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID
+from RDB$RELATION_FIELDS rf
+left join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
+where rf.RDB$RELATION_NAME = ?
+order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME)";
+
+// Every index of a table: 2 for the primary key's, 1 for other unique ones, else 0.
+constexpr const char* kIndicesSql = R"(
+select i.RDB$INDEX_NAME as INDEX_NAME, i.RDB$RELATION_NAME as TABLE_NAME,
+       case
+         when exists (select 1 from RDB$RELATION_CONSTRAINTS c
+                      where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME
+                        and c.RDB$RELATION_NAME = i.RDB$RELATION_NAME
+                        and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') then 2
+         when i.RDB$UNIQUE_FLAG = 1 then 1
+         else 0
+       end as INDEX_TYPE
+from RDB$INDICES i
+where i.RDB$RELATION_NAME = ?
+order by 3 desc, 1)";
+
+// An index without segments (an expression index) still gives one row, with NULL.
+constexpr const char* kIndexColumnsSql = R"(
+select s.RDB$FIELD_NAME as COLUMN_NAME
+from RDB$INDICES i
+left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME
+where i.RDB$INDEX_NAME = ? and i.RDB$RELATION_NAME = ?
+order by s.RDB$FIELD_POSITION)";
+
+// The referenced table is the table of the unique or primary key the constraint uses.
+constexpr const char* kForeignKeysSql = R"(
+select c.RDB$CONSTRAINT_NAME as FKEY_NAME, c.RDB$RELATION_NAME as TABLE_NAME,
+       uq.RDB$RELATION_NAME as PKEY_TABLE_NAME
+from RDB$RELATION_CONSTRAINTS c
+left join RDB$REF_CONSTRAINTS r on r.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME
+left join RDB$RELATION_CONSTRAINTS uq on uq.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ
+where c.RDB$RELATION_NAME = ? and c.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'
+order by c.RDB$CONSTRAINT_NAME)";
+
+// Key columns paired by position with the segments of the referenced key's index.
+constexpr const char* kForeignKeyColumnsSql = R"(
+select fs.RDB$FIELD_NAME as COLUMN_NAME, us.RDB$FIELD_NAME as PKEY_COLUMN_NAME
+from RDB$RELATION_CONSTRAINTS c
+join RDB$INDEX_SEGMENTS fs on fs.RDB$INDEX_NAME = c.RDB$INDEX_NAME
+left join RDB$REF_CONSTRAINTS r on r.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME
+left join RDB$RELATION_CONSTRAINTS uq on uq.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ
+left join RDB$INDEX_SEGMENTS us
+       on us.RDB$INDEX_NAME = uq.RDB$INDEX_NAME and us.RDB$FIELD_POSITION = fs.RDB$FIELD_POSITION
+where c.RDB$CONSTRAINT_NAME = ? and c.RDB$RELATION_NAME = ?
+  and c.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'
+order by fs.RDB$FIELD_POSITION)";
+
+// Parameters of the procedure outside packages, then the arguments of the stored
+// function of the same name (its return value as "Result"). Bound: the name twice.
+constexpr const char* kParamsSql = R"(
+select p.RDB$PARAMETER_NAME as PARAM_NAME, p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,
+       p.RDB$PARAMETER_NUMBER as PARAM_POSITION, 0 as SOURCE_ORDER,
+       p.RDB$FIELD_SOURCE as FIELD_SOURCE,
+       f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
+       f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
+       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID
+from RDB$PROCEDURE_PARAMETERS p
+left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE
+where p.RDB$PROCEDURE_NAME = ? and p.RDB$PACKAGE_NAME is null
+union all
+select iif(a.RDB$ARGUMENT_POSITION = fn.RDB$RETURN_ARGUMENT, 'Result', a.RDB$ARGUMENT_NAME),
+       iif(a.RDB$ARGUMENT_POSITION = fn.RDB$RETURN_ARGUMENT, 4, 1),
+       a.RDB$ARGUMENT_POSITION, 1,
+       a.RDB$FIELD_SOURCE,
+       f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE,
+       f.RDB$FIELD_SCALE, f.RDB$FIELD_PRECISION,
+       f.RDB$CHARACTER_LENGTH, f.RDB$CHARACTER_SET_ID
+from RDB$FUNCTIONS fn
+join RDB$FUNCTION_ARGUMENTS a
+  on a.RDB$FUNCTION_NAME = fn.RDB$FUNCTION_NAME and a.RDB$PACKAGE_NAME is null
+left join RDB$FIELDS f on f.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE
+where fn.RDB$FUNCTION_NAME = ? and fn.RDB$PACKAGE_NAME is null
+  and coalesce(fn.RDB$LEGACY_FLAG, 0) = 0
+order by 2, 3, 4)";
+
+// Before Firebird 3: no packages and no stored functions.
+constexpr const char* kParamsLegacySql = R"(
+select p.RDB$PARAMETER_NAME as PARAM_NAME, p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,
+       p.RDB$PARAMETER_NUMBER as PARAM_POSITION,
+       p.RDB$FIELD_SOURCE as FIELD_SOURCE,
+       f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
+       f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
+       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID
+from RDB$PROCEDURE_PARAMETERS p
+left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE
+where p.RDB$PROCEDURE_NAME = ?
+order by 2, 3)";
+
+constexpr const char* kPrimaryKeySql = R"(
+select s.RDB$FIELD_NAME as COLUMN_NAME
+from RDB$RELATION_CONSTRAINTS c
+join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = c.RDB$INDEX_NAME
+where c.RDB$RELATION_NAME = ? and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'
+order by s.RDB$FIELD_POSITION)";
+
+constexpr const char* kColumnDomainSql =
+    "select RDB$FIELD_SOURCE from RDB$RELATION_FIELDS "
+    "where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?";
+
+constexpr const char* kColumnDescriptionSql =
+    "select RDB$DESCRIPTION from RDB$RELATION_FIELDS "
+    "where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?";
+
+// The procedure of that name outside packages, as the parameter rows list it.
+constexpr const char* kParameterDescriptionSql =
+    "select RDB$DESCRIPTION from RDB$PROCEDURE_PARAMETERS "
+    "where RDB$PROCEDURE_NAME = ? and RDB$PARAMETER_NAME = ? and RDB$PACKAGE_NAME is null";
+
+constexpr const char* kParameterDescriptionLegacySql =
+    "select RDB$DESCRIPTION from RDB$PROCEDURE_PARAMETERS "
+    "where RDB$PROCEDURE_NAME = ? and RDB$PARAMETER_NAME = ?";
+
+// A domain's definition; an array domain gives one row per dimension.
+constexpr const char* kDomainSql = R"(
+select f.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_LENGTH, f.RDB$FIELD_SCALE,
+       f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION, f.RDB$SEGMENT_LENGTH,
+       f.RDB$VALIDATION_SOURCE, f.RDB$DEFAULT_SOURCE, f.RDB$DIMENSIONS,
+       fs.RDB$DIMENSION, fs.RDB$LOWER_BOUND, fs.RDB$UPPER_BOUND, f.RDB$NULL_FLAG,
+       cr.RDB$CHARACTER_SET_NAME, co.RDB$COLLATION_NAME, f.RDB$CHARACTER_LENGTH,
+       cr.RDB$DEFAULT_COLLATE_NAME
+from RDB$FIELDS f
+left outer join RDB$CHARACTER_SETS cr on f.RDB$CHARACTER_SET_ID = cr.RDB$CHARACTER_SET_ID
+left outer join RDB$FIELD_DIMENSIONS fs on f.RDB$FIELD_NAME = fs.RDB$FIELD_NAME
+left outer join RDB$COLLATIONS co
+  on f.RDB$COLLATION_ID = co.RDB$COLLATION_ID
+ and f.RDB$CHARACTER_SET_ID = co.RDB$CHARACTER_SET_ID
+where f.RDB$FIELD_NAME = ?
+order by fs.RDB$DIMENSION)";
+
+// A generator's name cannot be bound; an increment of 0 reads without changing it.
+constexpr const char* kGeneratorValueSql = "select gen_id(%1, 0) as CURRENT_VALUE from RDB$DATABASE";
+
+int IntOf(const QueryResult& result, size_t row, const char* column) {
+    return static_cast<int>(result.integer(row, QLatin1String(column)));
+}
+
+// UNION results are VARCHAR, which keeps the blanks of the CHAR names it took in.
+QString NameOf(const QueryResult& result, size_t row, const char* column) {
+    QString name = result.text(row, QLatin1String(column));
+    while (name.endsWith(QLatin1Char(' '))) name.chop(1);
+    return name;
+}
+
+std::optional<QString> DescriptionOf(const QVariant& value) {
+    if (!value.isValid()) return std::nullopt;
+    QString text = value.toString();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+    return text;
+}
+
+// The domain facts the type rules need, from the common column aliases.
+FieldInfo FieldInfoOf(const QueryResult& result, size_t row) {
+    FieldInfo field;
+    field.fieldType = IntOf(result, row, "FIELD_TYPE");
+    field.subType = IntOf(result, row, "SUB_TYPE");
+    field.scale = IntOf(result, row, "SCALE");
+    field.charsetId = IntOf(result, row, "CHARSET_ID");
+    field.domainName = NameOf(result, row, "FIELD_SOURCE");
+    return field;
+}
+
+class FirebirdCatalogReader : public CatalogReader {
+public:
+    FirebirdCatalogReader(FirebirdConnection& db, CatalogueLevel level)
+        : m_db(db), m_level(level) {}
+
+    std::vector<ColumnRow> tableColumns(const QString& table) override {
+        m_cacheValid = false;
+        m_cachedColumns.clear();
+        const QueryResult result =
+            m_db.query(QLatin1String(firebird3() ? kColumnsSql : kColumnsLegacySql), {table});
+        const QString charset = m_db.params().charset;
+        std::vector<ColumnRow> rows;
+        QHash<QString, CachedColumn> cache;
+        for (size_t r = 0; r < result.rows.size(); ++r) {
+            FieldInfo field = FieldInfoOf(result, r);
+            const QVariant identity = result.value(r, QStringLiteral("IDENTITY_TYPE"));
+            field.identityType = identity.isValid() ? identity.toInt() : -1;
+            ColumnRow row;
+            row.name = NameOf(result, r, "COLUMN_NAME");
+            row.typeName = TypeNameOf(field, true);
+            // Only the column's own NOT NULL counts, not its domain's.
+            if (!result.value(r, QStringLiteral("NULL_FLAG")).isValid())
+                row.attributes = caAllowNull;
+            row.dataType = DataTypeOf(field, charset);
+            row.precision = IntOf(result, r, "FIELD_PRECISION");
+            row.scale = -field.scale;
+            row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
+            cache.insert(row.name,
+                         {field.domainName,
+                          DescriptionOf(result.value(r, QStringLiteral("DESCRIPTION")))});
+            rows.push_back(row);
+        }
+        m_cachedTable = table;
+        m_cachedColumns = std::move(cache);
+        m_cacheValid = true;
+        return rows;
+    }
+
+    std::vector<IndexRow> indices(const QString& table) override {
+        const QueryResult result = m_db.query(QLatin1String(kIndicesSql), {table});
+        std::vector<IndexRow> rows;
+        for (size_t r = 0; r < result.rows.size(); ++r)
+            rows.push_back({NameOf(result, r, "INDEX_NAME"), NameOf(result, r, "TABLE_NAME"),
+                            IntOf(result, r, "INDEX_TYPE")});
+        return rows;
+    }
+
+    QStringList indexColumns(const QString& index, const QString& table) override {
+        return names(m_db.query(QLatin1String(kIndexColumnsSql), {index, table}));
+    }
+
+    std::vector<ForeignKeyRow> foreignKeys(const QString& table) override {
+        const QueryResult result = m_db.query(QLatin1String(kForeignKeysSql), {table});
+        std::vector<ForeignKeyRow> rows;
+        for (size_t r = 0; r < result.rows.size(); ++r)
+            rows.push_back({NameOf(result, r, "FKEY_NAME"), NameOf(result, r, "TABLE_NAME"),
+                            NameOf(result, r, "PKEY_TABLE_NAME")});
+        return rows;
+    }
+
+    std::vector<ForeignKeyColumnRow> foreignKeyColumns(const QString& constraint,
+                                                       const QString& table) override {
+        const QueryResult result =
+            m_db.query(QLatin1String(kForeignKeyColumnsSql), {constraint, table});
+        std::vector<ForeignKeyColumnRow> rows;
+        for (size_t r = 0; r < result.rows.size(); ++r)
+            rows.push_back(
+                {NameOf(result, r, "COLUMN_NAME"), NameOf(result, r, "PKEY_COLUMN_NAME")});
+        return rows;
+    }
+
+    std::vector<ParamRow> procedureParams(const QString& procedure) override {
+        const QueryResult result =
+            firebird3() ? m_db.query(QLatin1String(kParamsSql), {procedure, procedure})
+                        : m_db.query(QLatin1String(kParamsLegacySql), {procedure});
+        const QString charset = m_db.params().charset;
+        std::vector<ParamRow> rows;
+        for (size_t r = 0; r < result.rows.size(); ++r) {
+            const FieldInfo field = FieldInfoOf(result, r);
+            ParamRow row;
+            row.name = NameOf(result, r, "PARAM_NAME");
+            row.typeName = TypeNameOf(field, false);
+            row.paramType = IntOf(result, r, "PARAM_TYPE");
+            row.dataType = DataTypeOf(field, charset);
+            row.precision = IntOf(result, r, "FIELD_PRECISION");
+            row.scale = -field.scale;
+            row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    QStringList primaryKeyColumns(const QString& table) override {
+        QStringList columns = names(m_db.query(QLatin1String(kPrimaryKeySql), {table}));
+        for (QString& column : columns) column = SqlIdentifier(column);
+        return columns;
+    }
+
+    QString columnDomain(const QString& table, const QString& column) override {
+        if (const CachedColumn* cached = cachedColumn(table, column)) return cached->domain;
+        const QueryResult result = m_db.query(QLatin1String(kColumnDomainSql), {table, column});
+        return result.isEmpty() ? QString() : firstText(result);
+    }
+
+    std::optional<QString> columnDescription(const QString& table,
+                                             const QString& column) override {
+        if (const CachedColumn* cached = cachedColumn(table, column)) return cached->description;
+        return firstDescription(
+            m_db.query(QLatin1String(kColumnDescriptionSql), {table, column}));
+    }
+
+    std::optional<QString> parameterDescription(const QString& procedure,
+                                                const QString& parameter) override {
+        const char* sql = firebird3() ? kParameterDescriptionSql : kParameterDescriptionLegacySql;
+        return firstDescription(m_db.query(QLatin1String(sql), {procedure, parameter}));
+    }
+
+    DomainRow domain(const QString& name) override {
+        const QueryResult result = m_db.query(QLatin1String(kDomainSql), {name});
+        DomainRow row;
+        if (result.isEmpty()) return row;
+        row.found = true;
+        row.fieldType = IntOf(result, 0, "RDB$FIELD_TYPE");
+        row.fieldLength = IntOf(result, 0, "RDB$FIELD_LENGTH");
+        row.subType = IntOf(result, 0, "RDB$FIELD_SUB_TYPE");
+        row.validationSource = result.text(0, QStringLiteral("RDB$VALIDATION_SOURCE"));
+        row.defaultSource = result.text(0, QStringLiteral("RDB$DEFAULT_SOURCE"));
+        row.nullFlag = IntOf(result, 0, "RDB$NULL_FLAG");
+        return row;
+    }
+
+    std::optional<qint64> generatorValue(const QString& name) override {
+        try {
+            const QueryResult result =
+                m_db.query(QString::fromLatin1(kGeneratorValueSql).arg(SqlIdentifier(name)));
+            if (result.isEmpty()) return std::nullopt;
+            return result.integer(0, QStringLiteral("CURRENT_VALUE"));
+        } catch (const FirebirdError&) {
+            // No such generator, or a name the server cannot take: no value to show.
+            return std::nullopt;
+        }
+    }
+
+private:
+    struct CachedColumn {
+        QString domain;
+        std::optional<QString> description;
+    };
+
+    bool firebird3() {
+        if (m_level == CatalogueLevel::Detect) {
+            const QueryResult probe = m_db.query(QLatin1String(kFirebird3ProbeSql));
+            m_level = !probe.isEmpty() && probe.integer(0, QStringLiteral("FOUND")) > 0
+                          ? CatalogueLevel::Firebird3
+                          : CatalogueLevel::Legacy;
+        }
+        return m_level == CatalogueLevel::Firebird3;
+    }
+
+    // Only exact names hit the cache; anything else asks the server, which may
+    // compare differently (trailing blanks), so results stay identical.
+    const CachedColumn* cachedColumn(const QString& table, const QString& column) const {
+        if (!m_cacheValid || table != m_cachedTable) return nullptr;
+        const auto it = m_cachedColumns.constFind(column);
+        return it == m_cachedColumns.constEnd() ? nullptr : &it.value();
+    }
+
+    static QStringList names(const QueryResult& result) {
+        QStringList list;
+        for (size_t r = 0; r < result.rows.size(); ++r) list << NameOf(result, r, "COLUMN_NAME");
+        return list;
+    }
+
+    static QString firstText(const QueryResult& result) {
+        const QVariant value = result.rows.front().front();
+        return value.isValid() ? value.toString() : QString();
+    }
+
+    static std::optional<QString> firstDescription(const QueryResult& result) {
+        if (result.isEmpty()) return std::nullopt;
+        return DescriptionOf(result.rows.front().front());
+    }
+
+    FirebirdConnection& m_db;
+    CatalogueLevel m_level;
+    bool m_cacheValid = false;
+    QString m_cachedTable;
+    QHash<QString, CachedColumn> m_cachedColumns;
+};
+
+}  // namespace
+
+std::unique_ptr<CatalogReader> MakeFirebirdCatalogReader(FirebirdConnection& db,
+                                                         CatalogueLevel level) {
+    return std::make_unique<FirebirdCatalogReader>(db, level);
+}
+
+}  // namespace velloran::catalog

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "catalog/TypeRules.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velloran::catalog {
+
+class FirebirdConnection;
+
+struct ColumnRow {  // item 1
+    QString name;
+    QString typeName;
+    int attributes = 0;
+    int dataType = dtUnknown;
+    int precision = 0;
+    int scale = 0;  // negated RDB$FIELD_SCALE
+    int length = 0;  // characters
+};
+
+struct IndexRow {  // item 2
+    QString name;
+    QString tableName;
+    int indexType = 0;  // 0 not unique, 1 unique, 2 primary key
+};
+
+struct ForeignKeyRow {  // item 4
+    QString name;
+    QString tableName;
+    QString refTableName;
+};
+
+struct ForeignKeyColumnRow {  // item 5
+    QString column;
+    QString refColumn;
+};
+
+struct ParamRow {  // item 6
+    QString name;
+    QString typeName;
+    int paramType = ptUnknown;
+    int dataType = dtUnknown;
+    int precision = 0;
+    int scale = 0;
+    int length = 0;
+};
+
+// The domain query's first row (found false when there is none).
+struct DomainRow {
+    bool found = false;
+    int fieldType = 0;
+    int fieldLength = 0;
+    int subType = 0;
+    QString validationSource;
+    QString defaultSource;
+    int nullFlag = 0;
+};
+
+// CatalogReader is what the generators read of the catalogue: one method per
+// kind of rows. Names are passed exactly as listed; a name that matches nothing
+// gives empty results. Failures throw FirebirdError.
+class CatalogReader {
+public:
+    virtual ~CatalogReader() = default;
+    virtual std::vector<ColumnRow> tableColumns(const QString& table) = 0;
+    virtual std::vector<IndexRow> indices(const QString& table) = 0;
+    virtual QStringList indexColumns(const QString& index, const QString& table) = 0;
+    virtual std::vector<ForeignKeyRow> foreignKeys(const QString& table) = 0;
+    virtual std::vector<ForeignKeyColumnRow> foreignKeyColumns(const QString& constraint,
+                                                               const QString& table) = 0;
+    virtual std::vector<ParamRow> procedureParams(const QString& procedure) = 0;
+    // Primary key columns in key order, written as SQL identifiers.
+    virtual QStringList primaryKeyColumns(const QString& table) = 0;
+    // The column's domain name; empty when no row.
+    virtual QString columnDomain(const QString& table, const QString& column) = 0;
+    // Catalogue descriptions with CR LF already turned into "\n"; nullopt when NULL or no row.
+    virtual std::optional<QString> columnDescription(const QString& table,
+                                                     const QString& column) = 0;
+    virtual std::optional<QString> parameterDescription(const QString& procedure,
+                                                        const QString& parameter) = 0;
+    virtual DomainRow domain(const QString& name) = 0;
+    // The generator's current value, read without changing it; nullopt when unreadable.
+    virtual std::optional<qint64> generatorValue(const QString& name) = 0;
+};
+
+// Which system tables the reader may use: Firebird 3 added packages, stored functions
+// and identity columns. Detect asks the database once, on first need.
+enum class CatalogueLevel { Detect, Firebird3, Legacy };
+
+// FirebirdCatalogReader reads the rows from the system tables of an open connection.
+// It keeps the domains and descriptions of the last table whose columns it read, so
+// columnDomain and columnDescription for that table run no query.
+std::unique_ptr<CatalogReader> MakeFirebirdCatalogReader(
+    FirebirdConnection& db, CatalogueLevel level = CatalogueLevel::Detect);
+
+// Writes a name as an SQL identifier: bare for a regular identifier (an upper-case
+// ASCII letter, then upper-case letters, digits, "_" or "$") that is not a reserved
+// word, else double-quoted with inner quotes doubled.
+QString SqlIdentifier(const QString& name);
+// The name an identifier stands for: quotes removed and doubled quotes undone, or,
+// unquoted, folded to upper case as the server does.
+QString UnquoteIdentifier(const QString& identifier);
+// Whether the word, in any letter case, is one of Firebird 3's reserved words.
+bool IsReservedWord(const QString& word);
+
+}  // namespace velloran::catalog

@@ -1,0 +1,76 @@
+#include "catalog/ObjectTree.h"
+
+#include <algorithm>
+
+namespace velloran::catalog {
+
+namespace {
+
+// Upper case with only the letters a to z folded, as group captions are matched.
+QString asciiUpper(const QString& text) {
+    QString upper = text;
+    for (QChar& c : upper) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - ('a' - 'A'));
+    }
+    return upper;
+}
+
+}  // namespace
+
+void ObjectTree::clear() {
+    m_nodes.clear();
+    m_groups.clear();
+}
+
+int ObjectTree::addGroup(const QString& caption) {
+    const int id = nodeCount();
+    m_nodes.push_back(Node{caption, kNoCheckBox, -1, {}});
+    m_groups.push_back(id);
+    return id;
+}
+
+int ObjectTree::addChild(int group, const QString& caption, int state) {
+    const int id = nodeCount();
+    m_nodes.push_back(Node{caption, state, group, {}});
+    m_nodes[group].children.push_back(id);
+    return id;
+}
+
+int ObjectTree::FindGroupNode(const QString& text, bool prefix) const {
+    if (prefix) {
+        const QString wanted = asciiUpper(text);
+        for (int group : m_groups) {
+            if (asciiUpper(m_nodes[group].caption).startsWith(wanted)) return group;
+        }
+        return -1;
+    }
+    for (int group : m_groups) {
+        if (m_nodes[group].caption.compare(text, Qt::CaseInsensitive) == 0) return group;
+        for (int child : m_nodes[group].children) {
+            if (m_nodes[child].caption.compare(text, Qt::CaseInsensitive) == 0) return child;
+        }
+    }
+    return -1;
+}
+
+void ObjectTree::ToggleNodeCheck(int node) {
+    if (node < 0 || node >= nodeCount()) return;
+    Node& toggled = m_nodes[node];
+    toggled.state = toggled.state == kUnchecked ? kChecked : kUnchecked;
+    if (isGroup(node)) {
+        for (int child : toggled.children) m_nodes[child].state = toggled.state;
+        return;
+    }
+    Node& parent = m_nodes[toggled.parent];
+    const bool anyChecked =
+        std::any_of(parent.children.begin(), parent.children.end(),
+                    [this](int child) { return m_nodes[child].state == kChecked; });
+    parent.state = anyChecked ? kChecked : kUnchecked;
+}
+
+int ObjectTree::checkedCount() const {
+    return static_cast<int>(std::count_if(m_nodes.begin(), m_nodes.end(),
+                                          [](const Node& n) { return n.state == kChecked; }));
+}
+
+}  // namespace velloran::catalog

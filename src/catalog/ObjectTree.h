@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace velloran::catalog {
+
+// Check states of tree nodes.
+constexpr int kNoCheckBox = -1;
+constexpr int kUnchecked = 1;
+constexpr int kChecked = 2;
+
+// The bare words of the four groups, in their fixed order.
+inline const QString kGroupDomains = QStringLiteral("Domains");
+inline const QString kGroupTables = QStringLiteral("Tables");
+inline const QString kGroupProcedures = QStringLiteral("Stored Procedures");
+inline const QString kGroupGenerators = QStringLiteral("Generators");
+
+// ObjectTree is the widget-free object tree: top-level group nodes with object
+// children, each node with a caption and a check state. Nodes are ids (indices);
+// -1 stands for "no node".
+class ObjectTree {
+public:
+    struct Node {
+        QString caption;
+        int state = kNoCheckBox;
+        int parent = -1;
+        std::vector<int> children;
+    };
+
+    void clear();
+    int addGroup(const QString& caption);
+    int addChild(int group, const QString& caption, int state);
+    void setCaption(int node, const QString& caption) { m_nodes[node].caption = caption; }
+    void setState(int node, int state) { m_nodes[node].state = state; }
+
+    const Node& node(int id) const { return m_nodes[id]; }
+    int nodeCount() const { return static_cast<int>(m_nodes.size()); }
+    const std::vector<int>& groups() const { return m_groups; }
+    bool isGroup(int id) const { return m_nodes[id].parent < 0; }
+
+    // Exact mode: every node in tree order, caption equal without regard to case.
+    // Prefix mode: top-level nodes only, caption beginning with text (a-z folded).
+    int FindGroupNode(const QString& text, bool prefix) const;
+
+    // Flips the node (1<->2, -1 -> 1) and propagates to the children or the parent.
+    void ToggleNodeCheck(int node);
+
+    // Number of nodes, groups included, whose state is checked.
+    int checkedCount() const;
+
+private:
+    std::vector<Node> m_nodes;
+    std::vector<int> m_groups;
+};
+
+}  // namespace velloran::catalog

@@ -1,0 +1,165 @@
+#include "catalog/TypeRules.h"
+
+namespace velloran::catalog {
+
+namespace {
+
+// RDB$FIELD_TYPE codes.
+enum FieldType {
+    kSmallint = 7,
+    kInteger = 8,
+    kQuad = 9,
+    kFloat = 10,
+    kDFloat = 11,
+    kDate = 12,
+    kTime = 13,
+    kChar = 14,
+    kInt64 = 16,
+    kBoolean = 17,
+    kBooleanAlt = 23,
+    kDouble = 27,
+    kTimestamp = 35,
+    kVarchar = 37,
+    kCstring = 40,
+    kBlobId = 45,
+    kBlob = 261,
+};
+
+constexpr int kTextBlobSubType = 1;
+constexpr int kNoneCharsetId = 0;
+constexpr int kOctetsCharsetId = 1;
+constexpr int kUnicodeFssCharsetId = 3;
+
+// The domain rule names boolean domains by the upper-case text "BOOL" in their name.
+bool IsBooleanDomain(const FieldInfo& field) {
+    return field.domainName.contains(QLatin1String("BOOL"), Qt::CaseSensitive);
+}
+
+// SMALLINT and INTEGER: exact, or scaled with up to four decimals, or more.
+DataType ScaledSmallType(int scale, DataType exact) {
+    if (scale >= 0) return exact;
+    return scale >= -4 ? dtBCD : dtFmtBCD;
+}
+
+DataType StringType(int charsetId) {
+    switch (charsetId) {
+        case kNoneCharsetId:
+            return dtAnsiString;
+        case kOctetsCharsetId:
+            return dtByteString;
+        case kUnicodeFssCharsetId:
+        case kUtf8CharsetId:
+            return dtWideString;
+        default:
+            return dtAnsiString;
+    }
+}
+
+bool IsUnicodeConnection(const QString& charset) {
+    return charset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0 ||
+           charset.compare(QLatin1String("UNICODE_FSS"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+DataType DataTypeOf(const FieldInfo& field, const QString& connectionCharset) {
+    if (IsBooleanDomain(field)) return dtBoolean;
+    switch (field.fieldType) {
+        case kSmallint:
+            return ScaledSmallType(field.scale, dtInt16);
+        case kInteger:
+            return ScaledSmallType(field.scale, dtInt32);
+        case kQuad:
+        case kInt64:
+            return field.scale >= 0 ? dtInt64 : dtFmtBCD;
+        case kFloat:
+            return dtSingle;
+        case kDFloat:
+        case kDouble:
+            return dtDouble;
+        case kDate:
+            return dtDate;
+        case kTime:
+            return dtTime;
+        case kChar:
+        case kVarchar:
+        case kCstring:
+            return StringType(field.charsetId);
+        case kBoolean:
+        case kBooleanAlt:
+            return dtBoolean;
+        case kTimestamp:
+            return dtDateTimeStamp;
+        case kBlobId:
+            return dtBlob;
+        case kBlob:
+            if (field.subType != kTextBlobSubType) return dtBlob;
+            return IsUnicodeConnection(connectionCharset) ? dtWideMemo : dtMemo;
+        default:
+            return dtUnknown;
+    }
+}
+
+QString TypeNameOf(const FieldInfo& field, bool forColumn) {
+    QString name;
+    if (IsBooleanDomain(field)) {
+        name = QStringLiteral("BOOLEAN");
+    } else {
+        const bool scaled = field.scale < 0;
+        switch (field.fieldType) {
+            case kSmallint:
+                name = scaled ? QStringLiteral("DECIMAL") : QStringLiteral("SMALLINT");
+                break;
+            case kInteger:
+                name = scaled ? QStringLiteral("DECIMAL") : QStringLiteral("INTEGER");
+                break;
+            case kQuad:
+                name = scaled ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC");
+                break;
+            case kFloat:
+                name = QStringLiteral("FLOAT");
+                break;
+            case kDFloat:
+            case kDouble:
+                name = QStringLiteral("DOUBLE PRECISION");
+                break;
+            case kDate:
+                name = QStringLiteral("DATE");
+                break;
+            case kTime:
+                name = QStringLiteral("TIME");
+                break;
+            case kChar:
+                name = QStringLiteral("CHAR");
+                break;
+            // Also for a BIGINT: the 64-bit type is named NUMERIC whatever its scale.
+            case kInt64:
+                name = QStringLiteral("NUMERIC");
+                break;
+            case kBoolean:
+            case kBooleanAlt:
+                name = QStringLiteral("BOOLEAN");
+                break;
+            case kTimestamp:
+                name = QStringLiteral("TIMESTAMP");
+                break;
+            case kVarchar:
+            case kCstring:
+                name = QStringLiteral("VARCHAR");
+                break;
+            case kBlobId:
+                name = QStringLiteral("BLOB");
+                break;
+            case kBlob:
+                name = QStringLiteral("BLOB SUB_TYPE %1").arg(field.subType);
+                break;
+            default:
+                break;
+        }
+    }
+    if (forColumn && field.identityType >= 1)
+        name += QLatin1String(" GENERATED BY DEFAULT AS IDENTITY");
+    return name;
+}
+
+}  // namespace velloran::catalog

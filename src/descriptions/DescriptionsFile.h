@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace velloran::descriptions {
+
+// DescriptionsFile is the user's INI descriptions file, read as it stands on disk:
+// every lookup checks the file's modification time and size and re-parses it only
+// when either changed (or when the last parse came too soon after a write for the
+// time stamp to be trusted). Sections and keys match without regard to case; blanks
+// around keys and values are dropped; values are cut at 2047 characters.
+// Decoded as UTF-8 (the save commands write UTF-8 without BOM); invalid bytes never fail.
+// When a section name occurs twice, the sections merge and the first line of a key wins.
+// A missing or unreadable file reads as an empty one.
+class DescriptionsFile {
+public:
+    explicit DescriptionsFile(QString path);
+    ~DescriptionsFile();
+    DescriptionsFile(DescriptionsFile&&) noexcept;
+    DescriptionsFile& operator=(DescriptionsFile&&) noexcept;
+
+    const QString& path() const { return m_path; }
+
+    // The value of key in section, or defaultValue when the file, section or key is missing.
+    QString value(const QString& section, const QString& key, const QString& defaultValue) const;
+
+    // True when the file holds a section of this name with at least one key.
+    bool hasSection(const QString& section) const;
+
+private:
+    struct Parsed;
+    Parsed& current() const;
+
+    QString m_path;
+    mutable std::unique_ptr<Parsed> m_parsed;
+};
+
+// Longest value a lookup returns; longer values are cut (the reader's 2048-character buffer).
+constexpr int kMaxValueLength = 2047;
+
+// ReadTemplateValue: the value from the open file (may be null), where an empty
+// answer reads as the default.
+QString ReadTemplateValue(const DescriptionsFile* file, const QString& section, const QString& key,
+                          const QString& defaultValue);
+
+}  // namespace velloran::descriptions

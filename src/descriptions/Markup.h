@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velloran::descriptions {
+
+class DescriptionsFile;
+class DescriptionList;
+
+// The blank value: what FormatDescription yields for an empty text.
+inline const QString kBlank = QStringLiteral("&nbsp;");
+
+// FormatDescription turns description markup into an HTML fragment:
+// "\n" (n or N) -> "<br/>", "@@name@@" -> an in-document link, "" -> "&nbsp;".
+QString FormatDescription(const QString& text);
+
+// QuoteSQLString turns a non-empty markup text into one SQL string literal:
+// "@@" removed, "\n" -> CR LF, single quotes doubled, enclosed in single quotes.
+QString QuoteSQLString(const QString& text);
+
+// AddTemplateSection appends the six skeleton lines of an object's section.
+void AddTemplateSection(QStringList& lines, const QString& name, const QString& description);
+
+// The object description rule: the file's "_Description" of the section, else the dl entry.
+QString ObjectDescription(const DescriptionsFile* file, const DescriptionList& dl,
+                          const QString& name);
+
+}  // namespace velloran::descriptions

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace velloran::catalog {
+class CatalogReader;
+}
+namespace velloran::descriptions {
+class DescriptionsFile;
+class DescriptionList;
+}  // namespace velloran::descriptions
+
+namespace velloran::generate {
+
+// DocContext is what every per-kind generator reads besides the object's name.
+struct DocContext {
+    catalog::CatalogReader& catalog;
+    const descriptions::DescriptionsFile* descriptions;  // null when no file is open
+    descriptions::DescriptionList& dl;
+    bool fda = false;             // the catalogue carries descriptions
+    int fdc = 0;                  // number of user domains
+    bool includeDomains = false;  // "Include Domains in Tables"
+    bool includeIndices = false;  // "Include Indices in Tables"
+    QString databaseField;        // text of the database field at the moment of the run
+};
+
+// The object's value of key in the descriptions file (empty default), as HTML.
+QString FormattedValue(const DocContext& ctx, const QString& section, const QString& key);
+
+}  // namespace velloran::generate

@@ -1,0 +1,111 @@
+#include "generate/DomainDoc.h"
+
+#include "catalog/Metadata.h"
+#include "descriptions/Markup.h"
+#include "generate/DocContext.h"
+#include "generate/HtmlFrame.h"
+
+namespace velloran::generate {
+
+void DocumentDomain(const DocContext& ctx, const QString& name, Outputs& out) {
+    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl, name);
+    AddDomainHeader(out.html, name, descriptions::FormatDescription(d),
+                    FormattedValue(ctx, name, QStringLiteral("_Note")),
+                    FormattedValue(ctx, name, QStringLiteral("_Scope")));
+    descriptions::AddTemplateSection(out.descriptions, name, d);
+    if (!d.isEmpty()) {
+        out.sql << FormatLine(QStringLiteral("COMMENT ON DOMAIN %s IS %s;"),
+                              {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
+    }
+    const catalog::DomainRow row = ctx.catalog.domain(name);
+    AddDomainRow(out.html, row.nullFlag == 1, DomainTypeText(row),
+                 StripKeyword(row.validationSource, QStringLiteral("check")),
+                 StripKeyword(row.defaultSource, QStringLiteral("default")));
+    AddFooterBlock(out.html, FormattedValue(ctx, name, QStringLiteral("_FootNote")));
+    out.descriptions << QString();
+}
+
+void AddDomainHeader(QStringList& lines, const QString& title, const QString& description,
+                     const QString& note, const QString& scope) {
+    AddTitleBlock(lines, title, description, note, scope);
+    const QStringList b = {HeaderTopBorder(note, scope)};
+    lines << kTableOpen;
+    lines << QStringLiteral("<tr class=\"header\">");
+    lines << FormatLine(QStringLiteral("<td align=\"center\" width=\"30\" class=\"header\" "
+                                       "style=\"border-width: %s 0 0 1px;\">NOT NULL</td>"),
+                        b);
+    lines << FormatLine(
+        QStringLiteral("<td width=\"150\" class=\"header\" style=\"border-width: %s 0 0 1px;\">"
+                       "Type</td>"),
+        b);
+    lines << FormatLine(
+        QStringLiteral("<td width=\"150\" class=\"header\" style=\"border-width: %s 0 0 1px;\">"
+                       "Check</td>"),
+        b);
+    lines << FormatLine(
+        QStringLiteral("<td class=\"header\" style=\"border-width: %s 1px 0 1px;\">Default</td>"),
+        b);
+    lines << QStringLiteral("</tr>");
+}
+
+void AddDomainRow(QStringList& lines, bool notNull, const QString& typeText,
+                  const QString& checkText, const QString& defaultText) {
+    const QString cell =
+        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 1px 1px;\">%s</td>");
+    lines << QStringLiteral("<tr class=\"cell\">");
+    lines << FormatLine(QStringLiteral("<td align=\"center\" class=\"cell\" "
+                                       "style=\"border-width: 1px 0 1px 1px;\">%s</td>"),
+                        {MarkOrBlank(notNull)});
+    lines << FormatLine(cell, {typeText});
+    lines << FormatLine(cell, {checkText.isEmpty() ? descriptions::kBlank : checkText});
+    lines << FormatLine(
+        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px 1px 1px;\">%s</td>"),
+        {defaultText.isEmpty() ? descriptions::kBlank : defaultText});
+    lines << QStringLiteral("</tr>");
+    lines << QStringLiteral("</table>");
+}
+
+QString DomainTypeText(const catalog::DomainRow& row) {
+    if (!row.found) return QString();
+    switch (row.fieldType) {
+        case 7:
+            return QStringLiteral("SMALLINT");
+        case 8:
+            return QStringLiteral("INTEGER");
+        case 9:
+            return QStringLiteral("QUAD");
+        case 10:
+            return QStringLiteral("FLOAT");
+        case 12:
+            return QStringLiteral("DATE");
+        case 13:
+            return QStringLiteral("TIME");
+        case 14:
+            return FormatLine(QStringLiteral("CHAR(%d)"), {QString::number(row.fieldLength)});
+        case 16:
+            return QStringLiteral("BIGINT");
+        case 27:
+            return QStringLiteral("DOUBLE PRECISION");
+        case 35:
+            return QStringLiteral("TIMESTAMP");
+        case 37:
+            return FormatLine(QStringLiteral("VARCHAR(%d)"), {QString::number(row.fieldLength)});
+        case 40:
+            return QStringLiteral("CSTRING");
+        case 45:
+            return QStringLiteral("BLOB_ID");
+        case 261:
+            return FormatLine(QStringLiteral("BLOB SUB_TYPE %d"), {QString::number(row.subType)});
+        default:
+            return QString();
+    }
+}
+
+QString StripKeyword(const QString& source, const QString& keyword) {
+    QString text = source;
+    const int at = text.indexOf(keyword, 0, Qt::CaseInsensitive);
+    if (at >= 0) text.remove(at, keyword.size());
+    return TrimBlanks(text);
+}
+
+}  // namespace velloran::generate

@@ -1,0 +1,81 @@
+#include "generate/GenerationRun.h"
+
+#include "catalog/FirebirdError.h"
+#include "catalog/ObjectTree.h"
+#include "descriptions/DescriptionList.h"
+#include "generate/DocContext.h"
+#include "generate/DomainDoc.h"
+#include "generate/GeneratorDoc.h"
+#include "generate/HtmlFrame.h"
+#include "generate/ProcedureDoc.h"
+#include "generate/TableDoc.h"
+
+namespace velloran::generate {
+
+namespace {
+
+using Documenter = void (*)(const DocContext&, const QString&, Outputs&);
+
+struct Group {
+    const QString& word;
+    Documenter document;
+};
+
+// The groups in the fixed order of a run.
+const Group kGroups[] = {
+    {catalog::kGroupDomains, DocumentDomain},
+    {catalog::kGroupTables, DocumentTable},
+    {catalog::kGroupProcedures, DocumentProcedure},
+    {catalog::kGroupGenerators, DocumentGenerator},
+};
+
+// The checked children of a group, in tree order (none when the group is missing).
+QStringList CheckedChildren(const catalog::ObjectTree& tree, const QString& word) {
+    QStringList names;
+    const int group = tree.FindGroupNode(word, true);
+    if (group < 0) return names;
+    for (const int child : tree.node(group).children) {
+        if (tree.node(child).state == catalog::kChecked) names << tree.node(child).caption;
+    }
+    return names;
+}
+
+}  // namespace
+
+int CheckedObjectCount(const catalog::ObjectTree& tree) {
+    int count = 0;
+    for (const Group& group : kGroups) count += CheckedChildren(tree, group.word).size();
+    return count;
+}
+
+void RunGeneration(const RunInput& input, Outputs& out) {
+    if (!input.tree || !input.catalog)
+        throw catalog::Error(QStringLiteral("There is no object list to document."));
+    descriptions::DescriptionList localList;
+    DocContext ctx{*input.catalog,
+                   input.descriptions,
+                   input.dl ? *input.dl : localList,
+                   input.fda,
+                   input.fdc,
+                   input.includeDomains,
+                   input.includeIndices,
+                   input.databaseField};
+
+    out.descriptions << QStringLiteral("; use \\n for line break")
+                     << QStringLiteral("; use @@name@@ for hypertext link") << QString();
+    out.code << QStringLiteral("type");
+    AddHTMLHead(out.html, input.cssLines);
+
+    const int total = CheckedObjectCount(*input.tree);
+    int done = 0;
+    for (const Group& group : kGroups) {
+        for (const QString& name : CheckedChildren(*input.tree, group.word)) {
+            group.document(ctx, name, out);
+            ++done;
+            if (input.progress) input.progress(done, total);
+        }
+    }
+    out.html << QStringLiteral("</body></html>");
+}
+
+}  // namespace velloran::generate

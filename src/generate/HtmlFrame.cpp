@@ -1,0 +1,150 @@
+#include "generate/HtmlFrame.h"
+
+#include "descriptions/Markup.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace velloran::generate {
+
+const QStringList& DefaultCssLines() {
+    static const QStringList kLines = {
+        QStringLiteral("body {background-color: #A6CAF0;}"),
+        QStringLiteral("h3 {font-size: 10pt; font-family: Tahoma,sans-serif; color: black; "
+                       "margin-bottom: 0}"),
+        QStringLiteral("table {font-size: 8pt; font-family: Tahoma,sans-serif; color: black;}"),
+        QStringLiteral("tr {height: 10px}"),
+        QStringLiteral("td {border-style: solid; border-color: black; background-color: white}"),
+        QStringLiteral("td.title {background-color: black; color: white; font-weight: bold}"),
+        QStringLiteral("td.subtitle {background-color: #FFFBF0 }"),
+        QStringLiteral("td.scope {background-color: #F3F3F3 }"),
+        QStringLiteral("td.header {background-color: silver; color: black}"),
+        QStringLiteral("td.cell {}"),
+        QStringLiteral("td.footer {background-color: #FFFBF0 }"),
+    };
+    return kLines;
+}
+
+bool ReadCssLines(const QString& path, QStringList& lines) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    static const QRegularExpression kBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList read = text.split(kBreak);
+    // A final line break ends the last line; it does not start an empty one.
+    if (!read.isEmpty() && read.last().isEmpty()) read.removeLast();
+    lines = read;
+    return true;
+}
+
+void AddHTMLHead(QStringList& lines, const QStringList& css) {
+    lines << QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html><head>");
+    lines << QStringLiteral("<style type=\"text/css\"><!--");
+    lines << css;
+    lines << QStringLiteral("--> </style>");
+    lines << QStringLiteral("</head><body>");
+    lines << QString();
+}
+
+void AddTitleBlock(QStringList& lines, const QString& title, const QString& description,
+                   const QString& note, const QString& scope) {
+    QString name = title;
+    QString extra;
+    const int open = title.indexOf(QLatin1Char('('));
+    if (open >= 0) {
+        name = TrimBlanks(title.left(open));
+        extra = descriptions::kBlank + TrimBlanks(title.mid(open, 255));
+    }
+    const QString shownDescription =
+        IsBlank(description) ? description : QStringLiteral(" - ") + description;
+    lines << FormatLine(QStringLiteral("<h3 class=\"\"><a name=\"%0:s\">%0:s</a>%s%s</h3>"),
+                        {name, extra, shownDescription});
+    if (IsBlank(note) && IsBlank(scope)) return;
+    lines << kTableOpen;
+    if (!IsBlank(note)) {
+        lines << FormatLine(QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" "
+                                           "style=\"border-width: 1px 1px 1px 1px;\">%s</td></tr>"),
+                            {note});
+    }
+    if (!IsBlank(scope)) {
+        const QString border = IsBlank(note) ? QStringLiteral("border-width: 1px 1px 1px 1px;")
+                                             : QStringLiteral("border-width: 0px 1px 1px 1px;");
+        lines << FormatLine(
+            QStringLiteral("<tr class=\"scope\"><td class=\"scope\" style=\"%s\">%s</td></tr>"),
+            {border, scope});
+    }
+    lines << QStringLiteral("</table>");
+}
+
+void AddFooterBlock(QStringList& lines, const QString& footnote) {
+    if (!IsBlank(footnote)) {
+        lines << kTableOpen;
+        lines << FormatLine(QStringLiteral("<tr class=\"footer\"><td class=\"footer\" "
+                                           "style=\"border-width: 0 1px 1px 1px;\">%s</td></tr>"),
+                            {footnote});
+        lines << QStringLiteral("</table>");
+    }
+    lines << QStringLiteral("<br/>");
+    lines << QString();
+}
+
+QString MarkOrBlank(bool mark) {
+    return mark ? QStringLiteral("*") : descriptions::kBlank;
+}
+
+bool IsBlank(const QString& formatted) {
+    return formatted.compare(descriptions::kBlank, Qt::CaseInsensitive) == 0;
+}
+
+QString HeaderTopBorder(const QString& note, const QString& scope) {
+    return IsBlank(note) && IsBlank(scope) ? QStringLiteral("1px") : QStringLiteral("0");
+}
+
+QString FormatLine(const QString& pattern, const QStringList& args) {
+    QString result;
+    result.reserve(pattern.size() + 64);
+    int next = 0;
+    const int size = pattern.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = pattern.at(i);
+        if (c != QLatin1Char('%') || i + 1 >= size) {
+            result += c;
+            continue;
+        }
+        const QChar conversion = pattern.at(i + 1);
+        if (conversion == QLatin1Char('%')) {
+            result += c;
+            ++i;
+            continue;
+        }
+        if (conversion == QLatin1Char('s') || conversion == QLatin1Char('d')) {
+            result += args.value(next++);
+            ++i;
+            continue;
+        }
+        // Explicit index: digits, a colon, then the conversion letter.
+        int j = i + 1;
+        while (j < size && pattern.at(j).isDigit()) ++j;
+        if (j > i + 1 && j + 1 < size && pattern.at(j) == QLatin1Char(':') &&
+            (pattern.at(j + 1) == QLatin1Char('s') || pattern.at(j + 1) == QLatin1Char('d'))) {
+            const int index = pattern.mid(i + 1, j - i - 1).toInt();
+            result += args.value(index);
+            next = index + 1;
+            i = j + 1;
+            continue;
+        }
+        result += c;
+    }
+    return result;
+}
+
+QString TrimBlanks(const QString& text) {
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20) ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20) --end;
+    return text.mid(begin, end - begin);
+}
+
+}  // namespace velloran::generate

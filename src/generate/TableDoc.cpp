@@ -1,0 +1,249 @@
+#include "generate/TableDoc.h"
+
+#include "catalog/Metadata.h"
+#include "descriptions/Markup.h"
+#include "generate/DocContext.h"
+#include "generate/HtmlFrame.h"
+#include "generate/InterfaceCode.h"
+#include "generate/MemberDescription.h"
+
+namespace velloran::generate {
+
+namespace {
+
+// The table generator's working lists, filled anew for each table.
+struct TableLists {
+    QStringList kl;   // primary key columns, as SQL identifiers
+    QStringList il;   // columns of unique indices
+    QStringList fl;   // referencing columns of foreign keys
+    QStringList ilx;  // index entries for the indices table
+    QStringList pl;   // property lines of the interface declaration
+};
+
+// kl holds identifiers, so a quoted name ("order", lower case) is compared unquoted.
+bool IsKeyColumn(const QStringList& kl, const QString& column) {
+    for (const QString& entry : kl) {
+        if (catalog::UnquoteIdentifier(entry).compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString IndexKindLetter(int indexType) {
+    switch (indexType) {
+        case 2:
+            return QStringLiteral("P");
+        case 1:
+            return QStringLiteral("U");
+        default:
+            return QStringLiteral("N");
+    }
+}
+
+void ReadIndices(catalog::CatalogReader& catalog, const QString& table, TableLists& lists) {
+    for (const catalog::IndexRow& index : catalog.indices(table)) {
+        QString fields;
+        for (const QString& column : catalog.indexColumns(index.name, index.tableName)) {
+            if (index.indexType == 1) lists.il << column;
+            fields += column + QLatin1Char(',');
+        }
+        fields.chop(1);
+        lists.ilx << FormatLine(QStringLiteral("%s%s=%s"),
+                                {IndexKindLetter(index.indexType), index.name, fields});
+    }
+}
+
+void ReadForeignKeys(catalog::CatalogReader& catalog, const QString& table, TableLists& lists) {
+    for (const catalog::ForeignKeyRow& key : catalog.foreignKeys(table)) {
+        QString links;
+        for (const catalog::ForeignKeyColumnRow& column :
+             catalog.foreignKeyColumns(key.name, key.tableName)) {
+            lists.fl << column.column;
+            links +=
+                FormatLine(QStringLiteral("%s-><a href=#%s>%s</a>.%s<br/>"),
+                           {column.column, key.refTableName, key.refTableName, column.refColumn});
+        }
+        links.chop(5);
+        lists.ilx << FormatLine(QStringLiteral("F%s=%s"), {key.name, links});
+    }
+}
+
+QString IndexKindText(const QString& key) {
+    const QChar kind = key.isEmpty() ? QChar() : key.at(0).toUpper();
+    if (kind == QLatin1Char('U')) return QStringLiteral("Unique");
+    if (kind == QLatin1Char('F')) return QStringLiteral("Foreign");
+    if (kind == QLatin1Char('P')) return QStringLiteral("Primary Key");
+    return QStringLiteral("Secondary");
+}
+
+}  // namespace
+
+void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
+    TableLists lists;
+    lists.kl = ctx.catalog.primaryKeyColumns(name);
+    ReadIndices(ctx.catalog, name, lists);
+    ReadForeignKeys(ctx.catalog, name, lists);
+
+    const bool showDomain = ctx.fdc > 0 && ctx.includeDomains;
+    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl, name);
+    const std::vector<catalog::ColumnRow> columns = ctx.catalog.tableColumns(name);
+    const int count = static_cast<int>(columns.size());
+    AddFieldsHeader(
+        out.html, showDomain, FormatLine(QStringLiteral("%s (%d)"), {name, QString::number(count)}),
+        descriptions::FormatDescription(d), FormattedValue(ctx, name, QStringLiteral("_Note")),
+        FormattedValue(ctx, name, QStringLiteral("_Scope")));
+    descriptions::AddTemplateSection(out.descriptions, name, d);
+    AddInterfaceOpening(out.code, DatabaseFileBase(ctx.databaseField), name);
+    if (!d.isEmpty()) {
+        out.sql << FormatLine(QStringLiteral("COMMENT ON TABLE %s IS %s;"),
+                              {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
+    }
+
+    for (int i = 0; i < count; ++i) {
+        const catalog::ColumnRow& column = columns[i];
+        QString domainText;
+        if (showDomain) {
+            domainText = ctx.catalog.columnDomain(name, column.name);
+            if (domainText.isEmpty()) domainText = descriptions::kBlank;
+        }
+        const QString c = MemberDescription(ctx, MemberKind::Column, name, column.name);
+        AddFieldRow(out.html, showDomain, IsKeyColumn(lists.kl, column.name),
+                    lists.fl.contains(column.name, Qt::CaseInsensitive),
+                    lists.il.contains(column.name, Qt::CaseInsensitive),
+                    (column.attributes & catalog::caAllowNull) == 0, column.name,
+                    ColumnTypeText(column), domainText, descriptions::FormatDescription(c),
+                    i == count - 1);
+        AddInterfaceColumn(out.code, lists.pl, column.name, PascalTypeOf(column.dataType));
+        out.descriptions << FormatLine(QStringLiteral("%s=%s"), {column.name, c});
+        if (!c.isEmpty()) {
+            out.sql << FormatLine(
+                QStringLiteral("COMMENT ON COLUMN %s.%s IS %s;"),
+                {catalog::SqlIdentifier(name), catalog::SqlIdentifier(column.name),
+                 descriptions::QuoteSQLString(c)});
+        }
+    }
+    if (count == 0) out.html << QStringLiteral("</table>");
+    AddInterfaceClosing(out.code, lists.pl);
+
+    if (!lists.ilx.isEmpty() && ctx.includeIndices) {
+        // Kept readable for files that carry it; the indices table shows no such text.
+        FormattedValue(ctx, name, QStringLiteral("_IndexSection"));
+        AddIndexTable(out.html, lists.ilx);
+    }
+    AddFooterBlock(out.html, FormattedValue(ctx, name, QStringLiteral("_FootNote")));
+    out.descriptions << QString();
+}
+
+void AddFieldsHeader(QStringList& lines, bool showDomain, const QString& title,
+                     const QString& description, const QString& note, const QString& scope) {
+    AddTitleBlock(lines, title, description, note, scope);
+    const QStringList b = {HeaderTopBorder(note, scope)};
+    const QString markHeader = QStringLiteral(
+        "<td align=\"center\" width=\"20\" class=\"header\" style=\"border-width: %s 0 0 1px;\">"
+        "%s</td>");
+    const QString wideHeader = QStringLiteral(
+        "<td width=\"150\" class=\"header\" style=\"border-width: %s 0 0 1px;\">%s</td>");
+    lines << kTableOpen;
+    lines << QStringLiteral("<tr class=\"header\">");
+    lines << FormatLine(markHeader, {b[0], QStringLiteral("PK")});
+    lines << FormatLine(markHeader, {b[0], QStringLiteral("FK")});
+    lines << FormatLine(markHeader, {b[0], QStringLiteral("UNQ")});
+    lines << FormatLine(QStringLiteral("<td align=\"center\" width=\"30\" class=\"header\" "
+                                       "style=\"border-width: %s 0 0 1px;\">NOT NULL</td>"),
+                        b);
+    lines << FormatLine(wideHeader, {b[0], QStringLiteral("Field")});
+    lines << FormatLine(wideHeader, {b[0], QStringLiteral("Type")});
+    if (showDomain) lines << FormatLine(wideHeader, {b[0], QStringLiteral("Domain")});
+    lines << FormatLine(QStringLiteral("<td class=\"header\" style=\"border-width: %s 1px 0 1px;\">"
+                                       "Description</td>"),
+                        b);
+    lines << QStringLiteral("</tr>");
+}
+
+void AddFieldRow(QStringList& lines, bool showDomain, bool primaryKey, bool foreignKey, bool unique,
+                 bool notNull, const QString& name, const QString& typeText,
+                 const QString& domainText, const QString& description, bool lastRow) {
+    const QString e = lastRow ? QStringLiteral("1px") : QStringLiteral("0");
+    const QString markCell = QStringLiteral(
+        "<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 %s 1px;\">%s</td>");
+    const QString cell =
+        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 %s 1px;\">%s</td>");
+    lines << QStringLiteral("<tr class=\"cell\">");
+    lines << FormatLine(markCell, {e, MarkOrBlank(primaryKey)});
+    lines << FormatLine(markCell, {e, MarkOrBlank(foreignKey)});
+    lines << FormatLine(markCell, {e, MarkOrBlank(unique)});
+    lines << FormatLine(markCell, {e, MarkOrBlank(notNull)});
+    lines << FormatLine(cell, {e, name});
+    lines << FormatLine(cell, {e, typeText});
+    if (showDomain) {
+        // Server-generated domains have no block of their own to link to.
+        if (domainText.startsWith(QLatin1String("RDB$"))) {
+            lines << FormatLine(cell, {e, domainText});
+        } else {
+            lines << FormatLine(QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 %s "
+                                               "1px;\"><a href=#%s>%s</a></td>"),
+                                {e, domainText, domainText});
+        }
+    }
+    lines << FormatLine(
+        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px %s 1px;\">%s</td>"),
+        {e, description});
+    lines << QStringLiteral("</tr>");
+    if (lastRow) lines << QStringLiteral("</table>");
+}
+
+void AddIndexTable(QStringList& lines, const QStringList& ilx) {
+    lines << kTableOpen;
+    lines << FormatLine(QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" "
+                                       "style=\"border-width: 0px 1px 1px 1px;\">Indices (%d)</td>"
+                                       "</tr>"),
+                        {QString::number(ilx.size())});
+    lines << QStringLiteral("</table>");
+    lines << kTableOpen;
+    lines << QStringLiteral("<tr class=\"header\">");
+    lines << QStringLiteral(
+        "<td width=\"80\" class=\"header\" style=\"border-width: 0 0 0 1px;\">Type</td>");
+    lines << QStringLiteral(
+        "<td width=\"150\" class=\"header\" style=\"border-width: 0 0 0 1px;\">Name</td>");
+    lines << QStringLiteral(
+        "<td class=\"header\" style=\"border-width: 0 1px 0 1px;\">Fields</td>");
+    lines << QStringLiteral("</tr>");
+    const QString cell =
+        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 %s 1px;\">%s</td>");
+    for (int i = 0; i < ilx.size(); ++i) {
+        const QString e = i == ilx.size() - 1 ? QStringLiteral("1px") : QStringLiteral("0");
+        const QString& entry = ilx[i];
+        const int equals = entry.indexOf(QLatin1Char('='));
+        const QString key = equals >= 0 ? entry.left(equals) : entry;
+        const QString value = equals >= 0 ? entry.mid(equals + 1) : QString();
+        lines << QStringLiteral("<tr class=\"cell\">");
+        lines << FormatLine(cell, {e, IndexKindText(key)});
+        lines << FormatLine(cell, {e, TrimBlanks(key.mid(1, 255))});
+        lines << FormatLine(
+            QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px %s 1px;\">%s</td>"),
+            {e, value});
+        lines << QStringLiteral("</tr>");
+    }
+    lines << QStringLiteral("</table>");
+}
+
+QString ColumnTypeText(const catalog::ColumnRow& column) {
+    switch (column.dataType) {
+        case catalog::dtBCD:
+        case catalog::dtFmtBCD:
+            return FormatLine(QStringLiteral("%s(%d,%d)"),
+                              {column.typeName, QString::number(column.precision),
+                               QString::number(column.scale)});
+        case catalog::dtAnsiString:
+        case catalog::dtWideString:
+        case catalog::dtByteString:
+            return FormatLine(QStringLiteral("%s(%d)"),
+                              {column.typeName, QString::number(column.length)});
+        case catalog::dtMemo:
+            return column.typeName + QStringLiteral(" (TEXT)");
+        default:
+            return column.typeName;
+    }
+}
+
+}  // namespace velloran::generate

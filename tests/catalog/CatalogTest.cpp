@@ -1,0 +1,198 @@
+#include "TestDatabases.h"
+#include "catalog/FirebirdConnection.h"
+#include "catalog/ObjectCatalog.h"
+#include "descriptions/DescriptionList.h"
+#include "descriptions/DescriptionsFile.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace velloran;
+using namespace velloran::catalog;
+using velloran::testing::EmbeddedParams;
+
+namespace {
+
+QStringList Children(const ObjectTree& tree, int group) {
+    QStringList names;
+    for (int child : tree.node(group).children) names << tree.node(child).caption;
+    return names;
+}
+
+QStringList GroupCaptions(const ObjectTree& tree) {
+    QStringList captions;
+    for (int g : tree.groups()) captions << tree.node(g).caption;
+    return captions;
+}
+
+}  // namespace
+
+TEST(Catalog, SampleDatabaseListsEveryKind) {
+    FirebirdConnection db;
+    db.attach(EmbeddedParams("employee", "NONE"));
+    EXPECT_TRUE(ProbeDescriptions(db));
+    ObjectTree tree;
+    descriptions::DescriptionList dl;
+    const int fdc = ListObjects(db, true, nullptr, tree, dl);
+    EXPECT_EQ(fdc, 15);
+    EXPECT_EQ(GroupCaptions(tree), QStringList({"Domains (15) ", "Tables (11) ",
+                                                "Stored Procedures (10) ", "Generators (2) "}));
+    EXPECT_TRUE(Children(tree, tree.groups()[1]).contains("PHONE_LIST"));
+    EXPECT_EQ(Children(tree, tree.groups()[3]), QStringList({"CUST_NO_GEN", "EMP_NO_GEN"}));
+    // No descriptions file: everything unchecked, groups with children unchecked.
+    for (int g : tree.groups()) EXPECT_EQ(tree.node(g).state, kUnchecked);
+    // Domains always get an entry, even without a description.
+    ASSERT_TRUE(dl.find("ADDRESSLINE").has_value());
+    EXPECT_EQ(*dl.find("addressline"), "");
+    EXPECT_FALSE(dl.find("EMPLOYEE").has_value());
+}
+
+TEST(Catalog, FixtureListingSortsExcludesSystemAndKeepsDescriptions) {
+    FirebirdConnection db;
+    db.attach(EmbeddedParams("catalog"));
+    ObjectTree tree;
+    descriptions::DescriptionList dl;
+    const int fdc = ListObjects(db, ProbeDescriptions(db), nullptr, tree, dl);
+
+    // SEC$ and MON$ system domains are not user domains.
+    EXPECT_EQ(fdc, 4);
+    const auto& groups = tree.groups();
+    EXPECT_EQ(Children(tree, groups[0]), QStringList({"D_AMOUNT", "D_FLAG", "d_lower", "D_NAME"}));
+    EXPECT_EQ(Children(tree, groups[1]),
+              QStringList({"CUSTOMER", "GENERATORS_LOG", "lower case", "ORDERS", "V_CUSTOMER"}));
+    EXPECT_EQ(Children(tree, groups[2]), QStringList({"P_TOTAL"}));
+    // Identity and system sequences are left out; lower-case names stay as stored.
+    EXPECT_EQ(Children(tree, groups[3]), QStringList({"G_BIG", "g_lower", "G_NEG"}));
+
+    EXPECT_EQ(dl.find("customer").value_or("<none>"), "Line one\\nline two with 'quotes'");
+    EXPECT_EQ(dl.find("ORDERS").value_or("<none>"), QString::fromUtf8("Žluťoučký kůň"));
+    EXPECT_EQ(dl.find("D_AMOUNT").value_or("<none>"), "Money amount");
+    EXPECT_EQ(dl.find("D_NAME").value_or("<none>"), "");  // domain entry even when empty
+    EXPECT_FALSE(dl.find("G_NEG").has_value());           // other kinds only when described
+    EXPECT_EQ(dl.find("G_BIG").value_or("<none>"), "Beyond 32 bits");
+}
+
+TEST(Catalog, WithoutDescriptionsFlagNothingGoesToDl) {
+    FirebirdConnection db;
+    db.attach(EmbeddedParams("catalog"));
+    ObjectTree tree;
+    descriptions::DescriptionList dl;
+    ListObjects(db, false, nullptr, tree, dl);
+    EXPECT_EQ(dl.size(), 0);
+    EXPECT_EQ(tree.groups().size(), 4u);
+}
+
+TEST(Catalog, CheckStatesComeFromDescriptionsFile) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("catalog.ini");
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "[CUSTOMER]\r\n_Checked=1\r\n[g_big]\r\n_checked = yes\r\n"
+        "[D_NAME]\r\n_Checked=0\r\n[ORDERS]\r\n_Checked=\r\n[P_TOTAL]\r\n_Checked=00\r\n");
+    f.close();
+    descriptions::DescriptionsFile file(ini);
+
+    FirebirdConnection db;
+    db.attach(EmbeddedParams("catalog"));
+    ObjectTree tree;
+    descriptions::DescriptionList dl;
+    ListObjects(db, true, &file, tree, dl);
+
+    struct Case {
+        const char* name;
+        int state;
+    };
+    const Case cases[] = {
+        {"CUSTOMER", kChecked}, {"G_BIG", kChecked},     {"D_NAME", kUnchecked},
+        {"ORDERS", kUnchecked}, {"P_TOTAL", kChecked},   {"G_NEG", kUnchecked},
+        {"Tables", kChecked},   {"Domains", kUnchecked}, {"Generators", kChecked}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool group = QString(c.name).at(1).isLower();
+        const int node = tree.FindGroupNode(c.name, group);
+        ASSERT_GE(node, 0);
+        EXPECT_EQ(tree.node(node).state, c.state);
+    }
+}
+
+TEST(Catalog, TextIsDecodedByTheConnectionCharset) {
+    const QString expected = QString::fromUtf8("Žluťoučký kůň");
+    for (const char* charset : {"UTF8", "WIN1250", "ISO8859_2"}) {
+        SCOPED_TRACE(charset);
+        FirebirdConnection db;
+        db.attach(EmbeddedParams("catalog", charset));
+        const QueryResult r = db.query(
+            "select RDB$DESCRIPTION, RDB$RELATION_NAME from RDB$RELATIONS where RDB$RELATION_NAME "
+            "= ?",
+            {"ORDERS"});
+        ASSERT_EQ(r.rows.size(), 1u);
+        EXPECT_EQ(r.text(0, "RDB$DESCRIPTION"), expected);
+        EXPECT_EQ(r.text(0, "rdb$relation_name"), "ORDERS");  // CHAR padding removed
+    }
+}
+
+TEST(Catalog, NamesAreBoundNotPasted) {
+    FirebirdConnection db;
+    db.attach(EmbeddedParams("catalog"));
+    const QString sql =
+        "select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? "
+        "and RDB$FIELD_NAME = ?";
+    EXPECT_EQ(db.query(sql, {"lower case", "it's"}).rows.size(), 1u);
+    EXPECT_TRUE(db.query(sql, {"lower case", "x' or '1'='1"}).isEmpty());
+    // The same text runs again from the statement cache.
+    EXPECT_EQ(db.query(sql, {"CUSTOMER", "note"}).text(0, "RDB$FIELD_NAME"), "note");
+}
+
+TEST(Catalog, ErrorsCarryTheEngineCode) {
+    FirebirdConnection db;
+    db.attach(EmbeddedParams("catalog"));
+    try {
+        db.query("select RDB$NOPE from RDB$RELATIONS");
+        FAIL() << "no error";
+    } catch (const FirebirdError& e) {
+        EXPECT_EQ(e.ErrorCode(), kDsqlError);
+        EXPECT_TRUE(e.message().contains("Column unknown")) << e.message().toStdString();
+    }
+    try {
+        db.query("select 1 / 0 from RDB$DATABASE");
+        FAIL() << "no error";
+    } catch (const FirebirdError& e) {
+        EXPECT_NE(e.ErrorCode(), kDsqlError);
+        EXPECT_NE(e.ErrorCode(), 0);
+    }
+}
+
+TEST(Catalog, ProbeDecidesOnTheDsqlCodeOnly) {
+    FirebirdConnection db;
+    db.attach(EmbeddedParams("catalog"));
+    EXPECT_FALSE(ProbeDescriptions(db, "select RDB$NOPE from RDB$RELATIONS"));
+    EXPECT_THROW(ProbeDescriptions(db, "select 1 / 0 from RDB$DATABASE"), FirebirdError);
+    EXPECT_TRUE(ProbeDescriptions(db));
+}
+
+TEST(Catalog, MissingDatabaseFailsWithTheEngineMessage) {
+    FirebirdConnection db;
+    try {
+        db.attach(EmbeddedParams("does-not-exist"));
+        FAIL() << "attached";
+    } catch (const FirebirdError& e) {
+        EXPECT_TRUE(e.message().contains("I/O error")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(db.isOpen());
+}
+
+TEST(Catalog, DatabaseInformation) {
+    FirebirdConnection db;
+    db.attach(EmbeddedParams("catalog"));
+    const DatabaseInfo info = ReadDatabaseInfo(db);
+    EXPECT_EQ(FormatDatabaseInfo(info),
+              "SQL Dialect: 3\r\nCharset: UTF8\r\nODS: 12.0\r\nPage Size: 8192 B");
+
+    DatabaseInfo unread;
+    unread.charset = "WIN1250";
+    const QString text = FormatDatabaseInfo(unread);
+    EXPECT_TRUE(text.contains("Charset: WIN1250\r\n"));
+    EXPECT_TRUE(text.contains("could not be read"));
+}

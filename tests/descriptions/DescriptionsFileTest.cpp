@@ -1,0 +1,168 @@
+#include "descriptions/DescriptionsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include "QtPrint.h"
+
+namespace velloran::descriptions {
+namespace {
+
+class DescriptionsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString path() const { return m_dir.filePath(QStringLiteral("db.ini")); }
+
+    void write(const QByteArray& bytes) const {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    QTemporaryDir m_dir;
+};
+
+struct LookupCase {
+    const char* name;
+    QByteArray content;
+    QString section;
+    QString key;
+    QString expected;  // "<default>" when the default must come back
+};
+
+const QString kDefault = QStringLiteral("<default>");
+
+TEST_F(DescriptionsFileTest, ReadsValues) {
+    const QString longValue(2100, QLatin1Char('x'));
+    const QString cutAtSurrogate =
+        QString(kMaxValueLength - 1, QLatin1Char('y')) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    const std::vector<LookupCase> cases = {
+        {"sections and keys match without case", "[Customer]\r\n_description=Buyers\r\n",
+         "CUSTOMER", "_Description", "Buyers"},
+        {"non-ASCII names match without case",
+         "[\xC3\x84rger]\nK\xC3\x9CNDE=Gr\xC3\xB6\xC3\x9F"
+         "e\n",
+         QString::fromUtf8("\xC3\xA4rger"), QString::fromUtf8("k\xC3\xBCnde"),
+         QString::fromUtf8("Gr\xC3\xB6\xC3\x9F"
+                           "e")},
+        {"blanks around key and value are dropped", "[T]\n \t KEY  =  two  words \t \n", "T", "KEY",
+         "two  words"},
+        {"blanks around the section name are dropped", "  [ T ]  \nK=v\n", "T", "K", "v"},
+        {"the value is the text after the first equals sign", "[T]\nK=a=b==\n", "T", "K", "a=b=="},
+        {"an empty value reads as empty", "[T]\nK=\n", "T", "K", ""},
+        {"quotes stay part of the value", "[T]\nK=\"quoted\"\n", "T", "K", "\"quoted\""},
+        {"a 2100-character value is cut to 2047", "[T]\nK=" + longValue.toUtf8() + "\n", "T", "K",
+         longValue.left(kMaxValueLength)},
+        {"the cut never splits a surrogate pair", "[T]\nK=" + cutAtSurrogate.toUtf8() + "zz\n", "T",
+         "K", cutAtSurrogate.left(kMaxValueLength - 1)},
+        {"a missing section gives the default", "[T]\nK=v\n", "U", "K", kDefault},
+        {"a missing key gives the default", "[T]\nK=v\n", "T", "L", kDefault},
+        {"lines without an equals sign are skipped", "[T]\nno value here\nK=v\n", "T",
+         "no value here", kDefault},
+        {"comment lines are skipped", "[T]\n;K=commented\nK=real\n", "T", "K", "real"},
+        {"keys before the first section belong nowhere", "K=loose\n[T]\nL=v\n", "T", "K", kDefault},
+        {"the first line of a key wins", "[T]\nK=first\nK=second\n", "T", "K", "first"},
+        {"a repeated section adds keys", "[T]\nK=1\n[U]\nK=u\n[t]\nK=2\nL=3\n", "T", "L", "3"},
+        {"a repeated section keeps the first value", "[T]\nK=1\n[U]\nK=u\n[t]\nK=2\n", "T", "K",
+         "1"},
+        {"the last bracket closes a section name", "[A]B]\nK=v\n", "A]B", "K", "v"},
+        {"CR LF line ends", "[T]\r\nA=1\r\nK=v\r\n", "T", "K", "v"},
+        {"LF line ends", "[T]\nA=1\nK=v\n", "T", "K", "v"},
+        {"CR line ends", "[T]\rA=1\rK=v\r", "T", "K", "v"},
+        {"mixed line ends", "[T]\r\n\r\rA=1\n\rK=v", "T", "K", "v"},
+        {"a leading BOM is skipped", "\xEF\xBB\xBF[T]\nK=v\n", "T", "K", "v"},
+        {"UTF-8 is decoded", "[T]\nK=caf\xC3\xA9\n", "T", "K", QString::fromUtf8("caf\xC3\xA9")},
+        {"invalid UTF-8 is replaced", "[T]\nK=caf\xE9!\n", "T", "K",
+         QString::fromUtf8("caf\xEF\xBF\xBD!")},
+        {"invalid UTF-8 leaves later lines intact", "[T]\nA=\xFF\xFE\xC0\nK=v\n", "T", "K", "v"},
+        {"NUL bytes are characters", QByteArray("[T]\nK=a\0b\nL=v\n", 14), "T", "K",
+         QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+        {"NUL bytes leave later lines intact", QByteArray("[T]\nK=a\0b\nL=v\n", 14), "T", "L", "v"},
+        {"an empty file", "", "T", "K", kDefault},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.content);
+        const DescriptionsFile file(path());
+        EXPECT_EQ(file.value(c.section, c.key, kDefault), c.expected);
+    }
+}
+
+TEST_F(DescriptionsFileTest, HasSectionOnlyWithKeys) {
+    write("[Empty]\n\n[Commented]\n;K=v\nno key\n[Full]\nK=\n[Later]\n[later]\nK=v\n");
+    const DescriptionsFile file(path());
+    struct Case {
+        const char* section;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"Empty", false}, {"Commented", false}, {"Full", true},
+        {"FULL", true},   {"Later", true},      {"Missing", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        EXPECT_EQ(file.hasSection(QString::fromLatin1(c.section)), c.expected);
+    }
+}
+
+TEST_F(DescriptionsFileTest, MissingFileReadsAsEmpty) {
+    const DescriptionsFile file(m_dir.filePath(QStringLiteral("none.ini")));
+    EXPECT_EQ(file.value(QStringLiteral("T"), QStringLiteral("K"), kDefault), kDefault);
+    EXPECT_FALSE(file.hasSection(QStringLiteral("T")));
+
+    const DescriptionsFile folder(m_dir.path());
+    EXPECT_EQ(folder.value(QStringLiteral("T"), QStringLiteral("K"), kDefault), kDefault);
+
+    const DescriptionsFile unnamed{QString()};
+    EXPECT_EQ(unnamed.value(QStringLiteral("T"), QStringLiteral("K"), kDefault), kDefault);
+}
+
+TEST_F(DescriptionsFileTest, EveryLookupSeesTheFileOnDisk) {
+    const DescriptionsFile file(path());
+    const QString t = QStringLiteral("T"), k = QStringLiteral("K");
+    EXPECT_EQ(file.value(t, k, kDefault), kDefault) << "before the file exists";
+
+    write("[T]\nK=first\n");
+    EXPECT_EQ(file.value(t, k, kDefault), QStringLiteral("first")) << "after it was created";
+
+    write("[T]\nK=second\n");
+    EXPECT_EQ(file.value(t, k, kDefault), QStringLiteral("second")) << "new size";
+
+    // Same size and, as on a file system with a coarse clock, the same time stamp.
+    const auto stamp = std::filesystem::last_write_time(path().toStdString());
+    write("[T]\nK=third!\n");
+    std::filesystem::last_write_time(path().toStdString(), stamp);
+    EXPECT_EQ(file.value(t, k, kDefault), QStringLiteral("third!")) << "same size and time";
+
+    ASSERT_TRUE(QFile::remove(path()));
+    EXPECT_EQ(file.value(t, k, kDefault), kDefault) << "after it was removed";
+    EXPECT_FALSE(file.hasSection(t));
+}
+
+TEST_F(DescriptionsFileTest, ReadTemplateValueGivesTheDefaultForEmptyAnswers) {
+    write("[T]\nFilled=yes\nEmpty=\nBlanks=   \t \n");
+    const DescriptionsFile file(path());
+    struct Case {
+        const char* name;
+        const DescriptionsFile* file;
+        QString key;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"a value", &file, "Filled", "yes"},
+        {"an empty value", &file, "Empty", "0"},
+        {"a value of blanks only", &file, "Blanks", "0"},
+        {"a missing key", &file, "Missing", "0"},
+        {"no open file", nullptr, "Filled", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadTemplateValue(c.file, QStringLiteral("T"), c.key, QStringLiteral("0")),
+                  c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace velloran::descriptions

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "catalog/FirebirdError.h"
+#include "catalog/Metadata.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace velloran::testing {
+
+// FakeCatalog answers the generators from rows held in maps; names that are not
+// in a map give empty results, like a catalogue that has no such object. Every
+// call is logged, and a call named in failOn throws as a lost connection would.
+class FakeCatalog : public catalog::CatalogReader {
+public:
+    std::map<QString, std::vector<catalog::ColumnRow>> columns;                         // by table
+    std::map<QString, std::vector<catalog::IndexRow>> indexRows;                        // by table
+    std::map<QString, QStringList> indexColumnNames;                                    // by index
+    std::map<QString, std::vector<catalog::ForeignKeyRow>> foreignKeyRows;              // by table
+    std::map<QString, std::vector<catalog::ForeignKeyColumnRow>> foreignKeyColumnRows;  // by FK
+    std::map<QString, std::vector<catalog::ParamRow>> params;  // by procedure
+    std::map<QString, QStringList> primaryKeys;                // by table
+    std::map<QString, QString> columnDomains;                  // by "table.column"
+    std::map<QString, QString> columnDescriptions;             // by "table.column"
+    std::map<QString, QString> parameterDescriptions;          // by "procedure.parameter"
+    std::map<QString, catalog::DomainRow> domainRows;          // by domain
+    std::map<QString, std::optional<qint64>> generatorValues;  // by generator
+
+    QString failOn;  // a logged call, e.g. "columnDomain ORDERS.TOTAL"
+    QStringList calls;
+
+    std::vector<catalog::ColumnRow> tableColumns(const QString& table) override {
+        log(QStringLiteral("tableColumns ") + table);
+        return valueOr(columns, table);
+    }
+    std::vector<catalog::IndexRow> indices(const QString& table) override {
+        log(QStringLiteral("indices ") + table);
+        return valueOr(indexRows, table);
+    }
+    QStringList indexColumns(const QString& index, const QString& table) override {
+        log(QStringLiteral("indexColumns %1 %2").arg(index, table));
+        return valueOr(indexColumnNames, index);
+    }
+    std::vector<catalog::ForeignKeyRow> foreignKeys(const QString& table) override {
+        log(QStringLiteral("foreignKeys ") + table);
+        return valueOr(foreignKeyRows, table);
+    }
+    std::vector<catalog::ForeignKeyColumnRow> foreignKeyColumns(const QString& constraint,
+                                                                const QString& table) override {
+        log(QStringLiteral("foreignKeyColumns %1 %2").arg(constraint, table));
+        return valueOr(foreignKeyColumnRows, constraint);
+    }
+    std::vector<catalog::ParamRow> procedureParams(const QString& procedure) override {
+        log(QStringLiteral("procedureParams ") + procedure);
+        return valueOr(params, procedure);
+    }
+    QStringList primaryKeyColumns(const QString& table) override {
+        log(QStringLiteral("primaryKeyColumns ") + table);
+        return valueOr(primaryKeys, table);
+    }
+    QString columnDomain(const QString& table, const QString& column) override {
+        const QString key = table + QLatin1Char('.') + column;
+        log(QStringLiteral("columnDomain ") + key);
+        return valueOr(columnDomains, key);
+    }
+    std::optional<QString> columnDescription(const QString& table, const QString& column) override {
+        const QString key = table + QLatin1Char('.') + column;
+        log(QStringLiteral("columnDescription ") + key);
+        return find(columnDescriptions, key);
+    }
+    std::optional<QString> parameterDescription(const QString& procedure,
+                                                const QString& parameter) override {
+        const QString key = procedure + QLatin1Char('.') + parameter;
+        log(QStringLiteral("parameterDescription ") + key);
+        return find(parameterDescriptions, key);
+    }
+    catalog::DomainRow domain(const QString& name) override {
+        log(QStringLiteral("domain ") + name);
+        return valueOr(domainRows, name);
+    }
+    std::optional<qint64> generatorValue(const QString& name) override {
+        log(QStringLiteral("generatorValue ") + name);
+        const auto it = generatorValues.find(name);
+        return it == generatorValues.end() ? std::nullopt : it->second;
+    }
+
+    int callCount(const QString& prefix) const {
+        int count = 0;
+        for (const QString& call : calls) count += call.startsWith(prefix) ? 1 : 0;
+        return count;
+    }
+
+private:
+    void log(const QString& call) {
+        calls << call;
+        if (!failOn.isEmpty() && call == failOn)
+            throw catalog::FirebirdError(QStringLiteral("connection lost"), {335544721});
+    }
+    template <typename Map>
+    static typename Map::mapped_type valueOr(const Map& map, const QString& key) {
+        const auto it = map.find(key);
+        return it == map.end() ? typename Map::mapped_type() : it->second;
+    }
+    static std::optional<QString> find(const std::map<QString, QString>& map, const QString& key) {
+        const auto it = map.find(key);
+        if (it == map.end()) return std::nullopt;
+        return it->second;
+    }
+};
+
+}  // namespace velloran::testing

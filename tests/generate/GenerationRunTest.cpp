@@ -1,0 +1,140 @@
+#include "TestSupport.h"
+#include "catalog/ObjectTree.h"
+#include "generate/GenerationRun.h"
+#include "generate/HtmlFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <utility>
+
+namespace velloran::testing {
+namespace {
+
+using catalog::kChecked;
+using catalog::kUnchecked;
+
+struct RunFixture {
+    FakeCatalog catalog;
+    descriptions::DescriptionList dl;
+    catalog::ObjectTree tree;
+    std::vector<std::pair<int, int>> progress;
+
+    generate::RunInput input() {
+        generate::RunInput in;
+        in.tree = &tree;
+        in.catalog = &catalog;
+        in.dl = &dl;
+        in.fda = true;
+        in.databaseField = QStringLiteral("/data/shop.fdb");
+        in.cssLines = {QStringLiteral("td.cell {}")};
+        in.progress = [this](int done, int total) { progress.emplace_back(done, total); };
+        return in;
+    }
+};
+
+// Object names in the order their headings appear.
+QStringList Headings(const QStringList& html) {
+    static const QRegularExpression kHeading(
+        QStringLiteral("^<h3 class=\"\"><a name=\"([^\"]*)\">"));
+    QStringList names;
+    for (const QString& line : html) {
+        const QRegularExpressionMatch match = kHeading.match(line);
+        if (match.hasMatch()) names << match.captured(1);
+    }
+    return names;
+}
+
+const QStringList kHead =
+    Lines({R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN"><html><head>)",
+           R"(<style type="text/css"><!--)", "td.cell {}", "--> </style>", "</head><body>", ""});
+
+TEST(GenerationRun, GroupsInFixedOrderCheckedChildrenOnly) {
+    RunFixture f;
+    // The groups are found by their words, whatever their place in the tree.
+    const int generators = f.tree.addGroup(QStringLiteral("Generators (1) "));
+    f.tree.addChild(generators, QStringLiteral("GEN_A"), kChecked);
+    const int procedures = f.tree.addGroup(QStringLiteral("Stored Procedures (2) "));
+    f.tree.addChild(procedures, QStringLiteral("P_ONE"), kUnchecked);
+    f.tree.addChild(procedures, QStringLiteral("P_TWO"), kChecked);
+    const int tables = f.tree.addGroup(QStringLiteral("Tables (2) "));
+    f.tree.addChild(tables, QStringLiteral("ALPHA"), kChecked);
+    f.tree.addChild(tables, QStringLiteral("BETA"), kChecked);
+    const int domains = f.tree.addGroup(QStringLiteral("Domains (1) "));
+    f.tree.addChild(domains, QStringLiteral("D_ONE"), kChecked);
+
+    EXPECT_EQ(generate::CheckedObjectCount(f.tree), 5);
+    generate::Outputs out;
+    generate::RunGeneration(f.input(), out);
+
+    EXPECT_EQ(Headings(out.html), Lines({"D_ONE", "ALPHA", "BETA", "P_TWO", "GEN_A"}));
+    EXPECT_TRUE(SameLines(out.html.mid(0, kHead.size()), kHead));
+    EXPECT_EQ(out.html.last(), QStringLiteral("</body></html>"));
+    EXPECT_TRUE(SameLines(
+        out.descriptions.mid(0, 4),
+        Lines({"; use \\n for line break", "; use @@name@@ for hypertext link", "", "[D_ONE]"})));
+    EXPECT_EQ(out.code.value(0), QStringLiteral("type"));
+    EXPECT_EQ(out.code.value(1), QStringLiteral("  // *** shop.ALPHA ***"));
+    EXPECT_EQ(f.catalog.callCount(QStringLiteral("procedureParams P_ONE")), 0);
+    const std::vector<std::pair<int, int>> expectedProgress = {
+        {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}};
+    EXPECT_EQ(f.progress, expectedProgress);
+}
+
+TEST(GenerationRun, CheckedGroupWithoutChildren) {
+    RunFixture f;
+    const int domains = f.tree.addGroup(QStringLiteral("Domains (0) "));
+    f.tree.setState(domains, kChecked);
+    f.tree.addGroup(QStringLiteral("Tables (0) "));
+    f.tree.addGroup(QStringLiteral("Stored Procedures (0) "));
+    f.tree.addGroup(QStringLiteral("Generators (0) "));
+
+    EXPECT_EQ(generate::CheckedObjectCount(f.tree), 0);
+    generate::Outputs out;
+    generate::RunGeneration(f.input(), out);
+    EXPECT_TRUE(SameLines(out.html, kHead + Lines({"</body></html>"})));
+    EXPECT_TRUE(SameLines(out.descriptions, Lines({"; use \\n for line break",
+                                                   "; use @@name@@ for hypertext link", ""})));
+    EXPECT_EQ(out.code, QStringList{QStringLiteral("type")});
+    EXPECT_TRUE(out.sql.isEmpty());
+    EXPECT_TRUE(f.progress.empty());
+}
+
+TEST(GenerationRun, FailureMidTableKeepsEarlierOutputAndRethrows) {
+    RunFixture f;
+    const int domains = f.tree.addGroup(QStringLiteral("Domains (1) "));
+    f.tree.addChild(domains, QStringLiteral("D_ONE"), kChecked);
+    const int tables = f.tree.addGroup(QStringLiteral("Tables (2) "));
+    f.tree.addChild(tables, QStringLiteral("ALPHA"), kChecked);
+    f.tree.addChild(tables, QStringLiteral("BETA"), kChecked);
+    const int generators = f.tree.addGroup(QStringLiteral("Generators (1) "));
+    f.tree.addChild(generators, QStringLiteral("GEN_A"), kChecked);
+
+    catalog::ColumnRow first;
+    first.name = QStringLiteral("ID");
+    first.typeName = QStringLiteral("INTEGER");
+    first.dataType = catalog::dtInt32;
+    catalog::ColumnRow second = first;
+    second.name = QStringLiteral("NAME");
+    f.catalog.columns[QStringLiteral("ALPHA")] = {first};
+    f.catalog.columns[QStringLiteral("BETA")] = {first, second};
+    f.dl.add(QStringLiteral("D_ONE"), QStringLiteral("Domain one"));
+    f.catalog.failOn = QStringLiteral("columnDescription BETA.NAME");
+
+    generate::Outputs out;
+    EXPECT_THROW(generate::RunGeneration(f.input(), out), catalog::FirebirdError);
+
+    EXPECT_EQ(Headings(out.html), Lines({"D_ONE", "ALPHA", "BETA"}));
+    EXPECT_NE(out.html.last(), QStringLiteral("</body></html>"));
+    // BETA stopped inside its column loop: one closed row, no closing line of the table.
+    EXPECT_EQ(out.html.last(), QStringLiteral("</tr>"));
+    EXPECT_EQ(out.descriptions.last(), QStringLiteral("ID="));
+    EXPECT_EQ(out.sql, QStringList{QStringLiteral("COMMENT ON DOMAIN D_ONE IS 'Domain one';")});
+    EXPECT_EQ(out.code.last(), QStringLiteral("    procedure Set_ID(const Value: Integer);"));
+    EXPECT_EQ(f.catalog.callCount(QStringLiteral("generatorValue")), 0);
+    const std::vector<std::pair<int, int>> expectedProgress = {{1, 4}, {2, 4}};
+    EXPECT_EQ(f.progress, expectedProgress);
+}
+
+}  // namespace
+}  // namespace velloran::testing

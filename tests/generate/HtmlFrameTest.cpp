@@ -1,0 +1,124 @@
+#include "TestSupport.h"
+#include "generate/HtmlFrame.h"
+
+#include <gtest/gtest.h>
+
+namespace velloran::testing {
+namespace {
+
+using generate::AddFooterBlock;
+using generate::AddHTMLHead;
+using generate::AddTitleBlock;
+
+TEST(HtmlFrame, TitleBlock) {
+    struct Case {
+        const char* name;
+        QString title, description, note, scope;
+        QStringList expected;
+    };
+    const QString blank = QStringLiteral("&nbsp;");
+    const std::vector<Case> cases = {
+        {"bare name, nothing else", "CUSTOMER", blank, blank, blank,
+         Lines({R"(<h3 class=""><a name="CUSTOMER">CUSTOMER</a>&nbsp;</h3>)"})},
+        {"count and description", "ORDERS (12)", "Orders of <b>customers</b>", blank, blank,
+         Lines(
+             {R"(<h3 class=""><a name="ORDERS">ORDERS</a>&nbsp;(12) - Orders of <b>customers</b></h3>)"})},
+        {"count without description", "EMPTY_PROC (0)", blank, blank, blank,
+         Lines({R"(<h3 class=""><a name="EMPTY_PROC">EMPTY_PROC</a>&nbsp;(0)&nbsp;</h3>)"})},
+        {"description reading &NBSP; counts as absent", "T", "&NBSP;", blank, blank,
+         Lines({R"(<h3 class=""><a name="T">T</a>&NBSP;</h3>)"})},
+        {"note only", "T", blank, "A note", blank,
+         Lines(
+             {R"(<h3 class=""><a name="T">T</a>&nbsp;</h3>)",
+              R"(<table width="100%" border="0" cellpadding="2" cellspacing="0">)",
+              R"(<tr class="subtitle"><td class="subtitle" style="border-width: 1px 1px 1px 1px;">A note</td></tr>)",
+              "</table>"})},
+        {"scope only is the first row", "T", "Desc", blank, "Sales",
+         Lines(
+             {R"(<h3 class=""><a name="T">T</a> - Desc</h3>)",
+              R"(<table width="100%" border="0" cellpadding="2" cellspacing="0">)",
+              R"(<tr class="scope"><td class="scope" style="border-width: 1px 1px 1px 1px;">Sales</td></tr>)",
+              "</table>"})},
+        {"note above scope", "T (2)", blank, "N", "S",
+         Lines(
+             {R"(<h3 class=""><a name="T">T</a>&nbsp;(2)&nbsp;</h3>)",
+              R"(<table width="100%" border="0" cellpadding="2" cellspacing="0">)",
+              R"(<tr class="subtitle"><td class="subtitle" style="border-width: 1px 1px 1px 1px;">N</td></tr>)",
+              R"(<tr class="scope"><td class="scope" style="border-width: 0px 1px 1px 1px;">S</td></tr>)",
+              "</table>"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList lines;
+        AddTitleBlock(lines, c.title, c.description, c.note, c.scope);
+        EXPECT_TRUE(SameLines(lines, c.expected));
+    }
+}
+
+TEST(HtmlFrame, FooterBlock) {
+    QStringList without;
+    AddFooterBlock(without, QStringLiteral("&nbsp;"));
+    EXPECT_TRUE(SameLines(without, Lines({"<br/>", ""})));
+
+    QStringList with;
+    AddFooterBlock(with, QStringLiteral("See <a href=\"#T\">T</a>"));
+    EXPECT_TRUE(SameLines(
+        with,
+        Lines(
+            {R"(<table width="100%" border="0" cellpadding="2" cellspacing="0">)",
+             R"(<tr class="footer"><td class="footer" style="border-width: 0 1px 1px 1px;">See <a href="#T">T</a></td></tr>)",
+             "</table>", "<br/>", ""})));
+}
+
+TEST(HtmlFrame, HeadCarriesCssLinesUnchanged) {
+    QStringList lines;
+    AddHTMLHead(lines, {QStringLiteral("body {color: red;}"), QStringLiteral("  td.cell {}")});
+    EXPECT_TRUE(
+        SameLines(lines, Lines({R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN"><html><head>)",
+                                R"(<style type="text/css"><!--)", "body {color: red;}",
+                                "  td.cell {}", "--> </style>", "</head><body>", ""})));
+}
+
+TEST(HtmlFrame, FormatLineFollowsDelphiIndexing) {
+    struct Case {
+        const char* name;
+        QString pattern;
+        QStringList args;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"sequential", "%s.%s", {"A", "B"}, "A.B"},
+        {"index repeats then continues",
+         "<a name=\"%0:s\">%0:s</a>%s%s",
+         {"N", "X", "D"},
+         "<a name=\"N\">N</a>XD"},
+        {"index one takes the second", "%s|%1:s", {"E", "K"}, "E|K"},
+        {"percent not a conversion stays", "width=\"100%\" %d", {"7"}, "width=\"100%\" 7"},
+        {"arguments are not rescanned", "%s-%s", {"%s", "%1:s"}, "%s-%1:s"},
+        {"doubled percent", "100%% %s", {"x"}, "100% x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(generate::FormatLine(c.pattern, c.args), c.expected);
+    }
+}
+
+TEST(HtmlFrame, CssFileLines) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("style.css"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("body {}\r\ntd {}\n\r\nh3 {}\r\n");
+    file.close();
+
+    QStringList lines = {QStringLiteral("old")};
+    EXPECT_TRUE(generate::ReadCssLines(path, lines));
+    EXPECT_TRUE(SameLines(lines, Lines({"body {}", "td {}", "", "h3 {}"})));
+
+    QStringList kept = {QStringLiteral("kept")};
+    EXPECT_FALSE(generate::ReadCssLines(dir.filePath(QStringLiteral("missing.css")), kept));
+    EXPECT_EQ(kept, QStringList{QStringLiteral("kept")});
+}
+
+}  // namespace
+}  // namespace velloran::testing

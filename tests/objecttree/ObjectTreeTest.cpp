@@ -1,0 +1,107 @@
+#include "catalog/ObjectTree.h"
+
+#include <gtest/gtest.h>
+
+namespace velloran::catalog {
+namespace {
+
+// Domains (COUNTRY checked, NAME), Tables (Country, CUSTOMER), an empty procedures group.
+class ObjectTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        domains = tree.addGroup(QStringLiteral("Domains (2) "));
+        country = tree.addChild(domains, QStringLiteral("COUNTRY"), kChecked);
+        name = tree.addChild(domains, QStringLiteral("NAME"), kUnchecked);
+        tree.setState(domains, kChecked);
+        tables = tree.addGroup(QStringLiteral("Tables (2) "));
+        countryTable = tree.addChild(tables, QStringLiteral("Country"), kUnchecked);
+        customer = tree.addChild(tables, QStringLiteral("CUSTOMER"), kUnchecked);
+        tree.setState(tables, kUnchecked);
+        procedures = tree.addGroup(QStringLiteral("Stored Procedures (0) "));
+    }
+
+    ObjectTree tree;
+    int domains = -1, country = -1, name = -1;
+    int tables = -1, countryTable = -1, customer = -1;
+    int procedures = -1;
+};
+
+TEST_F(ObjectTreeTest, FindGroupNode) {
+    struct Case {
+        const char* name;
+        QString text;
+        bool prefix;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"exact: a group caption without case", "tables (2) ", false, tables},
+        {"exact: the first node in tree order", "country", false, country},
+        {"exact: a child of a later group", "Customer", false, customer},
+        {"exact: the bare word is no match", "Tables", false, -1},
+        {"exact: nothing", "ORDERS", false, -1},
+        {"prefix: a bare word", "Tables", true, tables},
+        {"prefix: letters fold", "stored proc", true, procedures},
+        {"prefix: top-level nodes only", "CUST", true, -1},
+        {"prefix: longer than the caption", "Domains (2)  and more", true, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tree.FindGroupNode(c.text, c.prefix), c.expected);
+    }
+}
+
+TEST(ObjectTreeEmpty, FindGroupNodeFindsNothing) {
+    ObjectTree tree;
+    EXPECT_EQ(tree.FindGroupNode(QStringLiteral("Domains"), true), -1);
+    EXPECT_EQ(tree.FindGroupNode(QStringLiteral("Domains"), false), -1);
+}
+
+TEST(ObjectTreeFolding, PrefixFoldsOnlyAsciiLetters) {
+    ObjectTree tree;
+    const int group = tree.addGroup(QString::fromUtf8("\xC3\xA4rger"));
+    EXPECT_EQ(tree.FindGroupNode(QString::fromUtf8("\xC3\x84"), true), -1);
+    EXPECT_EQ(tree.FindGroupNode(QString::fromUtf8("\xC3\xA4RG"), true), group);
+}
+
+TEST_F(ObjectTreeTest, TogglingAGroupSetsAllItsChildren) {
+    tree.ToggleNodeCheck(tables);
+    EXPECT_EQ(tree.node(tables).state, kChecked);
+    EXPECT_EQ(tree.node(countryTable).state, kChecked);
+    EXPECT_EQ(tree.node(customer).state, kChecked);
+    EXPECT_EQ(tree.checkedCount(), 5);
+
+    tree.ToggleNodeCheck(domains);
+    EXPECT_EQ(tree.node(domains).state, kUnchecked);
+    EXPECT_EQ(tree.node(country).state, kUnchecked);
+    EXPECT_EQ(tree.node(name).state, kUnchecked);
+    EXPECT_EQ(tree.node(tables).state, kChecked) << "other groups stay";
+    EXPECT_EQ(tree.checkedCount(), 3);
+}
+
+TEST_F(ObjectTreeTest, TogglingAChildSetsItsGroup) {
+    tree.ToggleNodeCheck(customer);
+    EXPECT_EQ(tree.node(customer).state, kChecked);
+    EXPECT_EQ(tree.node(tables).state, kChecked) << "first checked child";
+
+    tree.ToggleNodeCheck(name);
+    EXPECT_EQ(tree.node(domains).state, kChecked) << "second checked child";
+    tree.ToggleNodeCheck(country);
+    EXPECT_EQ(tree.node(domains).state, kChecked) << "one child still checked";
+    tree.ToggleNodeCheck(name);
+    EXPECT_EQ(tree.node(domains).state, kUnchecked) << "last checked child unchecked";
+    EXPECT_EQ(tree.node(tables).state, kChecked) << "other groups stay";
+}
+
+TEST_F(ObjectTreeTest, AGroupWithoutChildrenGetsABox) {
+    EXPECT_EQ(tree.node(procedures).state, kNoCheckBox);
+    tree.ToggleNodeCheck(procedures);
+    EXPECT_EQ(tree.node(procedures).state, kUnchecked);
+    tree.ToggleNodeCheck(procedures);
+    EXPECT_EQ(tree.node(procedures).state, kChecked);
+    tree.ToggleNodeCheck(-1);
+    tree.ToggleNodeCheck(tree.nodeCount());
+    EXPECT_EQ(tree.checkedCount(), 3) << "no node is no change";
+}
+
+}  // namespace
+}  // namespace velloran::catalog
