@@ -155,18 +155,16 @@ void CoerceOutput(ThrowStatusWrapper* st, IMessageMetadata* meta, IMetadataBuild
             case SQL_SHORT:
             case SQL_LONG:
             case SQL_INT64:
-                if (scale == 0) {
-                    b->setType(st, i, SQL_INT64 | 1u);
-                    b->setScale(st, i, 0);
-                } else {
-                    b->setType(st, i, SQL_DOUBLE | 1u);
-                    b->setScale(st, i, 0);
-                }
+                // The builder keeps a length it already has: set it with every new type.
+                b->setType(st, i, (scale == 0 ? SQL_INT64 : SQL_DOUBLE) | 1u);
+                b->setLength(st, i, 8);
+                b->setScale(st, i, 0);
                 break;
             case SQL_FLOAT:
             case SQL_DOUBLE:
             case SQL_D_FLOAT:
                 b->setType(st, i, SQL_DOUBLE | 1u);
+                b->setLength(st, i, sizeof(double));
                 break;
             default:
                 b->setType(st, i, SQL_VARYING | 1u);
@@ -245,15 +243,17 @@ struct FirebirdConnection::Impl {
         attachment = nullptr;
     }
 
-    Prepared& prepare(const QString& sql) {
-        auto it = statements.find(sql);
+    Prepared& prepare(const QString& sql, unsigned statementDialect) {
+        const QString key = QString::number(statementDialect) + QLatin1Char('|') + sql;
+        auto it = statements.find(key);
         if (it != statements.end()) return it.value();
         Status status;
         Prepared p;
         try {
             const QByteArray text = codec->encode(sql);
-            p.statement = attachment->prepare(&status, transaction, 0, text.constData(), dialect,
-                                              IStatement::PREPARE_PREFETCH_METADATA);
+            p.statement =
+                attachment->prepare(&status, transaction, 0, text.constData(), statementDialect,
+                                    IStatement::PREPARE_PREFETCH_METADATA);
             IMessageMetadata* in = p.statement->getInputMetadata(&status);
             p.inputCount = in->getCount(&status);
             in->release();
@@ -270,7 +270,7 @@ struct FirebirdConnection::Impl {
             p.release();
             throw;
         }
-        return statements.insert(sql, p).value();
+        return statements.insert(key, p).value();
     }
 
     // Builds the input message: every parameter a VARCHAR in the connection charset.
@@ -389,11 +389,12 @@ bool FirebirdConnection::isOpen() const {
     return m_impl != nullptr;
 }
 
-QueryResult FirebirdConnection::query(const QString& sql, const QStringList& params) {
+QueryResult FirebirdConnection::query(const QString& sql, const QStringList& params,
+                                      unsigned dialect) {
     if (!m_impl) throw Error(QStringLiteral("Not connected to a database."));
     Impl& impl = *m_impl;
     return Guarded([&] {
-        Prepared& p = impl.prepare(sql);
+        Prepared& p = impl.prepare(sql, dialect ? dialect : impl.dialect);
         if (static_cast<int>(p.inputCount) != params.size())
             throw Error(QStringLiteral("Statement expects %1 parameters, got %2.")
                             .arg(p.inputCount)

@@ -170,7 +170,8 @@ where f.RDB$FIELD_NAME = ?
 order by fs.RDB$DIMENSION)";
 
 // A generator's name cannot be bound; an increment of 0 reads without changing it.
-constexpr const char* kGeneratorValueSql = "select gen_id(%1, 0) as CURRENT_VALUE from RDB$DATABASE";
+constexpr const char* kGeneratorValueSql =
+    "select gen_id(%1, 0) as CURRENT_VALUE from RDB$DATABASE";
 
 int IntOf(const QueryResult& result, size_t row, const char* column) {
     return static_cast<int>(result.integer(row, QLatin1String(column)));
@@ -228,9 +229,8 @@ public:
             row.precision = IntOf(result, r, "FIELD_PRECISION");
             row.scale = -field.scale;
             row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
-            cache.insert(row.name,
-                         {field.domainName,
-                          DescriptionOf(result.value(r, QStringLiteral("DESCRIPTION")))});
+            cache.insert(row.name, {field.domainName,
+                                    DescriptionOf(result.value(r, QStringLiteral("DESCRIPTION")))});
             rows.push_back(row);
         }
         m_cachedTable = table;
@@ -305,11 +305,9 @@ public:
         return result.isEmpty() ? QString() : firstText(result);
     }
 
-    std::optional<QString> columnDescription(const QString& table,
-                                             const QString& column) override {
+    std::optional<QString> columnDescription(const QString& table, const QString& column) override {
         if (const CachedColumn* cached = cachedColumn(table, column)) return cached->description;
-        return firstDescription(
-            m_db.query(QLatin1String(kColumnDescriptionSql), {table, column}));
+        return firstDescription(m_db.query(QLatin1String(kColumnDescriptionSql), {table, column}));
     }
 
     std::optional<QString> parameterDescription(const QString& procedure,
@@ -335,7 +333,7 @@ public:
     std::optional<qint64> generatorValue(const QString& name) override {
         try {
             const QueryResult result =
-                m_db.query(QString::fromLatin1(kGeneratorValueSql).arg(SqlIdentifier(name)));
+                m_db.query(QString::fromLatin1(kGeneratorValueSql).arg(SqlIdentifier(name)), {}, 3);
             if (result.isEmpty()) return std::nullopt;
             return result.integer(0, QStringLiteral("CURRENT_VALUE"));
         } catch (const FirebirdError&) {

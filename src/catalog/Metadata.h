@@ -18,7 +18,7 @@ struct ColumnRow {  // item 1
     int attributes = 0;
     int dataType = dtUnknown;
     int precision = 0;
-    int scale = 0;  // negated RDB$FIELD_SCALE
+    int scale = 0;   // negated RDB$FIELD_SCALE
     int length = 0;  // characters
 };
 

@@ -1,0 +1,231 @@
+#include "app/Settings.h"
+
+#include "app/SimpleCrypt.h"
+#include "catalog/ConnectionParams.h"
+#include "catalog/FirebirdError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <utility>
+
+namespace velloran::app {
+namespace {
+
+using catalog::Error;
+
+constexpr int kMaxSeriesEntries = 256;
+constexpr int kDefaultDialect = 1;
+constexpr QFile::Permissions kOwnerFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kOwnerFolder = kOwnerFile | QFile::ExeOwner;
+
+struct Series {
+    const char* prefix;
+    QStringList StoredSettings::*list;
+};
+
+const Series kSeries[] = {
+    {"Server", &StoredSettings::servers},
+    {"DB", &StoredSettings::databases},
+    {"CSS", &StoredSettings::cssFiles},
+    {"Template", &StoredSettings::templates},
+};
+
+QString SettingsGroup() {
+    return QStringLiteral("Software/%1/%2/ZEZA")
+        .arg(QStringLiteral(VELLORAN_COMPANY_NAME), QStringLiteral("VLN"));
+}
+
+const QString kRecentGroup = QStringLiteral("MRU");
+
+[[noreturn]] void ThrowWrongKind(const QString& name) {
+    throw Error(QStringLiteral("Invalid data type for '%1'").arg(name));
+}
+
+// A missing value reads as the empty text.
+QString ReadString(const QSettings& store, const QString& name) {
+    if (!store.contains(name)) return QString();
+    const QVariant value = store.value(name);
+    if (value.typeId() != QMetaType::QString) ThrowWrongKind(name);
+    return value.toString();
+}
+
+// A missing or empty value reads as 0.
+int ReadInteger(const QSettings& store, const QString& name) {
+    if (!store.contains(name)) return 0;
+    const QVariant value = store.value(name);
+    if (value.typeId() == QMetaType::Int) return value.toInt();
+    if (value.typeId() != QMetaType::QString) ThrowWrongKind(name);
+    const QString text = value.toString();
+    if (text.isEmpty()) return 0;
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok) ThrowWrongKind(name);
+    return number;
+}
+
+QString UnitsToHex(const QString& text) {
+    QString hex;
+    hex.reserve(text.size() * 4);
+    for (const QChar unit : text)
+        hex += QStringLiteral("%1").arg(unit.unicode(), 4, 16, QLatin1Char('0'));
+    return hex;
+}
+
+int HexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return -1;
+}
+
+// Damaged text (not whole units of hex digits) reads as the empty text.
+QString UnitsFromHex(const QString& hex) {
+    if (hex.size() % 4 != 0) return QString();
+    QString units(hex.size() / 4, Qt::Uninitialized);
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        int unit = 0;
+        for (qsizetype d = 0; d < 4; ++d) {
+            const int digit = HexDigit(hex.at(i * 4 + d));
+            if (digit < 0) return QString();
+            unit = unit * 16 + digit;
+        }
+        units[i] = QChar(static_cast<char16_t>(unit));
+    }
+    return units;
+}
+
+QString ReadScrambled(const QSettings& store, const QString& name) {
+    return DecryptString(UnitsFromHex(ReadString(store, name)));
+}
+
+QString OrDefault(const QString& value, const QString& fallback) {
+    return value.isEmpty() ? fallback : value;
+}
+
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// Creates the missing folders of `path` so that only their owner can enter them.
+void CreatePrivateFolder(const QString& path) {
+    if (QFileInfo(path).isDir()) return;
+    CreatePrivateFolder(QFileInfo(path).absolutePath());
+    if (!QDir().mkdir(path, kOwnerFolder) && !QFileInfo(path).isDir())
+        throw Error(QStringLiteral("Cannot create the settings folder '%1'.").arg(Native(path)));
+}
+
+// A file that does not parse as INI would be written back with its damaged lines lost and
+// would hide a failed write behind its read error; it is kept aside under another name.
+void SetAsideIfDamaged(const QString& path) {
+    {
+        const QSettings probe(path, QSettings::IniFormat);
+        if (probe.status() != QSettings::FormatError) return;
+    }
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    if (!QFile::rename(path, aside))
+        throw Error(
+            QStringLiteral("Cannot set the damaged settings file '%1' aside.").arg(Native(path)));
+    QFile::setPermissions(aside, kOwnerFile);  // it may still hold scrambled credentials
+}
+
+// The file exists at mode 0600 before anything is written, so that the temporary file of the
+// atomic write, which takes the existing file's permissions, is never readable by others.
+void PrepareFile(const QString& path) {
+    CreatePrivateFolder(QFileInfo(path).absolutePath());
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        throw Error(QStringLiteral("Cannot write the settings file '%1': it is not a file.")
+                        .arg(Native(path)));
+    if (QFileInfo::exists(path)) SetAsideIfDamaged(path);
+    if (QFileInfo::exists(path)) {
+        QFile::setPermissions(path, kOwnerFile);
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerFile) &&
+        !QFileInfo::exists(path))
+        throw Error(QStringLiteral("Cannot create the settings file '%1': %2")
+                        .arg(Native(path), file.errorString()));
+}
+
+// Qt writes an INI file through QSaveFile: a temporary file renamed over the old one.
+void Commit(QSettings& store) {
+    store.sync();
+    const bool written = store.status() == QSettings::NoError;
+    QFile::setPermissions(store.fileName(), kOwnerFile);
+    if (!written)
+        throw Error(
+            QStringLiteral("Cannot write the settings file '%1'.").arg(Native(store.fileName())));
+}
+
+void WriteValues(QSettings& store, const StoredSettings& values) {
+    store.beginGroup(SettingsGroup());
+    store.setValue(QStringLiteral("Charset"), values.charset);
+    store.setValue(QStringLiteral("Username"), UnitsToHex(EncryptString(values.userName)));
+    store.setValue(QStringLiteral("Pwd"), UnitsToHex(EncryptString(values.password)));
+    store.setValue(QStringLiteral("SQLDialect"), values.dialect);
+    store.remove(kRecentGroup);
+    store.beginGroup(kRecentGroup);
+    for (const Series& series : kSeries) {
+        const QStringList& list = values.*series.list;
+        for (qsizetype i = 0; i < list.size(); ++i)
+            store.setValue(QLatin1String(series.prefix) + QString::number(i + 1), list.at(i));
+    }
+}
+
+}  // namespace
+
+Settings::Settings()
+    : m_filePath(QSettings(QSettings::IniFormat, QSettings::UserScope,
+                           QStringLiteral(VELLORAN_COMPANY_NAME), QStringLiteral("velloran"))
+                     .fileName()) {}
+
+Settings::Settings(QString filePath) : m_filePath(std::move(filePath)) {}
+
+void Settings::LoadSet(StoredSettings& values) const {
+    QSettings store(m_filePath, QSettings::IniFormat);
+    if (store.status() == QSettings::AccessError) return;
+    store.beginGroup(SettingsGroup());
+    values.userName =
+        OrDefault(ReadScrambled(store, QStringLiteral("Username")), QStringLiteral("SYSDBA"));
+    values.password =
+        OrDefault(ReadScrambled(store, QStringLiteral("Pwd")), catalog::DefaultPassword());
+    values.charset =
+        OrDefault(ReadString(store, QStringLiteral("Charset")), QStringLiteral("NONE"));
+    const int dialect = ReadInteger(store, QStringLiteral("SQLDialect"));
+    values.dialect = dialect == 0 ? kDefaultDialect : dialect;
+
+    store.beginGroup(kRecentGroup);
+    for (const Series& series : kSeries) {
+        QStringList& list = values.*series.list;
+        for (int i = 1; i <= kMaxSeriesEntries; ++i) {
+            const QString entry =
+                ReadString(store, QLatin1String(series.prefix) + QString::number(i));
+            if (entry.isEmpty()) break;
+            list.append(entry);
+        }
+    }
+}
+
+void Settings::SaveSet(const StoredSettings& values) {
+    PrepareFile(m_filePath);
+    QSettings store(m_filePath, QSettings::IniFormat);
+    store.setAtomicSyncRequired(true);  // never fall back to writing over the old file in place
+    try {
+        WriteValues(store, values);
+    } catch (const Error&) {
+        Commit(store);
+        throw;
+    }
+    Commit(store);
+}
+
+void AppendRecent(QStringList& list, const QString& text) {
+    const QString entry = text.trimmed();
+    if (!entry.isEmpty() && !list.contains(entry, Qt::CaseInsensitive)) list.append(entry);
+}
+
+}  // namespace velloran::app

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velloran::app {
+
+// StoredSettings are the values the window keeps between runs: the last connection settings
+// and the four recent lists, oldest entries first.
+struct StoredSettings {
+    QString userName;
+    QString password;
+    QString charset;
+    int dialect = 1;
+    QStringList servers;
+    QStringList databases;
+    QStringList cssFiles;
+    QStringList templates;
+};
+
+// Settings is the per-user store of StoredSettings: an INI file readable by its owner only.
+//
+// Layout: group "Software/<company>/VLN/ZEZA" holds "Username" and "Pwd" (scrambled by
+// EncryptString, then written as four lower-case hex digits per UTF-16 code unit, because a
+// scrambled text may hold units an INI string cannot carry), "Charset" (plain) and
+// "SQLDialect" (a bare integer); its subgroup "MRU" holds the series "Server<n>", "DB<n>",
+// "CSS<n>" and "Template<n>", numbered from 1.
+//
+// Kinds: an INI file stores text, so a value is of the integer kind when its text reads as a
+// 32-bit integer, and of the string kind when it reads back as a plain string; a value that
+// reads back as a list (unquoted commas), a byte array or another "@Type(...)" is not a string.
+// An empty value counts as missing, and so does a scrambled value that is not whole hex units.
+class Settings {
+public:
+    // The user's own store: the company's folder in the user's configuration folder.
+    Settings();
+    // A store in the given file.
+    explicit Settings(QString filePath);
+
+    QString fileName() const { return m_filePath; }
+
+    // LoadSet reads the store into `values`: user name (empty → "SYSDBA"), password (empty →
+    // catalog::DefaultPassword()), charset (empty → "NONE"), dialect (missing or 0 → 1), then
+    // appends each series (at most 256 entries, ending at the first missing or empty one) to
+    // its list. A value of the wrong kind throws catalog::Error "Invalid data type for '<name>'"
+    // and leaves what was read before it in `values`. An unreadable file changes nothing.
+    void LoadSet(StoredSettings& values) const;
+
+    // SaveSet writes Charset, Username, Pwd and SQLDialect in this order, then replaces the
+    // recent lists with every entry of the four lists. A user name or password over 256
+    // units throws the scrambler's error after what came before it has been written. The file
+    // is replaced whole (written to a temporary file, then renamed) and kept at mode 0600;
+    // a failure to write throws catalog::Error.
+    void SaveSet(const StoredSettings& values);
+
+private:
+    QString m_filePath;
+};
+
+// AppendRecent appends the trimmed text to a recent list unless it is empty or the list
+// already holds it in any letter case.
+void AppendRecent(QStringList& list, const QString& text);
+
+}  // namespace velloran::app

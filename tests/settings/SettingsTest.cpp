@@ -1,0 +1,576 @@
+#include "app/Settings.h"
+
+#include "app/SimpleCrypt.h"
+#include "catalog/ConnectionParams.h"
+#include "catalog/FirebirdError.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "QStringPrinter.h"
+
+namespace velloran::app {
+namespace {
+
+// The persisted layout: these names are read by every earlier version of the program.
+const QString kGroup = QStringLiteral("Software/" VELLORAN_COMPANY_NAME "/VLN/ZEZA/");
+const QString kRecent = kGroup + QStringLiteral("MRU/");
+
+QString Units(std::initializer_list<char16_t> units) {
+    QString text;
+    for (const char16_t u : units) text += QChar(u);
+    return text;
+}
+
+StoredSettings Load(const QString& path, StoredSettings values = {}) {
+    Settings(path).LoadSet(values);
+    return values;
+}
+
+void ExpectSame(const StoredSettings& actual, const StoredSettings& expected) {
+    EXPECT_EQ(actual.userName, expected.userName);
+    EXPECT_EQ(actual.password, expected.password);
+    EXPECT_EQ(actual.charset, expected.charset);
+    EXPECT_EQ(actual.dialect, expected.dialect);
+    EXPECT_EQ(actual.servers, expected.servers);
+    EXPECT_EQ(actual.databases, expected.databases);
+    EXPECT_EQ(actual.cssFiles, expected.cssFiles);
+    EXPECT_EQ(actual.templates, expected.templates);
+}
+
+StoredSettings Defaults() {
+    StoredSettings values;
+    values.userName = QStringLiteral("SYSDBA");
+    values.password = catalog::DefaultPassword();
+    values.charset = QStringLiteral("NONE");
+    values.dialect = 1;
+    return values;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes values of any kind straight into the store, bypassing Settings.
+void WriteRaw(const QString& path, const std::vector<std::pair<QString, QVariant>>& values) {
+    QSettings store(path, QSettings::IniFormat);
+    for (const auto& [key, value] : values) store.setValue(key, value);
+    store.sync();
+    ASSERT_EQ(store.status(), QSettings::NoError);
+}
+
+int Mode(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const catalog::Error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(Settings, FirstStartGivesDefaultsAndWritesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config/velloran.ini"));
+    StoredSettings values;
+    values.userName = QStringLiteral("typed");
+    values.servers = {QStringLiteral("localhost")};
+    values.cssFiles = {QStringLiteral("/opt/velloran/velloran.css")};
+
+    Settings(path).LoadSet(values);
+
+    StoredSettings expected = Defaults();
+    expected.servers = values.servers;  // items the lists held stay, nothing is added
+    expected.cssFiles = values.cssFiles;
+    ExpectSame(values, expected);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("config"))));
+}
+
+struct RoundTripCase {
+    const char* name;
+    StoredSettings saved;
+    StoredSettings loaded;
+};
+
+TEST(Settings, SavedValuesLoadBack) {
+    StoredSettings full;
+    full.userName = QStringLiteral("ADMIN");
+    full.password = QStringLiteral("s3cret");
+    full.charset = QStringLiteral("WIN1250");
+    full.dialect = 3;
+    full.servers = {QStringLiteral("localhost"), QStringLiteral("db.example.com/3051")};
+    full.databases = {
+        QStringLiteral("/srv/db/employee.fdb"),    QStringLiteral("C:\\Data\\Účty, 2024\\účty.fdb"),
+        QStringLiteral("/srv/a;b=c/#x [old].fdb"), QStringLiteral("\"quoted\" \\path\\"),
+        QStringLiteral("@ByteArray(not bytes)"),   QStringLiteral("  padded  "),
+        QStringLiteral("tab\tand\nnewline")};
+    full.cssFiles = {QStringLiteral("/usr/share/velloran/velloran.css")};
+    full.templates = {QStringLiteral("/srv/db/employee.ini"), QStringLiteral("日本語/説明.ini")};
+
+    StoredSettings emptyCredentials = full;
+    emptyCredentials.userName.clear();
+    emptyCredentials.password.clear();
+    StoredSettings emptyCredentialsLoaded = full;
+    emptyCredentialsLoaded.userName = QStringLiteral("SYSDBA");
+    emptyCredentialsLoaded.password = catalog::DefaultPassword();
+
+    StoredSettings smallCharset;
+    smallCharset.charset = QStringLiteral("win1250");
+    smallCharset.dialect = 2;
+    smallCharset.userName = QStringLiteral("sysdba");
+    smallCharset.password = QStringLiteral("pw");
+
+    StoredSettings noCharsetNoDialect = smallCharset;
+    noCharsetNoDialect.charset.clear();
+    noCharsetNoDialect.dialect = 0;
+    StoredSettings noCharsetNoDialectLoaded = noCharsetNoDialect;
+    noCharsetNoDialectLoaded.charset = QStringLiteral("NONE");
+    noCharsetNoDialectLoaded.dialect = 1;
+
+    // Units no INI string can carry: NUL, controls, lone surrogates, a noncharacter.
+    StoredSettings anyUnits;
+    anyUnits.userName = QStringLiteral("Žluťoučký 数据 😀");
+    anyUnits.password = Units({0x0000, 0x0001, 0xD800, u'p', 0xDFFF, 0xFFFF, 0x000A, u'='});
+    while (anyUnits.password.size() < 256)
+        anyUnits.password += QLatin1Char(static_cast<char>('a' + anyUnits.password.size() % 26));
+    anyUnits.charset = QStringLiteral("UTF8");
+    anyUnits.dialect = 3;
+
+    const std::vector<RoundTripCase> cases = {
+        {"every value and awkward list entries", full, full},
+        {"empty user and password read as the defaults", emptyCredentials, emptyCredentialsLoaded},
+        {"charset in small letters and dialect 2 as stored", smallCharset, smallCharset},
+        {"empty charset and dialect 0 read as the defaults", noCharsetNoDialect,
+         noCharsetNoDialectLoaded},
+        {"credentials of any units, the password 256 long", anyUnits, anyUnits},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("case%1.ini").arg(++n));
+        Settings(path).SaveSet(c.saved);
+        ExpectSame(Load(path), c.loaded);
+    }
+}
+
+TEST(Settings, CredentialsAreNotStoredPlain) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velloran.ini"));
+    StoredSettings values = Defaults();
+    values.userName = QStringLiteral("ADMINISTRATOR");
+    values.password = QStringLiteral("s3cretpassword");
+    Settings(path).SaveSet(values);
+
+    const QByteArray bytes = ReadFile(path);
+    EXPECT_FALSE(bytes.contains("ADMINISTRATOR"));
+    EXPECT_FALSE(bytes.contains("s3cretpassword"));
+    QSettings store(path, QSettings::IniFormat);
+    EXPECT_EQ(store.value(kGroup + QStringLiteral("Charset")), QVariant(QStringLiteral("NONE")));
+    EXPECT_EQ(store.value(kGroup + QStringLiteral("SQLDialect")).toString(), QStringLiteral("1"));
+}
+
+struct SeriesCase {
+    const char* name;
+    std::vector<std::pair<QString, QVariant>> stored;
+    QStringList servers;
+    QStringList databases;
+};
+
+TEST(Settings, SeriesEndAtTheFirstMissingOrEmptyValue) {
+    const QString s1 = kRecent + QStringLiteral("Server1");
+    const QString s2 = kRecent + QStringLiteral("Server2");
+    const QString s3 = kRecent + QStringLiteral("Server3");
+    const QString s4 = kRecent + QStringLiteral("Server4");
+    const QString d1 = kRecent + QStringLiteral("DB1");
+    const std::vector<SeriesCase> cases = {
+        {"numbers 1, 2 and 4 give two",
+         {{s1, "a"}, {s2, "b"}, {s4, "d"}, {d1, "x"}},
+         {"a", "b"},
+         {"x"}},
+        {"an empty value ends the series",
+         {{s1, "a"}, {s2, ""}, {s3, "c"}, {d1, "x"}},
+         {"a"},
+         {"x"}},
+        {"no first value, no entries", {{s2, "b"}, {d1, "x"}}, {}, {"x"}},
+        {"an empty series leaves the next one alone", {{d1, "x"}}, {}, {"x"}},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("case%1.ini").arg(++n));
+        WriteRaw(path, c.stored);
+        const StoredSettings loaded = Load(path);
+        EXPECT_EQ(loaded.servers, c.servers);
+        EXPECT_EQ(loaded.databases, c.databases);
+    }
+}
+
+// A list past 256 entries is written whole, read back cut to 256, and the next save of what
+// was read drops the rest for good.
+TEST(Settings, ReadsAtMost256EntriesOfASeries) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velloran.ini"));
+    StoredSettings values = Defaults();
+    for (int i = 1; i <= 257; ++i) values.servers << QStringLiteral("server%1").arg(i);
+    values.templates = {QStringLiteral("after the long series")};
+    Settings(path).SaveSet(values);
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(kRecent + QStringLiteral("Server257")),
+              QVariant(QStringLiteral("server257")));
+
+    const StoredSettings loaded = Load(path);
+    ASSERT_EQ(loaded.servers.size(), 256);
+    EXPECT_EQ(loaded.servers.back(), QStringLiteral("server256"));
+    EXPECT_EQ(loaded.templates, values.templates);
+
+    Settings(path).SaveSet(loaded);
+    EXPECT_FALSE(
+        QSettings(path, QSettings::IniFormat).contains(kRecent + QStringLiteral("Server257")));
+}
+
+TEST(Settings, SaveReplacesTheRecentLists) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velloran.ini"));
+    StoredSettings first = Defaults();
+    first.servers = {"a", "b", "c"};
+    first.cssFiles = {"x.css"};
+    Settings(path).SaveSet(first);
+    StoredSettings second = Defaults();
+    second.servers = {"z"};
+    Settings(path).SaveSet(second);
+    ExpectSame(Load(path), second);
+}
+
+struct WrongKindCase {
+    const char* name;
+    QString key;
+    QVariant value;
+    std::string message;
+    StoredSettings loaded;  // what was read before the failure
+};
+
+TEST(Settings, WrongKindFailsNamingTheValue) {
+    StoredSettings saved;
+    saved.userName = QStringLiteral("ADMIN");
+    saved.password = QStringLiteral("pw");
+    saved.charset = QStringLiteral("UTF8");
+    saved.dialect = 3;
+    saved.servers = {QStringLiteral("s1"), QStringLiteral("s2")};
+    saved.databases = {QStringLiteral("d1")};
+
+    StoredSettings before;  // the window's values before loading
+    before.userName = QStringLiteral("before");
+    before.password = QStringLiteral("before");
+    before.charset = QStringLiteral("before");
+    before.dialect = 99;
+
+    auto upTo = [&](int settings, QStringList servers = {}) {
+        StoredSettings v = before;
+        if (settings > 0) v.userName = saved.userName;
+        if (settings > 1) v.password = saved.password;
+        if (settings > 2) v.charset = saved.charset;
+        if (settings > 3) v.dialect = saved.dialect;
+        v.servers = servers;
+        return v;
+    };
+    const std::vector<WrongKindCase> cases = {
+        {"dialect as text", kGroup + "SQLDialect", QStringLiteral("abc"),
+         "Invalid data type for 'SQLDialect'", upTo(3)},
+        {"dialect beyond 32 bits", kGroup + "SQLDialect", QStringLiteral("99999999999"),
+         "Invalid data type for 'SQLDialect'", upTo(3)},
+        {"dialect as a list", kGroup + "SQLDialect", QStringList{"1", "3"},
+         "Invalid data type for 'SQLDialect'", upTo(3)},
+        {"user name as bytes", kGroup + "Username", QByteArray("0041"),
+         "Invalid data type for 'Username'", upTo(0)},
+        {"password of no kind", kGroup + "Pwd", QVariant(), "Invalid data type for 'Pwd'", upTo(1)},
+        {"charset as a list", kGroup + "Charset", QStringList{"UTF8", "NONE"},
+         "Invalid data type for 'Charset'", upTo(2)},
+        {"second server as bytes", kRecent + "Server2", QByteArray("s2"),
+         "Invalid data type for 'Server2'", upTo(4, {"s1"})},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("case%1.ini").arg(++n));
+        Settings(path).SaveSet(saved);
+        WriteRaw(path, {{c.key, c.value}});
+        StoredSettings values = before;
+        EXPECT_EQ(ErrorOf([&] { Settings(path).LoadSet(values); }), c.message);
+        ExpectSame(values, c.loaded);
+    }
+}
+
+bool DefaultOrPrefix(const QString& loaded, const QString& saved, const QString& fallback) {
+    return loaded == fallback || saved.startsWith(loaded);
+}
+
+bool PrefixList(const QStringList& loaded, const QStringList& saved) {
+    if (loaded.size() > saved.size()) return false;
+    for (qsizetype i = 0; i < loaded.size(); ++i)
+        if (!saved.at(i).startsWith(loaded.at(i))) return false;
+    return true;
+}
+
+// A file cut anywhere loads without an error: every value is whole, cut short or the default.
+TEST(Settings, TruncatedFileLoadsWhatRemains) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velloran.ini"));
+    StoredSettings saved;
+    saved.userName = QStringLiteral("ADMIN");
+    saved.password = QStringLiteral("longer secret");
+    saved.charset = QStringLiteral("WIN1250");
+    saved.dialect = 3;
+    for (int i = 1; i <= 12; ++i) saved.servers << QStringLiteral("host%1, \"port\" 3050").arg(i);
+    saved.databases = {QStringLiteral("C:\\db\\a.fdb"), QStringLiteral("/srv/b.fdb")};
+    saved.cssFiles = {QStringLiteral("/srv/c.css")};
+    saved.templates = {QStringLiteral("/srv/b.ini")};
+    Settings(path).SaveSet(saved);
+    const QByteArray whole = ReadFile(path);
+    const StoredSettings defaults = Defaults();
+
+    for (qsizetype length = 0; length <= whole.size(); ++length) {
+        SCOPED_TRACE(testing::Message() << "cut at " << length);
+        const QString cutPath = dir.filePath(QStringLiteral("cut%1.ini").arg(length));
+        WriteFile(cutPath, whole.left(length));
+        StoredSettings loaded;
+        ASSERT_EQ(ErrorOf([&] { Settings(cutPath).LoadSet(loaded); }), "no error");
+        EXPECT_TRUE(DefaultOrPrefix(loaded.userName, saved.userName, defaults.userName));
+        EXPECT_TRUE(DefaultOrPrefix(loaded.password, saved.password, defaults.password));
+        EXPECT_TRUE(DefaultOrPrefix(loaded.charset, saved.charset, defaults.charset));
+        EXPECT_TRUE(loaded.dialect == saved.dialect || loaded.dialect == defaults.dialect);
+        EXPECT_TRUE(PrefixList(loaded.servers, saved.servers));
+        EXPECT_TRUE(PrefixList(loaded.databases, saved.databases));
+        EXPECT_TRUE(PrefixList(loaded.cssFiles, saved.cssFiles));
+        EXPECT_TRUE(PrefixList(loaded.templates, saved.templates));
+    }
+    ExpectSame(Load(dir.filePath(QStringLiteral("cut%1.ini").arg(whole.size()))), saved);
+}
+
+struct GarbageCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+QByteArray RandomBytes(unsigned seed, int size) {
+    std::mt19937 random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+TEST(Settings, GarbageFileLoadsTheDefaults) {
+    QByteArray utf16;
+    for (const char c : QByteArray("[Software]\nVelloran\\VLN\\ZEZA\\SQLDialect=abc\n"))
+        utf16.append(c).append('\0');
+    const std::vector<GarbageCase> cases = {
+        {"random bytes", RandomBytes(1, 4096)},
+        {"more random bytes", RandomBytes(2, 300)},
+        {"NUL bytes", QByteArray(64, '\0')},
+        {"an open section", "["},
+        {"a section without its bracket", "[Software\nVelloran\\VLN\\ZEZA\\Pwd"},
+        {"equals signs alone", "=\n==\n=x\n"},
+        {"an open quote", "[General]\nx=\"abc\n"},
+        {"text in UTF-16", "\xff\xfe" + utf16},
+        {"one long line", QByteArray(1 << 20, 'A')},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("case%1.ini").arg(++n));
+        WriteFile(path, c.bytes);
+        StoredSettings loaded;
+        ASSERT_EQ(ErrorOf([&] { Settings(path).LoadSet(loaded); }), "no error");
+        ExpectSame(loaded, Defaults());
+    }
+}
+
+TEST(Settings, SaveSetsADamagedFileAside) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velloran.ini"));
+    const QByteArray damaged = "[Software\nhalf a line\n";
+    WriteFile(path, damaged);
+    StoredSettings values = Defaults();
+    values.servers = {QStringLiteral("localhost")};
+
+    Settings(path).SaveSet(values);
+
+    ExpectSame(Load(path), values);
+    EXPECT_EQ(ReadFile(path + QStringLiteral(".damaged")), damaged);
+    EXPECT_EQ(Mode(path + QStringLiteral(".damaged")), 0600);
+}
+
+struct PrivacyCase {
+    const char* name;
+    const char* file;            // relative to the test folder
+    QStringList createdFolders;  // relative to the test folder
+    int existingMode;            // -1: no file before saving
+};
+
+TEST(Settings, SavedFileIsReadableByItsOwnerOnly) {
+    const std::vector<PrivacyCase> cases = {
+        {"new file in new folders", "new/deeper/velloran.ini", {"new", "new/deeper"}, -1},
+        {"new file in an existing folder", "velloran.ini", {}, -1},
+        {"existing file readable by all", "open.ini", {}, 0644},
+        {"existing file writable by all", "wide.ini", {}, 0666},
+    };
+    const mode_t oldMask = ::umask(0);  // the most permissive umask must not leak through
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromUtf8(c.file));
+        if (c.existingMode >= 0) {
+            WriteFile(path, "[General]\nother=1\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.existingMode), 0);
+        }
+        Settings(path).SaveSet(Defaults());
+        EXPECT_EQ(Mode(path), 0600);
+        for (const QString& folder : c.createdFolders) EXPECT_EQ(Mode(dir.filePath(folder)), 0700);
+    }
+    ::umask(oldMask);
+}
+
+// The old file stays whole until the new one is complete: it is replaced by a rename, so a
+// second name of the old file still shows the old content.
+TEST(Settings, SaveReplacesTheFileWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("velloran.ini"));
+    const QString oldName = dir.filePath(QStringLiteral("old.ini"));
+    StoredSettings first = Defaults();
+    first.userName = QStringLiteral("first");
+    Settings(path).SaveSet(first);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(oldName).constData()),
+              0);
+    StoredSettings second = Defaults();
+    second.userName = QStringLiteral("second");
+
+    Settings(path).SaveSet(second);
+
+    EXPECT_EQ(Load(path).userName, QStringLiteral("second"));
+    EXPECT_EQ(Load(oldName).userName, QStringLiteral("first"));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
+}
+
+TEST(Settings, FailedWriteThrows) {
+    QTemporaryDir dir;
+    const QString folderInTheWay = dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkdir(folderInTheWay));
+    const QString fileInTheWay = dir.filePath(QStringLiteral("plain"));
+    WriteFile(fileInTheWay, "x");
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"the file is a folder", folderInTheWay},
+        {"a folder on the path is a file", fileInTheWay + QStringLiteral("/velloran.ini")},
+    };
+    for (const auto& [name, path] : cases) {
+        SCOPED_TRACE(name);
+        const std::string error = ErrorOf([&] { Settings(path).SaveSet(Defaults()); });
+        EXPECT_EQ(error.rfind("Cannot ", 0), 0u) << error;
+        EXPECT_NE(
+            error.find(
+                QDir::toNativeSeparators(path.left(path.indexOf("/velloran.ini"))).toStdString()),
+            std::string::npos)
+            << error;
+    }
+    EXPECT_EQ(Mode(folderInTheWay) & 0700, 0700);  // the folder in the way was left alone
+}
+
+struct LongCredentialCase {
+    const char* name;
+    QString userName;
+    QString password;
+    QString loadedUser;
+};
+
+// What comes before the failing value is written; the rest keeps its earlier saved value.
+TEST(Settings, LongCredentialStopsTheSave) {
+    const QString tooLong(257, QLatin1Char('x'));
+    const std::vector<LongCredentialCase> cases = {
+        {"user name too long", tooLong, QStringLiteral("pw-b"), QStringLiteral("alice")},
+        {"password too long", QStringLiteral("bob"), tooLong, QStringLiteral("bob")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("velloran.ini"));
+        StoredSettings first;
+        first.userName = QStringLiteral("alice");
+        first.password = QStringLiteral("pw-a");
+        first.charset = QStringLiteral("UTF8");
+        first.dialect = 3;
+        first.servers = {QStringLiteral("s-a")};
+        Settings(path).SaveSet(first);
+        StoredSettings second;
+        second.userName = c.userName;
+        second.password = c.password;
+        second.charset = QStringLiteral("WIN1250");
+        second.dialect = 1;
+        second.servers = {QStringLiteral("s-b")};
+
+        EXPECT_EQ(ErrorOf([&] { Settings(path).SaveSet(second); }),
+                  "Cannot encrypt string longer than 256 chars.");
+
+        StoredSettings expected = first;
+        expected.charset = second.charset;
+        expected.userName = c.loadedUser;
+        ExpectSame(Load(path), expected);
+        EXPECT_EQ(Mode(path), 0600);
+    }
+}
+
+struct AppendCase {
+    const char* name;
+    QStringList list;
+    QString text;
+    QStringList expected;
+};
+
+TEST(AppendRecent, AppendsTrimmedNewEntriesOnly) {
+    const QStringList list = {QStringLiteral("localhost"), QStringLiteral("/srv/Účty.fdb")};
+    const std::vector<AppendCase> cases = {
+        {"a new entry goes last", list, "db.example.com", list + QStringList{"db.example.com"}},
+        {"blanks around are removed", list, "  db.example.com\t",
+         list + QStringList{"db.example.com"}},
+        {"blanks inside stay", list, " my host ", list + QStringList{"my host"}},
+        {"an empty text adds nothing", list, "", list},
+        {"blanks alone add nothing", list, " \t ", list},
+        {"the same entry adds nothing", list, "localhost", list},
+        {"other letter case adds nothing", list, "LocalHost", list},
+        {"other letter case beyond ASCII adds nothing", list, QStringLiteral(" /SRV/účty.FDB "),
+         list},
+        {"an empty list takes the entry", {}, "x", {"x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList actual = c.list;
+        AppendRecent(actual, c.text);
+        EXPECT_EQ(actual, c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace velloran::app
