@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Sets everything up on a Debian machine, builds, builds the sample database and
-# documents it with the command line into ./out (the embedded engine: no server).
+# Sets everything up on a Debian machine, builds, builds the sample database
+# (data/employee.fdb) and starts the program. Without a display it documents the
+# sample database with the command line into ./out instead.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/setup-packages.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target velloran-doc
+cmake --build build -j"$(nproc)" --target velloran velloran-doc
 bash scripts/make-sample-db.sh data
-./build/src/cli/velloran-doc --database "$root/data/employee.fdb" --list
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "Sample database: $root/data/employee.fdb (leave Server empty for the embedded engine)"
+  exec ./build/src/app/velloran
+fi
+echo "No display: documenting the sample database into $root/out"
+./build/src/cli/velloran-doc --database "$root/data/employee.fdb" --charset NONE --list
+./build/src/cli/velloran-doc --database "$root/data/employee.fdb" --charset NONE \
+  --all --domains --indices --output "$root/out"
+ls -l "$root/out"

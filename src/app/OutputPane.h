@@ -24,16 +24,22 @@ public:
     QPushButton* button() const { return m_button; }
 
     // The pane as lines (split at line breaks); setLines fills it with one text.
+    // lines() after setLines(x) gives x back for any non-empty x; an empty pane has no
+    // lines, so setLines({""}) also reads back as {}.
     QStringList lines() const;
     void setLines(const QStringList& lines);
     void clear();
     bool isEmpty() const;
+    // Lines as lines() counts them, without splitting the text.
+    int lineCount() const;
 
     // "Line: %d:  Col: %d   Lines: %d" of the caret (1-based) and the line count.
     QString statusText() const;
     void updateStatus();
 
 private:
+    void updateGutterWidth();
+
     QsciScintilla* m_editor;
     QLabel* m_status;
     QPushButton* m_button;

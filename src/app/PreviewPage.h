@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 class QWebEngineView;
 class QPushButton;
 
 namespace velloran::app {
+
+class PreviewWebPage;
 
 // PreviewPage renders the HTML source in an embedded browser that runs no scripts,
 // loads nothing remote, navigates only within the document and opens no windows.
@@ -17,6 +20,7 @@ public:
 
     QWebEngineView* view() const { return m_view; }
     QPushButton* copyButton() const { return m_copy; }
+    PreviewWebPage* page() const { return m_page; }
 
     // Empties the browser ("about:blank").
     void clearPage();
@@ -29,8 +33,17 @@ public:
     void copyToClipboard();
 
 private:
+    // Empties the browser, then loads html. Returns the new document's anchor count when
+    // already known, else 0 (the load may still be running).
+    int loadDocument(const QString& html);
+    // Named anchors of the current document; 0 without a document.
+    int anchorCount();
+    // Runs source against the document and waits up to timeoutMs for its value.
+    QVariant runScript(const QString& source, int timeoutMs);
+
     QWebEngineView* m_view;
     QPushButton* m_copy;
+    PreviewWebPage* m_page;
 };
 
 }  // namespace velloran::app

@@ -1,1 +1,24 @@
-int main() { return 0; }
+// velloran: the desktop program.
+
+#include "app/MainWindow.h"
+
+#include <unistd.h>
+#include <QApplication>
+#include <QIcon>
+#include <QStyleFactory>
+
+int main(int argc, char** argv) {
+    // Chromium refuses to run its sandbox as root.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velloran"));
+    QApplication::setOrganizationName(QStringLiteral(VELLORAN_COMPANY_NAME));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/velloran.svg")));
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(style);
+    velloran::app::MainWindow window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,731 @@
+#include "app/MainWindow.h"
+
+#include "app/ObjectTreeView.h"
+#include "app/OutputPane.h"
+#include "app/PreviewPage.h"
+#include "app/Settings.h"
+#include "catalog/Metadata.h"
+#include "catalog/ObjectCatalog.h"
+#include "controls/OnOffSwitch.h"
+#include "descriptions/Markup.h"
+#include "descriptions/TextFile.h"
+#include "generate/GenerationRun.h"
+#include "generate/HtmlFrame.h"
+#include "generate/InterfaceCode.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void InitAppResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace velloran::app {
+
+namespace {
+
+const QStringList kCharsets = {
+    "ASCII",   "BIG_5",     "CP943C",    "CYRL",        "DOS437",   "DOS850",  "DOS852",
+    "DOS857",  "DOS860",    "DOS861",    "DOS863",      "DOS865",   "DOS866",  "EUCJ_0208",
+    "GB_2312", "GBK",       "ISO8859_1", "ISO8859_2",   "KSC_5601", "NEXT",    "NONE",
+    "OCTETS",  "SJIS_0208", "TIS620",    "UNICODE_FSS", "UTF8",     "WIN1250", "WIN1251",
+    "WIN1252", "WIN1253",   "WIN1254"};
+
+const QString kNothingToDo = QStringLiteral("Nothing to do. No object checked.");
+
+// Tags of the path boxes tell the shared picker which filter to offer.
+constexpr int kTagDatabase = 0;
+constexpr int kTagCss = 1;
+constexpr int kTagDescriptions = 2;
+
+QString FilterForTag(int tag) {
+    switch (tag) {
+        case kTagCss:
+            return QStringLiteral("CSS (*.css)");
+        case kTagDescriptions:
+            return QStringLiteral("Templates (*.ini)");
+        default:
+            return QStringLiteral("Interbase/Firebird (*.gdb *.fdb)");
+    }
+}
+
+// Replaces the extension of the file-name part (after the last separator) or appends one.
+QString WithExtension(const QString& path, const QString& extension) {
+    const int sep =
+        std::max({path.lastIndexOf('/'), path.lastIndexOf('\\'), path.lastIndexOf(':')});
+    const int dot = path.lastIndexOf('.');
+    return (dot > sep ? path.left(dot) : path) + extension;
+}
+
+QComboBox* PathBox(QWidget* parent, int tag, const QString& hint) {
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setProperty("tag", tag);
+    box->setToolTip(hint);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return box;
+}
+
+QLabel* FieldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QFrame* Line(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QIcon PencilIcon() {
+    return QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+}
+
+QIcon InfoIcon() {
+    return QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
+}
+
+// Restores the default pointer however the command ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QStringList ComboItems(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
+
+void SetComboItems(QComboBox* box, const QStringList& items) {
+    const QString text = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+// Appends the trimmed text of a path box to its list when new (case-insensitive).
+void AddToRecent(QComboBox* box) {
+    QStringList items = ComboItems(box);
+    const int before = items.size();
+    AppendRecent(items, box->currentText());
+    if (items.size() != before) {
+        const QString text = box->currentText();
+        box->addItem(items.last());
+        box->setEditText(text);
+    }
+}
+
+}  // namespace
+
+Dialogs Dialogs::standard() {
+    Dialogs d;
+    d.error = [](QWidget* parent, const QString& text) {
+        QMessageBox::critical(parent, QApplication::applicationName(), text);
+    };
+    d.warning = [](QWidget* parent, const QString& text) {
+        QMessageBox::warning(parent, QApplication::applicationName(), text);
+    };
+    d.information = [](QWidget* parent, const QString& text) {
+        QMessageBox::information(parent, QApplication::applicationName(), text);
+    };
+    d.saveFile = [](QWidget* parent, const QString& proposed, const QString& filter) {
+        // The dialog asks before overwriting an existing file.
+        return QFileDialog::getSaveFileName(parent, QString(), proposed, filter);
+    };
+    d.openFile = [](QWidget* parent, const QString& filter) {
+        return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    };
+    d.openInEditor = [](const QString& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return d;
+}
+
+MainWindow::MainWindow(Dialogs dialogs, QWidget* parent)
+    : QMainWindow(parent), m_dialogs(std::move(dialogs)) {
+    InitAppResources();
+    buildLayout();
+    FormCreate();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::FormCreate() {
+    m_pcOut->setCurrentIndex(0);
+    try {
+        LoadSet();
+        setUpCss();
+    } catch (const catalog::Error& e) {
+        m_dialogs.error(this, e.message());
+    }
+}
+
+void MainWindow::buildLayout() {
+    setWindowTitle(QStringLiteral("Velloran for Interbase/Firebird"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildToolPanel());
+    auto* splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->addWidget(buildLeftPanel());
+    splitter->addWidget(buildOutputPages());
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({291, 1016 - 291});
+    layout->addWidget(splitter, 1);
+    setCentralWidget(central);
+
+    auto* legal = new QLabel(QStringLiteral(VELLORAN_LEGAL_COPYRIGHT), this);
+    statusBar()->addWidget(legal, 1);
+
+    resize(1016, 680 + statusBar()->sizeHint().height());
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QWidget* MainWindow::buildToolPanel() {
+    auto* panel = new QWidget(this);
+    panel->setFixedHeight(124);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(3);
+
+    auto* icon = new QLabel(panel);
+    icon->setPixmap(QPixmap(QStringLiteral(":/icons/velloran.svg"))
+                        .scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop | Qt::AlignLeft);
+
+    m_eServer = PathBox(panel, -1, QString());
+    m_eServer->setEditText(QStringLiteral("localhost"));
+    m_eDB = PathBox(panel, kTagDatabase, QStringLiteral("Double-click to browse for file"));
+    m_bDBInfo = new QToolButton(panel);
+    m_bDBInfo->setIcon(InfoIcon());
+    m_bDBInfo->setToolTip(QStringLiteral("Database Information"));
+    m_bConnect = new QPushButton(QStringLiteral("Connect"), panel);
+    m_bConnect->setToolTip(QStringLiteral("Establishes connection to specified database."));
+    grid->addWidget(FieldLabel(QStringLiteral("Server:"), panel), 0, 1);
+    grid->addWidget(m_eServer, 0, 2);
+    grid->addWidget(FieldLabel(QStringLiteral("Database:"), panel), 0, 3);
+    grid->addWidget(m_eDB, 0, 4, 1, 3);
+    grid->addWidget(m_bDBInfo, 0, 7);
+    grid->addWidget(m_bConnect, 0, 9, Qt::AlignRight);
+
+    m_eUser = new QLineEdit(QStringLiteral("SYSDBA"), panel);
+    m_ePwd = new QLineEdit(catalog::DefaultPassword(), panel);
+    m_ePwd->setEchoMode(QLineEdit::Password);
+    m_cbDialect = new QComboBox(panel);
+    m_cbDialect->addItems({QStringLiteral("1"), QStringLiteral("3")});
+    m_cbCharset = new QComboBox(panel);
+    m_cbCharset->addItems(kCharsets);
+    m_cbCharset->setMaxVisibleItems(35);
+    m_cbCharset->setCurrentText(QStringLiteral("WIN1250"));
+    grid->addWidget(FieldLabel(QStringLiteral("Username:"), panel), 1, 1);
+    grid->addWidget(m_eUser, 1, 2);
+    grid->addWidget(FieldLabel(QStringLiteral("Password:"), panel), 1, 3);
+    grid->addWidget(m_ePwd, 1, 4);
+    grid->addWidget(FieldLabel(QStringLiteral("Dialect:"), panel), 1, 5);
+    grid->addWidget(m_cbDialect, 1, 6);
+    grid->addWidget(FieldLabel(QStringLiteral("Charset:"), panel), 1, 7);
+    grid->addWidget(m_cbCharset, 1, 8);
+
+    grid->addWidget(Line(panel), 2, 0, 1, 10);
+    m_eCSS = PathBox(panel, kTagCss,
+                     QStringLiteral("File containing CSS specifications (colors, fonts etc.) \n"
+                                    "for HTML documentation creation.\n"
+                                    "Double-click to browse for file."));
+    m_bEditCSS = new QToolButton(panel);
+    m_bEditCSS->setIcon(PencilIcon());
+    m_bEditCSS->setToolTip(QStringLiteral("Edit CSS file"));
+    m_eTemp = PathBox(panel, kTagDescriptions,
+                      QStringLiteral("File containing objects and their fields/arguments "
+                                     "descriptions \nused for structure documentation "
+                                     "creation.\nDouble-click to browse for file."));
+    m_bEditDesc = new QToolButton(panel);
+    m_bEditDesc->setIcon(PencilIcon());
+    m_bEditDesc->setToolTip(QStringLiteral("Edit Description file"));
+    grid->addWidget(FieldLabel(QStringLiteral("CSS file:"), panel), 3, 1);
+    grid->addWidget(m_eCSS, 3, 2, 1, 2);
+    grid->addWidget(m_bEditCSS, 3, 4, Qt::AlignLeft);
+    grid->addWidget(FieldLabel(QStringLiteral("Desc. file:"), panel), 3, 5);
+    grid->addWidget(m_eTemp, 3, 6, 1, 3);
+    grid->addWidget(m_bEditDesc, 3, 9, Qt::AlignLeft);
+
+    grid->addWidget(Line(panel), 4, 0, 1, 10);
+    auto* switches = new QHBoxLayout();
+    const QString domHint = QStringLiteral(
+        "Includes domain names into table documentation (only if any domain is defined)");
+    const QString idxHint = QStringLiteral("Includes indices into table documentation");
+    auto makeSwitch = [&](const QString& caption, const QString& hint) {
+        auto* label = new QLabel(caption, panel);
+        label->setToolTip(hint);
+        label->setCursor(Qt::PointingHandCursor);
+        auto* sw = new controls::TRoundOnOffSwitch(panel);
+        sw->setFixedSize(50, 20);
+        sw->setToolTip(hint);
+        sw->setCursor(Qt::PointingHandCursor);
+        switches->addWidget(label);
+        switches->addWidget(sw);
+        switches->addSpacing(24);
+        return sw;
+    };
+    m_cbxDom = makeSwitch(QStringLiteral("Include Domains in Tables"), domHint);
+    m_cbxIdx = makeSwitch(QStringLiteral("Include Indices in Tables"), idxHint);
+    switches->addStretch(1);
+    grid->addLayout(switches, 5, 1, 1, 9);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(4, 2);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{m_bDBInfo, m_bConnect, m_bEditCSS,
+                                                      m_bEditDesc, m_cbDialect, m_cbCharset})
+        w->setCursor(Qt::PointingHandCursor);
+
+    connect(m_bConnect, &QPushButton::clicked, this, [this] { bConnectClick(); });
+    connect(m_bDBInfo, &QToolButton::clicked, this, [this] { bDBInfoClick(); });
+    connect(m_bEditCSS, &QToolButton::clicked, this, [this] { bEditCSSClick(); });
+    connect(m_bEditDesc, &QToolButton::clicked, this, [this] { bEditDescClick(); });
+    connect(m_eDB, QOverload<int>::of(&QComboBox::activated), this, [this] { eDBExit(); });
+    for (QComboBox* box : {m_eDB, m_eCSS, m_eTemp}) box->lineEdit()->installEventFilter(this);
+    return panel;
+}
+
+QWidget* MainWindow::buildLeftPanel() {
+    auto* panel = new QWidget(this);
+    panel->setMinimumWidth(120);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* header = new QLabel(QStringLiteral(" Database Objects"), panel);
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    layout->addWidget(header);
+
+    m_treeView = new ObjectTreeView(panel);
+    layout->addWidget(m_treeView, 1);
+    m_pDesc = new QLabel(panel);
+    m_pDesc->setFixedHeight(23);
+    m_pDesc->setFrameShape(QFrame::Panel);
+    m_pDesc->setFrameShadow(QFrame::Sunken);
+    m_pDesc->setToolTip(QStringLiteral("Object description (taken from template)"));
+    layout->addWidget(m_pDesc);
+
+    auto* strip = new QHBoxLayout();
+    m_bRefresh = new QPushButton(QStringLiteral("Refresh"), panel);
+    m_bRefresh->setToolTip(QStringLiteral("Refresh data"));
+    m_bStart = new QPushButton(QStringLiteral("Create"), panel);
+    m_bStart->setToolTip(QStringLiteral(
+        "Creates HTML structure documentation for selected objects. \nIt can be copied and "
+        "pasted e.g. to Microsoft Word.\nDescriptions for selected objects are created as "
+        "well."));
+    m_bRefresh->setCursor(Qt::PointingHandCursor);
+    m_bStart->setCursor(Qt::PointingHandCursor);
+    strip->addWidget(m_bRefresh);
+    strip->addStretch(1);
+    strip->addWidget(m_bStart);
+    layout->addLayout(strip);
+
+    connect(m_bRefresh, &QPushButton::clicked, this, [this] { bRefreshClick(); });
+    connect(m_bStart, &QPushButton::clicked, this, [this] { bStartClick(); });
+    connect(m_treeView, &ObjectTreeView::toggleRequested, this, [this](int n) { toggleNode(n); });
+    connect(m_treeView, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { TreeChange(item); });
+    connect(m_treeView, &QTreeWidget::itemDoubleClicked, this, [this] { TreeDblClick(); });
+    m_treeView->setUndescribedTest(
+        [this](const QString& name) { return m_tmp && !m_tmp->hasSection(name); });
+    return panel;
+}
+
+QWidget* MainWindow::buildOutputPages() {
+    m_pcOut = new QTabWidget(this);
+    m_pcOut->tabBar()->setCursor(Qt::PointingHandCursor);
+    m_memo = new OutputPane(OutputPane::Kind::Html, QStringLiteral("Save..."),
+                            QStringLiteral("Saves HTML source code to file."), m_pcOut);
+    m_preview = new PreviewPage(m_pcOut);
+    m_template = new OutputPane(OutputPane::Kind::Ini, QStringLiteral("Save..."),
+                                QStringLiteral("Saves descriptions to file."), m_pcOut);
+    m_code = new OutputPane(OutputPane::Kind::Pascal, QStringLiteral("Save..."),
+                            QStringLiteral("Saves code to file."), m_pcOut);
+    m_sql = new OutputPane(OutputPane::Kind::Sql, QStringLiteral("Save..."),
+                           QStringLiteral("Saves SQL to file."), m_pcOut);
+    m_pcOut->addTab(m_memo, QStringLiteral(" Source "));
+    m_pcOut->addTab(m_preview, QStringLiteral(" Preview "));
+    m_pcOut->addTab(m_template, QStringLiteral(" Descriptions "));
+    m_pcOut->addTab(m_code, QStringLiteral(" Code "));
+    m_pcOut->addTab(m_sql, QStringLiteral(" SQL "));
+
+    connect(m_memo->button(), &QPushButton::clicked, this, [this] { bSaveClick(); });
+    connect(m_template->button(), &QPushButton::clicked, this, [this] { bSaveDescClick(); });
+    connect(m_code->button(), &QPushButton::clicked, this, [this] { bSaveCodeClick(); });
+    connect(m_sql->button(), &QPushButton::clicked, this, [this] { bSaveSQLClick(); });
+    disconnect(m_preview->copyButton(), nullptr, nullptr, nullptr);
+    connect(m_preview->copyButton(), &QPushButton::clicked, this, [this] { bCopyClick(); });
+    connect(m_pcOut, &QTabWidget::currentChanged, this, [this](int i) { pcOutChange(i); });
+    return m_pcOut;
+}
+
+void MainWindow::command(const std::function<void()>& body) {
+    QString failure;
+    {
+        WaitCursor wait;
+        try {
+            body();
+        } catch (const catalog::Error& e) {
+            failure = e.message();
+        } catch (const std::exception& e) {
+            failure = QString::fromLocal8Bit(e.what());
+        }
+    }
+    if (!failure.isEmpty()) m_dialogs.error(this, failure);
+}
+
+void MainWindow::LoadSet() {
+    // Values not read before a failure keep what the controls show.
+    StoredSettings s;
+    s.userName = m_eUser->text();
+    s.password = m_ePwd->text();
+    s.charset = m_cbCharset->currentText();
+    s.dialect = m_cbDialect->currentText().toInt();
+    auto apply = [&] {
+        m_eUser->setText(s.userName);
+        m_ePwd->setText(s.password);
+        m_cbCharset->setCurrentIndex(m_cbCharset->findText(s.charset, Qt::MatchFixedString));
+        m_cbDialect->setCurrentIndex(m_cbDialect->findText(QString::number(s.dialect)));
+        SetComboItems(m_eServer, ComboItems(m_eServer) + s.servers);
+        SetComboItems(m_eDB, ComboItems(m_eDB) + s.databases);
+        SetComboItems(m_eCSS, ComboItems(m_eCSS) + s.cssFiles);
+        SetComboItems(m_eTemp, ComboItems(m_eTemp) + s.templates);
+    };
+    try {
+        Settings().LoadSet(s);
+    } catch (...) {
+        apply();
+        throw;
+    }
+    apply();
+}
+
+void MainWindow::SaveSet() {
+    StoredSettings s;
+    s.charset = m_cbCharset->currentText();
+    s.userName = m_eUser->text();
+    s.password = m_ePwd->text();
+    s.dialect = catalog::DialectFromText(m_cbDialect->currentText());
+    s.servers = ComboItems(m_eServer);
+    s.databases = ComboItems(m_eDB);
+    s.cssFiles = ComboItems(m_eCSS);
+    s.templates = ComboItems(m_eTemp);
+    Settings settings;
+    settings.SaveSet(s);
+}
+
+// The CSS file beside the executable; where that folder is not writable (an
+// installed program), the user's configuration folder.
+static QString DefaultCssPath() {
+    const QString besideProgram = WithExtension(QCoreApplication::applicationFilePath(), ".css");
+    const QFileInfo info(besideProgram);
+    if (info.exists() || QFileInfo(info.absolutePath()).isWritable()) return besideProgram;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(QStringLiteral("velloran.css"));
+}
+
+void MainWindow::setUpCss() {
+    const QString path = DefaultCssPath();
+    m_eCSS->setEditText(path);
+    AddToRecent(m_eCSS);
+    m_css = path;
+    generate::ReadCssLines(m_css, m_cssLines);
+    if (m_cssLines.isEmpty()) {
+        m_cssLines = generate::DefaultCssLines();
+        // One line each, every line ended by CR LF.
+        descriptions::WriteTextFile(m_css, m_cssLines + QStringList{QString()});
+    }
+}
+
+void MainWindow::clearPanes() {
+    m_memo->clear();
+    m_template->clear();
+    m_code->clear();
+    m_sql->clear();
+}
+
+void MainWindow::bConnectClick() {
+    command([this] {
+        clearPanes();
+        m_programTabChange = true;
+        m_pcOut->setCurrentIndex(0);
+        m_programTabChange = false;
+        connectWith(false);
+        try {
+            m_fda = catalog::ProbeDescriptions(m_db);
+            for (QComboBox* box : {m_eServer, m_eDB, m_eCSS, m_eTemp}) AddToRecent(box);
+            SaveSet();
+            RefreshObjects();
+        } catch (...) {
+            m_db.detach();
+            throw;
+        }
+    });
+}
+
+void MainWindow::connectWith(bool) {
+    const uint8_t dialect = catalog::DialectFromText(m_cbDialect->currentText());
+    m_db.attach(catalog::SetConnectionParams(
+        catalog::DatabaseString(m_eServer->currentText(), m_eDB->currentText()), m_eUser->text(),
+        dialect, m_cbCharset->currentText(), m_ePwd->text()));
+}
+
+void MainWindow::bDBInfoClick() {
+    if (m_eDB->currentText().isEmpty()) return;
+    command([this] {
+        const bool wasOpen = m_db.isOpen();
+        if (!wasOpen) connectWith(true);
+        struct CloseAfter {
+            catalog::FirebirdConnection& db;
+            bool close;
+            ~CloseAfter() {
+                if (close) db.detach();
+            }
+        } closeAfter{m_db, !wasOpen};
+        const QString text = catalog::FormatDatabaseInfo(catalog::ReadDatabaseInfo(m_db));
+        QApplication::restoreOverrideCursor();
+        m_dialogs.information(this, text);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    });
+}
+
+void MainWindow::RefreshObjects() {
+    m_css = m_eCSS->currentText();
+    if (!QFileInfo::exists(m_css)) m_css = DefaultCssPath();
+    generate::ReadCssLines(m_css, m_cssLines);
+
+    m_tmp.reset();
+    const QString descPath = m_eTemp->currentText();
+    if (!descPath.isEmpty() && QFileInfo(descPath).isFile())
+        m_tmp = std::make_unique<descriptions::DescriptionsFile>(descPath);
+
+    QString selected;
+    const bool hadSelection = m_treeView->currentItem() != nullptr;
+    if (hadSelection) selected = m_treeView->currentItem()->text(0);
+    struct Rebuild {
+        MainWindow* w;
+        ~Rebuild() { w->m_treeView->rebuild(w->m_tree); }
+    };
+    {
+        Rebuild rebuild{this};
+        m_fdc = catalog::ListObjects(m_db, m_fda, m_tmp.get(), m_tree, m_dl);
+    }
+    if (hadSelection) {
+        const int node = m_tree.FindGroupNode(selected, false);
+        QTreeWidgetItem* item = m_treeView->itemForNode(node);
+        m_treeView->setCurrentItem(item);
+        if (item) m_treeView->scrollToItem(item);
+    }
+}
+
+void MainWindow::bRefreshClick() {
+    if (!m_db.isOpen()) return;
+    command([this] {
+        RefreshObjects();
+        m_treeView->setFocus();
+    });
+}
+
+void MainWindow::bStartClick() {
+    clearPanes();
+    m_preview->clearPage();
+    if (m_tree.nodeCount() <= 3) return;
+    if (m_tree.checkedCount() == 0) {
+        m_dialogs.warning(this, kNothingToDo);
+        return;
+    }
+    QString failure;
+    {
+        WaitCursor wait;
+        m_pcOut->hide();
+        generate::Outputs out;
+        try {
+            m_programTabChange = true;
+            m_pcOut->setCurrentIndex(0);
+            m_programTabChange = false;
+            if (QFileInfo::exists(m_css)) generate::ReadCssLines(m_css, m_cssLines);
+            auto reader = catalog::MakeFirebirdCatalogReader(m_db);
+            generate::RunInput input;
+            input.tree = &m_tree;
+            input.catalog = reader.get();
+            input.descriptions = m_tmp.get();
+            input.dl = &m_dl;
+            input.fda = m_fda;
+            input.fdc = m_fdc;
+            input.includeDomains = m_cbxDom->checked();
+            input.includeIndices = m_cbxIdx->checked();
+            input.databaseField = m_eDB->currentText();
+            input.cssLines = m_cssLines;
+            generate::RunGeneration(input, out);
+            m_memo->setLines(out.html);
+            m_template->setLines(out.descriptions);
+            m_code->setLines(out.code);
+            m_sql->setLines(out.sql);
+            m_memo->updateStatus();
+            m_template->updateStatus();
+            m_programTabChange = true;
+            m_pcOut->setCurrentIndex(1);
+            m_programTabChange = false;
+            m_pcOut->show();
+            m_preview->Preview(m_memo->lines());
+        } catch (const std::exception& e) {
+            m_programTabChange = false;
+            // The panes keep everything written before the failure.
+            m_memo->setLines(out.html);
+            m_template->setLines(out.descriptions);
+            m_code->setLines(out.code);
+            m_sql->setLines(out.sql);
+            const auto* error = dynamic_cast<const catalog::Error*>(&e);
+            failure = error ? error->message() : QString::fromLocal8Bit(e.what());
+        }
+        m_pcOut->show();
+        if (QTreeWidgetItem* item = m_treeView->currentItem())
+            m_preview->ScrollToAnchor(item->text(0));
+    }
+    if (!failure.isEmpty()) m_dialogs.error(this, failure);
+}
+
+void MainWindow::toggleNode(int node) {
+    m_tree.ToggleNodeCheck(node);
+    m_treeView->refreshStates(m_tree);
+}
+
+void MainWindow::TreeChange(QTreeWidgetItem* item) {
+    if (!item) return;
+    const QString name = item->text(0);
+    QString d = descriptions::ReadTemplateValue(m_tmp.get(), name, QStringLiteral("_Description"),
+                                                QString());
+    if (d.isEmpty()) d = m_dl.find(name).value_or(QString());
+    m_pDesc->setText(QStringLiteral(" ") + d);
+    m_pDesc->setToolTip(d);
+}
+
+void MainWindow::TreeDblClick() {
+    if (QTreeWidgetItem* item = m_treeView->currentItem()) m_preview->ScrollToAnchor(item->text(0));
+}
+
+void MainWindow::pcOutChange(int index) {
+    if (m_programTabChange || index != 1) return;
+    m_preview->Preview(m_memo->lines());
+}
+
+QString MainWindow::proposedName(const QString& extension) const {
+    return generate::DatabaseFileBase(m_eDB->currentText()) + extension;
+}
+
+void MainWindow::saveLines(const QStringList& lines, const QString& path) {
+    command([&] { descriptions::WriteTextFile(path, lines); });
+}
+
+void MainWindow::bSaveClick() {
+    const QString proposed = proposedName(QStringLiteral(".html"));
+    if (m_memo->isEmpty()) return;
+    const QString chosen =
+        m_dialogs.saveFile(this, proposed, QStringLiteral("HTML (*.htm *.html)"));
+    if (chosen.isEmpty()) return;
+    saveLines(m_memo->lines(), WithExtension(chosen, QStringLiteral(".html")));
+}
+
+void MainWindow::saveWithDialog(OutputPane* pane, const QString& extension, const QString& filter) {
+    const QString proposed = proposedName(extension);
+    if (!m_db.isOpen()) return;
+    const QString chosen = m_dialogs.saveFile(this, proposed, filter);
+    if (chosen.isEmpty()) return;
+    saveLines(pane->lines(), chosen);
+}
+
+void MainWindow::bSaveDescClick() {
+    saveWithDialog(m_template, ".ini", QStringLiteral("Descriptions (*.ini);;All files (*)"));
+}
+
+void MainWindow::bSaveCodeClick() {
+    saveWithDialog(m_code, ".pas", QStringLiteral("Pascal units (*.pas);;All files (*)"));
+}
+
+void MainWindow::bSaveSQLClick() {
+    saveWithDialog(m_sql, ".sql", QStringLiteral("SQL scripts (*.sql);;All files (*)"));
+}
+
+void MainWindow::bCopyClick() {
+    m_preview->copyToClipboard();
+}
+
+void MainWindow::bEditCSSClick() {
+    const QString path = m_eCSS->currentText().trimmed();
+    if (!path.isEmpty()) m_dialogs.openInEditor(path);
+}
+
+void MainWindow::bEditDescClick() {
+    const QString path = m_eTemp->currentText().trimmed();
+    if (!path.isEmpty()) m_dialogs.openInEditor(path);
+}
+
+void MainWindow::eDblClick(QComboBox* box) {
+    const QString chosen = m_dialogs.openFile(this, FilterForTag(box->property("tag").toInt()));
+    if (chosen.isEmpty()) return;
+    box->setEditText(QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath()));
+    if (box == m_eDB) eDBExit();
+}
+
+void MainWindow::eDBExit() {
+    const QString db = m_eDB->currentText();
+    if (db.isEmpty()) {
+        m_eTemp->setEditText(QString());
+        return;
+    }
+    const QString ini = WithExtension(db, QStringLiteral(".ini"));
+    m_eTemp->setEditText(QFileInfo(ini).isFile() ? ini : QString());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    for (QComboBox* box : {m_eDB, m_eCSS, m_eTemp}) {
+        if (watched != box->lineEdit()) continue;
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            eDblClick(box);
+            return true;
+        }
+        if (box == m_eDB && event->type() == QEvent::FocusOut) eDBExit();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace velloran::app

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "catalog/FirebirdConnection.h"
+#include "catalog/ObjectTree.h"
+#include "descriptions/DescriptionList.h"
+#include "descriptions/DescriptionsFile.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QTreeWidgetItem;
+
+namespace velloran::controls {
+class TRoundOnOffSwitch;
+}
+
+namespace velloran::app {
+
+class ObjectTreeView;
+class OutputPane;
+class PreviewPage;
+
+// Dialogs are the window's message boxes and file pickers; tests replace them
+// so that nothing blocks.
+struct Dialogs {
+    std::function<void(QWidget*, const QString&)> error;
+    std::function<void(QWidget*, const QString&)> warning;
+    std::function<void(QWidget*, const QString&)> information;
+    // Returns the chosen path or an empty text when cancelled.
+    std::function<QString(QWidget*, const QString& proposed, const QString& filter)> saveFile;
+    std::function<QString(QWidget*, const QString& filter)> openFile;
+    std::function<void(const QString& path)> openInEditor;
+
+    static Dialogs standard();
+};
+
+// MainWindow is the program's one window: it wires the controls to the core
+// services (connection, object listing, generation) and shows their results.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(Dialogs dialogs = Dialogs::standard(), QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Commands, public so that tests drive them like the buttons do.
+    void bConnectClick();
+    void bDBInfoClick();
+    void bRefreshClick();
+    void bStartClick();
+    void bSaveClick();
+    void bSaveDescClick();
+    void bSaveCodeClick();
+    void bSaveSQLClick();
+    void bCopyClick();
+    void bEditCSSClick();
+    void bEditDescClick();
+    void eDBExit();
+    void eDblClick(QComboBox* box);
+
+    void RefreshObjects();
+
+    // Controls, for tests.
+    QComboBox* eServer() const { return m_eServer; }
+    QComboBox* eDB() const { return m_eDB; }
+    QComboBox* eCSS() const { return m_eCSS; }
+    QComboBox* eTemp() const { return m_eTemp; }
+    QLineEdit* eUser() const { return m_eUser; }
+    QLineEdit* ePwd() const { return m_ePwd; }
+    QComboBox* cbDialect() const { return m_cbDialect; }
+    QComboBox* cbCharset() const { return m_cbCharset; }
+    controls::TRoundOnOffSwitch* cbxDom() const { return m_cbxDom; }
+    controls::TRoundOnOffSwitch* cbxIdx() const { return m_cbxIdx; }
+    ObjectTreeView* tree() const { return m_treeView; }
+    QLabel* pDesc() const { return m_pDesc; }
+    QTabWidget* pcOut() const { return m_pcOut; }
+    OutputPane* memo() const { return m_memo; }
+    OutputPane* templatePane() const { return m_template; }
+    OutputPane* code() const { return m_code; }
+    OutputPane* sql() const { return m_sql; }
+    PreviewPage* preview() const { return m_preview; }
+    const catalog::ObjectTree& objectTree() const { return m_tree; }
+    catalog::FirebirdConnection& connection() { return m_db; }
+    bool descriptionsAvailable() const { return m_fda; }
+    int domainCount() const { return m_fdc; }
+    const QStringList& cssLines() const { return m_cssLines; }
+
+private:
+    void FormCreate();
+    void buildLayout();
+    QWidget* buildToolPanel();
+    QWidget* buildLeftPanel();
+    QWidget* buildOutputPages();
+    void LoadSet();
+    void SaveSet();
+    void setUpCss();
+    void clearPanes();
+    void connectWith(bool forInfo);
+    void toggleNode(int node);
+    void TreeChange(QTreeWidgetItem* item);
+    void TreeDblClick();
+    void pcOutChange(int index);
+    void saveLines(const QStringList& lines, const QString& path);
+    QString proposedName(const QString& extension) const;
+    void saveWithDialog(OutputPane* pane, const QString& extension, const QString& filter);
+    // Runs a command with the wait cursor; failures go to the error box.
+    void command(const std::function<void()>& body);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    Dialogs m_dialogs;
+    catalog::FirebirdConnection m_db;
+    catalog::ObjectTree m_tree;
+    descriptions::DescriptionList m_dl;
+    std::unique_ptr<descriptions::DescriptionsFile> m_tmp;
+    bool m_fda = false;
+    int m_fdc = 0;
+    QString m_css;
+    QStringList m_cssLines;
+    bool m_programTabChange = false;
+
+    QComboBox* m_eServer = nullptr;
+    QComboBox* m_eDB = nullptr;
+    QToolButton* m_bDBInfo = nullptr;
+    QLineEdit* m_eUser = nullptr;
+    QLineEdit* m_ePwd = nullptr;
+    QComboBox* m_cbDialect = nullptr;
+    QComboBox* m_cbCharset = nullptr;
+    QPushButton* m_bConnect = nullptr;
+    QComboBox* m_eCSS = nullptr;
+    QToolButton* m_bEditCSS = nullptr;
+    QComboBox* m_eTemp = nullptr;
+    QToolButton* m_bEditDesc = nullptr;
+    controls::TRoundOnOffSwitch* m_cbxDom = nullptr;
+    controls::TRoundOnOffSwitch* m_cbxIdx = nullptr;
+    ObjectTreeView* m_treeView = nullptr;
+    QLabel* m_pDesc = nullptr;
+    QPushButton* m_bRefresh = nullptr;
+    QPushButton* m_bStart = nullptr;
+    QTabWidget* m_pcOut = nullptr;
+    OutputPane* m_memo = nullptr;
+    OutputPane* m_template = nullptr;
+    OutputPane* m_code = nullptr;
+    OutputPane* m_sql = nullptr;
+    PreviewPage* m_preview = nullptr;
+};
+
+}  // namespace velloran::app

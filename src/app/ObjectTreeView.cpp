@@ -1,0 +1,163 @@
+#include "app/ObjectTreeView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace velloran::app {
+
+namespace {
+
+constexpr int kNodeRole = Qt::UserRole + 1;
+
+// The state images: 1 an empty box with a grey border, 2 the same box ticked.
+QIcon StateImage(bool ticked) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, ticked);
+    p.setPen(QColor(128, 128, 128));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 2.5, 11, 11));
+    if (ticked) {
+        QPen pen(Qt::black, 2);
+        p.setPen(pen);
+        p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5)}));
+    }
+    return QIcon(pixmap);
+}
+
+// Draws object rows grey when they have no section in the descriptions file.
+class TreeDelegate : public QStyledItemDelegate {
+public:
+    TreeDelegate(std::function<bool(const QString&)>* undescribed, QObject* parent)
+        : QStyledItemDelegate(parent), m_undescribed(undescribed) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.parent().isValid()) return;
+        if (*m_undescribed && (*m_undescribed)(index.data().toString())) {
+            const QColor grey(128, 128, 128);
+            option->palette.setColor(QPalette::Text, grey);
+            option->palette.setColor(QPalette::HighlightedText, grey);
+        }
+    }
+
+private:
+    std::function<bool(const QString&)>* m_undescribed;
+};
+
+}  // namespace
+
+ObjectTreeView::ObjectTreeView(QWidget* parent) : QTreeWidget(parent) {
+    setColumnCount(1);
+    header()->hide();
+    setIndentation(19);
+    setIconSize(QSize(16, 16));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformRowHeights(true);
+    setItemDelegate(new TreeDelegate(&m_undescribed, this));
+    // The selected row stays highlighted when the tree loses the focus.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(pal);
+}
+
+void ObjectTreeView::setUndescribedTest(std::function<bool(const QString&)> test) {
+    m_undescribed = std::move(test);
+    viewport()->update();
+}
+
+int ObjectTreeView::nodeId(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kNodeRole).toInt() : -1;
+}
+
+QTreeWidgetItem* ObjectTreeView::itemForNode(int node) const {
+    return node >= 0 && node < static_cast<int>(m_items.size()) ? m_items[node] : nullptr;
+}
+
+void ObjectTreeView::applyState(QTreeWidgetItem* item, int state) {
+    static const QIcon kEmpty = StateImage(false);
+    static const QIcon kTicked = StateImage(true);
+    if (state == catalog::kChecked)
+        item->setIcon(0, kTicked);
+    else if (state == catalog::kUnchecked)
+        item->setIcon(0, kEmpty);
+    else
+        item->setIcon(0, QIcon());
+}
+
+void ObjectTreeView::rebuild(const catalog::ObjectTree& tree) {
+    setUpdatesEnabled(false);
+    clear();
+    m_items.assign(tree.nodeCount(), nullptr);
+    QFont bold = font();
+    bold.setBold(true);
+    QList<QTreeWidgetItem*> groups;
+    for (int g : tree.groups()) {
+        auto* group = new QTreeWidgetItem(QStringList(tree.node(g).caption));
+        group->setData(0, kNodeRole, g);
+        group->setFont(0, bold);
+        applyState(group, tree.node(g).state);
+        m_items[g] = group;
+        QList<QTreeWidgetItem*> children;
+        children.reserve(static_cast<int>(tree.node(g).children.size()));
+        for (int c : tree.node(g).children) {
+            auto* child = new QTreeWidgetItem(QStringList(tree.node(c).caption));
+            child->setData(0, kNodeRole, c);
+            applyState(child, tree.node(c).state);
+            m_items[c] = child;
+            children << child;
+        }
+        group->addChildren(children);
+        groups << group;
+    }
+    addTopLevelItems(groups);
+    setUpdatesEnabled(true);
+}
+
+void ObjectTreeView::refreshStates(const catalog::ObjectTree& tree) {
+    for (int id = 0; id < tree.nodeCount() && id < static_cast<int>(m_items.size()); ++id)
+        if (m_items[id]) applyState(m_items[id], tree.node(id).state);
+}
+
+QRect ObjectTreeView::stateImageRect(QTreeWidgetItem* item) const {
+    if (!item || item->icon(0).isNull()) return {};
+    const QModelIndex index = indexFromItem(item);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.features |= QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = iconSize();
+    option.icon = item->icon(0);
+    option.text = item->text(0);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    return style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
+}
+
+void ObjectTreeView::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    // The press already selected the row; only a click on its box toggles.
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    if (item && item == currentItem() && stateImageRect(item).contains(event->position().toPoint()))
+        emit toggleRequested(nodeId(item));
+}
+
+void ObjectTreeView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space &&
+        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
+        currentItem()) {
+        emit toggleRequested(nodeId(currentItem()));
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+}  // namespace velloran::app

@@ -1,0 +1,217 @@
+#include "app/OutputPane.h"
+
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qscilexerproperties.h>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velloran::app {
+
+namespace {
+
+constexpr int kStripHeight = 35;
+const QColor kGutterColor(211, 222, 228);
+const QColor kCreamPaper(0xFF, 0xFB, 0xF0);
+const QColor kOlive(0x80, 0x80, 0x00);
+const QColor kTeal(0x00, 0x80, 0x80);
+const QColor kNavy(0x00, 0x00, 0x80);
+
+// Courier New 11 px where installed, else the system's fixed-pitch family at the same size.
+QFont paneFont() {
+    const QString family = QFontDatabase::hasFamily(QStringLiteral("Courier New"))
+                               ? QStringLiteral("Courier New")
+                               : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    QFont font(family);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(11);
+    return font;
+}
+
+QsciLexer* makeIniLexer(QObject* parent) {
+    auto* lexer = new QsciLexerProperties(parent);
+    lexer->setDefaultPaper(kCreamPaper);
+    lexer->setPaper(kCreamPaper, -1);
+    lexer->setColor(Qt::blue, QsciLexerProperties::Section);
+    return lexer;
+}
+
+QsciLexer* makePascalLexer(QObject* parent) {
+    auto* lexer = new QsciLexerPascal(parent);
+    lexer->setDefaultPaper(Qt::white);
+    lexer->setPaper(Qt::white, -1);
+    for (int style : {QsciLexerPascal::Comment, QsciLexerPascal::CommentParenthesis,
+                      QsciLexerPascal::CommentLine}) {
+        lexer->setColor(kOlive, style);
+    }
+    for (int style : {QsciLexerPascal::PreProcessor, QsciLexerPascal::PreProcessorParenthesis}) {
+        lexer->setColor(kTeal, style);
+    }
+    lexer->setColor(kNavy, QsciLexerPascal::Keyword);
+    for (int style : {QsciLexerPascal::SingleQuotedString, QsciLexerPascal::UnclosedString,
+                      QsciLexerPascal::Character}) {
+        lexer->setColor(Qt::red, style);
+    }
+    // White digits keep the numbers readable on their blue background.
+    for (int style : {QsciLexerPascal::Number, QsciLexerPascal::HexNumber}) {
+        lexer->setPaper(Qt::blue, style);
+        lexer->setColor(Qt::white, style);
+    }
+    return lexer;
+}
+
+QsciLexer* makeSqlLexer(QObject* parent) {
+    auto* lexer = new QsciLexerSQL(parent);
+    lexer->setDefaultPaper(Qt::white);
+    lexer->setPaper(Qt::white, -1);
+    return lexer;
+}
+
+QsciLexer* makeLexer(OutputPane::Kind kind, QObject* parent) {
+    switch (kind) {
+        case OutputPane::Kind::Html:
+            return new QsciLexerHTML(parent);
+        case OutputPane::Kind::Ini:
+            return makeIniLexer(parent);
+        case OutputPane::Kind::Pascal:
+            return makePascalLexer(parent);
+        case OutputPane::Kind::Sql:
+            return makeSqlLexer(parent);
+    }
+    return nullptr;
+}
+
+void configureEditor(QsciScintilla* editor, OutputPane::Kind kind) {
+    const QFont font = paneFont();
+    editor->setUtf8(true);
+    editor->setEolMode(QsciScintilla::EolUnix);
+    QsciLexer* lexer = makeLexer(kind, editor);
+    lexer->setDefaultFont(font);
+    lexer->setFont(font, -1);
+    editor->setLexer(lexer);
+
+    editor->setMarginType(0, QsciScintilla::NumberMargin);
+    editor->setMarginLineNumbers(0, true);
+    editor->setMarginsFont(font);
+    editor->setMarginsBackgroundColor(kGutterColor);
+    editor->setMarginWidth(1, 0);
+
+    editor->setCaretLineVisible(true);
+    editor->setCaretLineBackgroundColor(Qt::yellow);
+    editor->setAutoIndent(true);
+    editor->setIndentationsUseTabs(false);
+    editor->setTabIndents(true);
+    editor->setBackspaceUnindents(true);
+    editor->setAcceptDrops(true);
+    editor->setEdgeMode(QsciScintilla::EdgeNone);
+    editor->SendScintilla(
+        QsciScintillaBase::SCI_SETVIRTUALSPACEOPTIONS,
+        QsciScintillaBase::SCVS_RECTANGULARSELECTION | QsciScintillaBase::SCVS_USERACCESSIBLE);
+}
+
+}  // namespace
+
+OutputPane::OutputPane(Kind kind, const QString& buttonCaption, const QString& buttonHint,
+                       QWidget* parent)
+    : QWidget(parent),
+      m_editor(new QsciScintilla(this)),
+      m_status(new QLabel(this)),
+      m_button(new QPushButton(buttonCaption, this)) {
+    configureEditor(m_editor, kind);
+    m_button->setToolTip(buttonHint);
+    m_button->setCursor(Qt::PointingHandCursor);
+
+    auto* strip = new QWidget(this);
+    strip->setFixedHeight(kStripHeight);
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(6, 0, 6, 0);
+    stripLayout->addWidget(m_status);
+    stripLayout->addStretch(1);
+    stripLayout->addWidget(m_button);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_editor, 1);
+    layout->addWidget(strip);
+
+    connect(m_editor, &QsciScintilla::linesChanged, this, &OutputPane::updateGutterWidth);
+    connect(m_editor, &QsciScintilla::cursorPositionChanged, this, [this] {
+        // The editor reports its caret once when first shown: an untouched pane's
+        // status stays empty.
+        if (!(isEmpty() && m_status->text().isEmpty())) {
+            updateStatus();
+        }
+    });
+    connect(m_editor, &QsciScintilla::textChanged, this, &OutputPane::updateStatus);
+    connect(m_editor, &QsciScintilla::selectionChanged, this, &OutputPane::updateStatus);
+    // Also catches caret moves within virtual space, which leave the position unchanged.
+    connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated & QsciScintillaBase::SC_UPDATE_SELECTION) {
+            updateStatus();
+        }
+    });
+    updateGutterWidth();
+}
+
+QStringList OutputPane::lines() const {
+    QString text = m_editor->text();
+    if (text.isEmpty()) {
+        return {};
+    }
+    // Pasted text may carry CR LF or lone CR breaks; the editor counts each as one break.
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return text.split(QLatin1Char('\n'));
+}
+
+void OutputPane::setLines(const QStringList& lines) {
+    // One call: appending line by line is far too slow for large documents.
+    m_editor->setText(lines.join(QLatin1Char('\n')));
+}
+
+void OutputPane::clear() {
+    m_editor->clear();
+}
+
+bool OutputPane::isEmpty() const {
+    return m_editor->length() == 0;
+}
+
+int OutputPane::lineCount() const {
+    return isEmpty() ? 0 : m_editor->lines();
+}
+
+QString OutputPane::statusText() const {
+    const long pos = m_editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long line = m_editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos);
+    // Display column (tabs expanded) plus any virtual space past the line's end.
+    const long column =
+        m_editor->SendScintilla(QsciScintillaBase::SCI_GETCOLUMN, pos) +
+        m_editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL);
+    return QStringLiteral("Line: %1:  Col: %2   Lines: %3")
+        .arg(line + 1)
+        .arg(column + 1)
+        .arg(lineCount());
+}
+
+void OutputPane::updateStatus() {
+    m_status->setText(statusText());
+}
+
+void OutputPane::updateGutterWidth() {
+    const int digits = QString::number(std::max(1, m_editor->lines())).size();
+    m_editor->setMarginWidth(0, QString(digits + 1, QLatin1Char('0')));
+}
+
+}  // namespace velloran::app

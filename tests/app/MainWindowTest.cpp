@@ -1,0 +1,391 @@
+#include "app/MainWindow.h"
+#include "app/ObjectTreeView.h"
+#include "app/OutputPane.h"
+#include "app/Settings.h"
+#include "catalog/ConnectionParams.h"
+#include "descriptions/DescriptionsFile.h"
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velloran;
+using namespace velloran::app;
+
+namespace {
+
+const QString kSample = QStringLiteral(VELLORAN_TESTDATA_DIR "/employee.fdb");
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+// What the window showed or asked instead of blocking on a dialog.
+struct Captured {
+    QStringList errors, warnings, infos;
+    QStringList proposed;  // names proposed by the save dialog
+    QString saveAnswer;
+    QString openAnswer;
+    QStringList edited;
+};
+
+Dialogs TestDialogs(Captured& c) {
+    Dialogs d;
+    d.error = [&c](QWidget*, const QString& t) { c.errors << t; };
+    d.warning = [&c](QWidget*, const QString& t) { c.warnings << t; };
+    d.information = [&c](QWidget*, const QString& t) { c.infos << t; };
+    d.saveFile = [&c](QWidget*, const QString& proposed, const QString&) {
+        c.proposed << proposed;
+        return c.saveAnswer;
+    };
+    d.openFile = [&c](QWidget*, const QString&) { return c.openAnswer; };
+    d.openInEditor = [&c](const QString& path) { c.edited << path; };
+    return d;
+}
+
+QString CssPath() {
+    return QCoreApplication::applicationFilePath() + ".css";
+}
+
+QString SettingsFolder() {
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + "/" VELLORAN_COMPANY_NAME;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir(SettingsFolder()).removeRecursively();
+        QFile::remove(CssPath());
+        m_window = std::make_unique<MainWindow>(TestDialogs(m_captured));
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    // Connects to the sample database through the embedded engine.
+    void connectSample(const QString& descriptions = QString()) {
+        MainWindow& w = *m_window;
+        w.eServer()->setEditText(QString());
+        w.eDB()->setEditText(kSample);
+        w.cbDialect()->setCurrentText("3");
+        w.cbCharset()->setCurrentText("NONE");
+        w.eTemp()->setEditText(descriptions);
+        w.bConnectClick();
+        ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    }
+
+    QTreeWidgetItem* item(const QString& name) {
+        const auto found = m_window->tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    int state(const QString& name) {
+        const int node = m_window->objectTree().FindGroupNode(name, false);
+        return node < 0 ? -99 : m_window->objectTree().node(node).state;
+    }
+
+    void clickOn(QTreeWidgetItem* it, bool onBox) {
+        ObjectTreeView* tree = m_window->tree();
+        tree->scrollToItem(it);
+        const QRect box = tree->stateImageRect(it);
+        const QRect row = tree->visualItemRect(it);
+        const QPoint at = onBox ? box.center() : QPoint(box.right() + 20, row.center().y());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    Captured m_captured;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+}  // namespace
+
+TEST_F(Window, FirstStartShowsTheDefaultsAndCreatesTheCssFile) {
+    MainWindow& w = *m_window;
+    EXPECT_EQ(w.windowTitle(), "Velloran for Interbase/Firebird");
+    EXPECT_EQ(w.eUser()->text(), "SYSDBA");
+    EXPECT_EQ(w.ePwd()->text(), catalog::DefaultPassword());
+    EXPECT_EQ(w.cbCharset()->currentText(), "NONE");
+    EXPECT_EQ(w.cbDialect()->currentText(), "1");
+    EXPECT_EQ(w.pcOut()->currentIndex(), 0);
+    EXPECT_EQ(w.cbCharset()->count(), 31);
+    EXPECT_TRUE(m_captured.errors.isEmpty());
+
+    EXPECT_EQ(w.eCSS()->currentText(), CssPath());
+    const QStringList css = QString::fromUtf8(ReadAll(CssPath())).split("\r\n");
+    ASSERT_EQ(css.size(), 12);  // eleven lines, each ended by CR LF
+    EXPECT_EQ(css[0], "body {background-color: #A6CAF0;}");
+    EXPECT_EQ(css[10], "td.footer {background-color: #FFFBF0 }");
+
+    // A second start after a Connect finds the path in its recent list already.
+    connectSample();
+    MainWindow second(TestDialogs(m_captured));
+    EXPECT_EQ(second.eCSS()->count(), 1);
+    EXPECT_EQ(second.cbCharset()->currentText(), "NONE");
+    EXPECT_EQ(second.cbDialect()->currentText(), "3");
+}
+
+TEST_F(Window, ConnectBuildsTheTreeAndSavesTheRecentLists) {
+    MainWindow& w = *m_window;
+    w.eCSS()->setEditText(CssPath().toUpper());  // present in other letter case: not added
+    connectSample(QStringLiteral("  /no/such/file.ini  "));
+    QStringList captions;
+    for (int i = 0; i < w.tree()->topLevelItemCount(); ++i)
+        captions << w.tree()->topLevelItem(i)->text(0);
+    EXPECT_EQ(captions, QStringList({"Domains (15) ", "Tables (11) ", "Stored Procedures (10) ",
+                                     "Generators (2) "}));
+    EXPECT_TRUE(w.descriptionsAvailable());
+    EXPECT_EQ(w.domainCount(), 15);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(w.tree()->topLevelItem(i)->font(0).bold());
+
+    StoredSettings saved;
+    Settings().LoadSet(saved);
+    EXPECT_EQ(saved.databases, QStringList({kSample}));
+    EXPECT_EQ(saved.templates, QStringList({"/no/such/file.ini"}));
+    EXPECT_EQ(saved.cssFiles, QStringList({CssPath()}));
+    EXPECT_TRUE(saved.servers.isEmpty());
+    EXPECT_EQ(saved.charset, "NONE");
+    EXPECT_EQ(saved.dialect, 3);
+}
+
+TEST_F(Window, FailingConnectShowsTheMessageAndSavesNothing) {
+    MainWindow& w = *m_window;
+    w.eServer()->setEditText(QString());
+    w.eDB()->setEditText("/no/such/database.fdb");
+    w.cbDialect()->setCurrentText("3");
+    w.bConnectClick();
+    ASSERT_EQ(m_captured.errors.size(), 1);
+    EXPECT_TRUE(m_captured.errors[0].contains("I/O error")) << m_captured.errors[0].toStdString();
+    EXPECT_TRUE(w.memo()->isEmpty());
+    EXPECT_EQ(w.tree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(w.connection().isOpen());
+    EXPECT_EQ(w.eDB()->count(), 0);
+    EXPECT_FALSE(QFile::exists(Settings().fileName()));
+}
+
+TEST_F(Window, DatabaseInformationConnectsOnlyForItsDuration) {
+    MainWindow& w = *m_window;
+    w.eDB()->setEditText(QString());
+    w.bDBInfoClick();
+    EXPECT_TRUE(m_captured.infos.isEmpty());
+
+    w.eServer()->setEditText(QString());
+    w.eDB()->setEditText(kSample);
+    w.cbDialect()->setCurrentText("3");
+    w.bDBInfoClick();
+    ASSERT_EQ(m_captured.infos.size(), 1);
+    EXPECT_EQ(m_captured.infos[0],
+              "SQL Dialect: 3\r\nCharset: NONE\r\nODS: 12.0\r\nPage Size: 8192 B");
+    EXPECT_FALSE(w.connection().isOpen());
+
+    connectSample();
+    w.bDBInfoClick();
+    EXPECT_TRUE(w.connection().isOpen());
+}
+
+TEST_F(Window, TreeTogglesByBoxClickAndSpaceOnly) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("employee.ini");
+    WriteFile(ini, "[EMPLOYEE]\r\n_Description=Staff\\nand more\r\n[SALES]\r\n");
+    connectSample(ini);
+    MainWindow& w = *m_window;
+    w.tree()->expandAll();
+
+    QTreeWidgetItem* employee = item("EMPLOYEE");
+    ASSERT_NE(employee, nullptr);
+    clickOn(employee, false);
+    EXPECT_EQ(w.tree()->currentItem(), employee);
+    EXPECT_EQ(state("EMPLOYEE"), catalog::kUnchecked);
+    EXPECT_EQ(w.pDesc()->text(), " Staff\\nand more");
+    EXPECT_EQ(w.pDesc()->toolTip(), "Staff\\nand more");
+
+    clickOn(employee, true);
+    EXPECT_EQ(state("EMPLOYEE"), catalog::kChecked);
+    EXPECT_EQ(state("Tables (11) "), catalog::kChecked);
+
+    struct Key {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        int expected;
+    };
+    const Key keys[] = {{"Shift+Space", Qt::ShiftModifier, catalog::kChecked},
+                        {"Ctrl+Space", Qt::ControlModifier, catalog::kChecked},
+                        {"Alt+Space", Qt::AltModifier, catalog::kChecked},
+                        {"Space", Qt::NoModifier, catalog::kUnchecked}};
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.name);
+        QTest::keyClick(w.tree(), Qt::Key_Space, k.modifiers);
+        EXPECT_EQ(state("EMPLOYEE"), k.expected);
+    }
+    EXPECT_EQ(state("Tables (11) "), catalog::kUnchecked);
+
+    // A group's box checks every object of the group.
+    clickOn(item("Generators (2) "), true);
+    EXPECT_EQ(state("CUST_NO_GEN"), catalog::kChecked);
+    EXPECT_EQ(state("EMP_NO_GEN"), catalog::kChecked);
+    EXPECT_EQ(w.pDesc()->text(), " ");
+    EXPECT_EQ(w.pDesc()->toolTip(), "");
+}
+
+TEST_F(Window, ObjectsWithoutASectionAreDrawnGrey) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("employee.ini");
+    WriteFile(ini, "[EMPLOYEE]\r\n_Note=x\r\n[SALES]\r\n");
+    connectSample(ini);
+    MainWindow& w = *m_window;
+    w.tree()->expandAll();
+    w.tree()->setCurrentItem(item("Domains (15) "));
+    // The darkest pixel of a row's text: black text is near 0, grey text 128.
+    auto darkest = [&](const QString& name) {
+        QTreeWidgetItem* it = item(name);
+        w.tree()->scrollToItem(it);
+        QApplication::processEvents();
+        const QImage image = w.tree()->viewport()->grab().toImage();
+        QRect text = w.tree()->visualItemRect(it);
+        text.setLeft(w.tree()->stateImageRect(it).right() + 4);
+        int minimum = 255;
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            for (int x = text.left(); x < std::min(text.right(), text.left() + 80); ++x)
+                minimum = std::min(minimum, qGray(image.pixel(x, y)));
+        return minimum;
+    };
+    EXPECT_LT(darkest("EMPLOYEE"), 90);
+    EXPECT_GE(darkest("SALES"), 120);  // a section without keys counts as none
+    EXPECT_GE(darkest("DEPARTMENT"), 120);
+}
+
+TEST_F(Window, CreateNeedsACatalogueAndACheckedObject) {
+    MainWindow& w = *m_window;
+    w.bStartClick();
+    EXPECT_TRUE(m_captured.warnings.isEmpty());
+
+    connectSample();
+    w.bStartClick();
+    EXPECT_EQ(m_captured.warnings, QStringList({"Nothing to do. No object checked."}));
+    EXPECT_TRUE(w.memo()->isEmpty());
+    EXPECT_TRUE(w.templatePane()->isEmpty());
+}
+
+TEST_F(Window, CreateFillsTheFourPanesAndShowsThePreview) {
+    connectSample();
+    MainWindow& w = *m_window;
+    w.tree()->expandAll();
+    clickOn(item("EMPLOYEE"), true);
+    clickOn(item("EMP_NO_GEN"), true);
+    w.bStartClick();
+    ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    const QStringList html = w.memo()->lines();
+    EXPECT_TRUE(
+        html.contains("<h3 class=\"\"><a name=\"EMPLOYEE\">EMPLOYEE</a>&nbsp;(11)&nbsp;</h3>"));
+    EXPECT_EQ(html.last(), "</body></html>");
+    EXPECT_EQ(w.templatePane()->lines().first(), "; use \\n for line break");
+    EXPECT_EQ(w.code()->lines().first(), "type");
+    EXPECT_TRUE(w.sql()->isEmpty());
+    EXPECT_EQ(w.pcOut()->currentIndex(), 1);
+    EXPECT_TRUE(w.pcOut()->isVisible());
+    EXPECT_TRUE(w.memo()->statusLabel()->text().startsWith("Line: "));
+}
+
+TEST_F(Window, SaveCommandsNameAndWriteTheFiles) {
+    QTemporaryDir dir;
+    connectSample();
+    MainWindow& w = *m_window;
+    w.tree()->expandAll();
+    clickOn(item("COUNTRY"), true);
+    w.bStartClick();
+
+    struct Case {
+        const char* name;
+        std::function<void()> save;
+        QString chosen;
+        QString written;
+        QString proposed;
+    };
+    const Case cases[] = {
+        {"html .htm", [&] { w.bSaveClick(); }, "report.htm", "report.html", "employee.html"},
+        {"html no extension", [&] { w.bSaveClick(); }, "report", "report.html", "employee.html"},
+        {"html other extension", [&] { w.bSaveClick(); }, "my.report", "my.html", "employee.html"},
+        {"sql as chosen", [&] { w.bSaveSQLClick(); }, "comments", "comments", "employee.sql"},
+        {"descriptions", [&] { w.bSaveDescClick(); }, "d.ini", "d.ini", "employee.ini"},
+        {"code", [&] { w.bSaveCodeClick(); }, "c.txt", "c.txt", "employee.pas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_captured.proposed.clear();
+        m_captured.saveAnswer = dir.filePath(c.chosen);
+        c.save();
+        ASSERT_EQ(m_captured.proposed.size(), 1);
+        EXPECT_TRUE(m_captured.proposed[0].endsWith(c.proposed))
+            << m_captured.proposed[0].toStdString();
+        EXPECT_TRUE(QFile::exists(dir.filePath(c.written)));
+    }
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+
+    // Byte for byte: CR LF between lines, none after the last.
+    EXPECT_EQ(ReadAll(dir.filePath("report.html")), w.memo()->lines().join("\r\n").toUtf8());
+    // The descriptions file reads back with the reader.
+    descriptions::DescriptionsFile saved(dir.filePath("d.ini"));
+    EXPECT_TRUE(saved.hasSection("COUNTRY"));
+    EXPECT_EQ(saved.value("country", "_checked", "?"), "0");
+
+    // A failed write shows the error, keeps the pane and the old file.
+    WriteFile(dir.filePath("blocker"), "x");
+    m_captured.saveAnswer = dir.filePath("blocker/sub.ini");
+    const QStringList before = w.templatePane()->lines();
+    w.bSaveDescClick();
+    ASSERT_EQ(m_captured.errors.size(), 1);
+    EXPECT_TRUE(m_captured.errors[0].contains("blocker/sub.ini"))
+        << m_captured.errors[0].toStdString();
+    EXPECT_EQ(w.templatePane()->lines(), before);
+
+    // Without a connection the descriptions, code and SQL saves do nothing.
+    w.connection().detach();
+    m_captured.proposed.clear();
+    w.bSaveDescClick();
+    w.bSaveSQLClick();
+    EXPECT_TRUE(m_captured.proposed.isEmpty());
+}
+
+TEST_F(Window, DatabaseFieldProposesTheDescriptionsFile) {
+    QTemporaryDir dir;
+    MainWindow& w = *m_window;
+    const QString db = dir.filePath("emp.fdb");
+    w.eTemp()->setEditText("/some/other.ini");
+    w.eDB()->setEditText(db);
+    w.eDBExit();
+    EXPECT_EQ(w.eTemp()->currentText(), "");
+    WriteFile(dir.filePath("emp.ini"), "[X]\r\n");
+    w.eDBExit();
+    EXPECT_EQ(w.eTemp()->currentText(), dir.filePath("emp.ini"));
+    w.eDB()->setEditText(QString());
+    w.eDBExit();
+    EXPECT_EQ(w.eTemp()->currentText(), "");
+
+    // The picker fills the database field and then derives the descriptions file.
+    m_captured.openAnswer = db;
+    w.eDblClick(w.eDB());
+    EXPECT_EQ(w.eDB()->currentText(), db);
+    EXPECT_EQ(w.eTemp()->currentText(), dir.filePath("emp.ini"));
+
+    w.eCSS()->setEditText("  /x/style.css ");
+    w.bEditCSSClick();
+    w.eTemp()->setEditText("   ");
+    w.bEditDescClick();
+    EXPECT_EQ(m_captured.edited, QStringList({"/x/style.css"}));
+}

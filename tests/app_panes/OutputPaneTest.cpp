@@ -1,0 +1,218 @@
+#include "app/OutputPane.h"
+
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qscilexerproperties.h>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using velloran::app::OutputPane;
+
+namespace {
+
+std::unique_ptr<OutputPane> makePane(OutputPane::Kind kind = OutputPane::Kind::Html) {
+    auto pane = std::make_unique<OutputPane>(kind, QStringLiteral("Save..."),
+                                             QStringLiteral("Saves HTML source code to file."));
+    pane->resize(600, 400);
+    return pane;
+}
+
+QString join(const QStringList& lines) {
+    return lines.join(QLatin1String("|"));
+}
+
+TEST(OutputPaneTest, LinesReadBackAsSet) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {"one line", {"<html>"}},
+        {"several lines", {"[EMPLOYEE]", "_Description=Staff", "_Checked=1"}},
+        {"empty lines inside", {"type", "", "", "end;"}},
+        {"empty first line", {"", "second"}},
+        {"empty last line", {"first", ""}},
+        {"only empty lines", {"", "", ""}},
+        {"leading blanks and tabs kept", {"    indented", "\ttabbed"}},
+        {"non-ASCII text", {"Příliš žluťoučký kůň", "€ ß Ω"}},
+    };
+    auto pane = makePane();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane->setLines(c.lines);
+        EXPECT_EQ(join(pane->lines()), join(c.lines));
+        EXPECT_EQ(pane->lineCount(), c.lines.size());
+        EXPECT_FALSE(pane->isEmpty());
+    }
+}
+
+TEST(OutputPaneTest, EmptyPaneHasNoLines) {
+    auto pane = makePane();
+    pane->show();
+    QTest::qWait(50);
+    EXPECT_EQ(pane->statusLabel()->text(), QString()) << "the status starts empty";
+    EXPECT_TRUE(pane->lines().isEmpty());
+    EXPECT_TRUE(pane->isEmpty());
+    EXPECT_EQ(pane->lineCount(), 0);
+
+    pane->setLines({"a", "b"});
+    pane->clear();
+    EXPECT_TRUE(pane->lines().isEmpty());
+
+    pane->setLines({});
+    EXPECT_TRUE(pane->lines().isEmpty());
+    // A single empty line is indistinguishable from an empty pane.
+    pane->setLines({""});
+    EXPECT_TRUE(pane->lines().isEmpty());
+    EXPECT_TRUE(pane->isEmpty());
+}
+
+TEST(OutputPaneTest, SplitsEveryKindOfLineBreak) {
+    auto pane = makePane();
+    pane->editor()->setText(QStringLiteral("a\r\nb\rc\nd\r\n"));
+    EXPECT_EQ(join(pane->lines()), QStringLiteral("a|b|c|d|"));
+    EXPECT_EQ(pane->lineCount(), 5);
+}
+
+TEST(OutputPaneTest, FillsFiftyThousandLines) {
+    QStringList lines;
+    for (int i = 0; i < 50000; ++i) {
+        lines << QStringLiteral("<tr><td>FIELD_%1</td><td>INTEGER</td></tr>").arg(i);
+    }
+    auto pane = makePane();
+    pane->setLines(lines);
+    EXPECT_EQ(pane->lineCount(), 50000);
+    EXPECT_EQ(pane->editor()->text(49999), lines.last());
+    EXPECT_TRUE(pane->lines() == lines);
+}
+
+TEST(OutputPaneTest, StatusTextFollowsTheCaret) {
+    struct Case {
+        const char* name;
+        int line;
+        int index;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"start of text", 0, 0, "Line: 1:  Col: 1   Lines: 4"},
+        {"inside second line", 1, 3, "Line: 2:  Col: 4   Lines: 4"},
+        {"empty third line", 2, 0, "Line: 3:  Col: 1   Lines: 4"},
+        {"end of last line", 3, 16, "Line: 4:  Col: 17   Lines: 4"},
+    };
+    auto pane = makePane();
+    EXPECT_EQ(pane->statusLabel()->text(), QString());
+    pane->setLines({"first line", "second", "", "fourth line here"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane->editor()->setCursorPosition(c.line, c.index);
+        EXPECT_EQ(pane->statusText(), c.expected);
+        EXPECT_EQ(pane->statusLabel()->text(), c.expected);
+    }
+}
+
+TEST(OutputPaneTest, StatusLabelFollowsKeysAndEdits) {
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        QString expected;
+    };
+    const std::vector<Step> steps = {
+        {"down", Qt::Key_Down, "Line: 2:  Col: 1   Lines: 2"},
+        {"end of line", Qt::Key_End, "Line: 2:  Col: 6   Lines: 2"},
+        {"new line", Qt::Key_Return, "Line: 3:  Col: 1   Lines: 3"},
+        {"up", Qt::Key_Up, "Line: 2:  Col: 1   Lines: 3"},
+        {"end again", Qt::Key_End, "Line: 2:  Col: 6   Lines: 3"},
+        {"past the end", Qt::Key_Right, "Line: 2:  Col: 7   Lines: 3"},
+        {"further past the end", Qt::Key_Right, "Line: 2:  Col: 8   Lines: 3"},
+        {"typing past the end", Qt::Key_X, "Line: 2:  Col: 9   Lines: 3"},
+    };
+    auto pane = makePane();
+    pane->show();
+    pane->setLines({"abc", "defgh"});
+    QsciScintilla* editor = pane->editor();
+    editor->setFocus();
+    editor->setCursorPosition(0, 0);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        QTest::keyClick(editor, step.key);
+        // Some caret moves are reported when the editor next updates its view.
+        QTest::qWait(20);
+        EXPECT_EQ(pane->statusLabel()->text(), step.expected);
+    }
+    EXPECT_EQ(pane->lines().value(1), QStringLiteral("defgh  x"));
+}
+
+TEST(OutputPaneTest, TypingIndentsWithBlanks) {
+    auto pane = makePane(OutputPane::Kind::Pascal);
+    pane->show();
+    QsciScintilla* editor = pane->editor();
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("begin"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClicks(editor, QStringLiteral("x := 1;"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("y"));
+
+    const QStringList lines = pane->lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_FALSE(editor->text().contains(QLatin1Char('\t')));
+    EXPECT_TRUE(lines[1].startsWith(QLatin1Char(' ')));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("x := 1;")));
+    const QString indent = lines[1].left(lines[1].indexOf(QLatin1Char('x')));
+    EXPECT_EQ(lines[2], indent + QStringLiteral("y")) << "auto indent keeps the previous line's";
+}
+
+TEST(OutputPaneTest, GutterWidensWithTheDigits) {
+    auto pane = makePane();
+    pane->setLines(QStringList(9, QStringLiteral("x")));
+    const int narrow = pane->editor()->marginWidth(0);
+    pane->setLines(QStringList(12000, QStringLiteral("x")));
+    const int wide = pane->editor()->marginWidth(0);
+    EXPECT_GT(narrow, 0);
+    EXPECT_GT(wide, narrow);
+    pane->clear();
+    EXPECT_EQ(pane->editor()->marginWidth(0), narrow);
+}
+
+TEST(OutputPaneTest, EachKindHasItsHighlighting) {
+    struct Case {
+        const char* name;
+        OutputPane::Kind kind;
+        const char* language;
+        QColor paper;
+    };
+    const std::vector<Case> cases = {
+        {"html", OutputPane::Kind::Html, "HTML", QColor()},
+        {"descriptions", OutputPane::Kind::Ini, "Properties", QColor(0xFF, 0xFB, 0xF0)},
+        {"code", OutputPane::Kind::Pascal, "Pascal", Qt::white},
+        {"sql", OutputPane::Kind::Sql, "SQL", Qt::white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pane = makePane(c.kind);
+        QsciLexer* lexer = pane->editor()->lexer();
+        ASSERT_NE(lexer, nullptr);
+        EXPECT_STREQ(lexer->language(), c.language);
+        EXPECT_EQ(lexer->font(0).pixelSize(), 11);
+        if (c.paper.isValid()) {
+            EXPECT_EQ(lexer->paper(0), c.paper);
+            EXPECT_EQ(lexer->paper(2), c.paper);
+        }
+        EXPECT_EQ(pane->button()->text(), QStringLiteral("Save..."));
+        EXPECT_EQ(pane->button()->toolTip(), QStringLiteral("Saves HTML source code to file."));
+    }
+}
+
+}  // namespace
