@@ -448,8 +448,12 @@ void MainWindow::SaveSet() {
     s.databases = ComboItems(m_eDB);
     s.cssFiles = ComboItems(m_eCSS);
     s.templates = ComboItems(m_eTemp);
-    Settings settings;
-    settings.SaveSet(s);
+    try {
+        Settings().SaveSet(s);
+    } catch (const SettingsWriteError&) {
+        // A store that cannot be written is skipped without a message; the
+        // connection and the lists in the window stay as they are.
+    }
 }
 
 // The CSS file beside the executable; where that folder is not writable (an
@@ -649,7 +653,12 @@ void MainWindow::pcOutChange(int index) {
 }
 
 QString MainWindow::proposedName(const QString& extension) const {
-    return generate::DatabaseFileBase(m_eDB->currentText()) + extension;
+    const QString name = generate::DatabaseFileBase(m_eDB->currentText()) + extension;
+    // The dialog opens beside the database when that folder is on this machine.
+    const QFileInfo db(m_eDB->currentText());
+    if (!m_eDB->currentText().isEmpty() && db.isAbsolute() && db.absoluteDir().exists())
+        return db.absoluteDir().filePath(name);
+    return name;
 }
 
 void MainWindow::saveLines(const QStringList& lines, const QString& path) {

@@ -114,7 +114,8 @@ void CreatePrivateFolder(const QString& path) {
     if (QFileInfo(path).isDir()) return;
     CreatePrivateFolder(QFileInfo(path).absolutePath());
     if (!QDir().mkdir(path, kOwnerFolder) && !QFileInfo(path).isDir())
-        throw Error(QStringLiteral("Cannot create the settings folder '%1'.").arg(Native(path)));
+        throw SettingsWriteError(
+            QStringLiteral("Cannot create the settings folder '%1'.").arg(Native(path)));
 }
 
 // A file that does not parse as INI would be written back with its damaged lines lost and
@@ -127,7 +128,7 @@ void SetAsideIfDamaged(const QString& path) {
     const QString aside = path + QStringLiteral(".damaged");
     QFile::remove(aside);
     if (!QFile::rename(path, aside))
-        throw Error(
+        throw SettingsWriteError(
             QStringLiteral("Cannot set the damaged settings file '%1' aside.").arg(Native(path)));
     QFile::setPermissions(aside, kOwnerFile);  // it may still hold scrambled credentials
 }
@@ -137,8 +138,9 @@ void SetAsideIfDamaged(const QString& path) {
 void PrepareFile(const QString& path) {
     CreatePrivateFolder(QFileInfo(path).absolutePath());
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
-        throw Error(QStringLiteral("Cannot write the settings file '%1': it is not a file.")
-                        .arg(Native(path)));
+        throw SettingsWriteError(
+            QStringLiteral("Cannot write the settings file '%1': it is not a file.")
+                .arg(Native(path)));
     if (QFileInfo::exists(path)) SetAsideIfDamaged(path);
     if (QFileInfo::exists(path)) {
         QFile::setPermissions(path, kOwnerFile);
@@ -147,8 +149,8 @@ void PrepareFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerFile) &&
         !QFileInfo::exists(path))
-        throw Error(QStringLiteral("Cannot create the settings file '%1': %2")
-                        .arg(Native(path), file.errorString()));
+        throw SettingsWriteError(QStringLiteral("Cannot create the settings file '%1': %2")
+                                     .arg(Native(path), file.errorString()));
 }
 
 // Qt writes an INI file through QSaveFile: a temporary file renamed over the old one.
@@ -157,7 +159,7 @@ void Commit(QSettings& store) {
     const bool written = store.status() == QSettings::NoError;
     QFile::setPermissions(store.fileName(), kOwnerFile);
     if (!written)
-        throw Error(
+        throw SettingsWriteError(
             QStringLiteral("Cannot write the settings file '%1'.").arg(Native(store.fileName())));
 }
 

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "catalog/FirebirdError.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace velloran::app {
+
+// SettingsWriteError: the store could not be written (as opposed to a value that
+// cannot be stored, such as an over-long password).
+class SettingsWriteError : public catalog::Error {
+public:
+    using catalog::Error::Error;
+};
 
 // StoredSettings are the values the window keeps between runs: the last connection settings
 // and the four recent lists, oldest entries first.

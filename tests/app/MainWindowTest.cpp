@@ -179,6 +179,27 @@ TEST_F(Window, FailingConnectShowsTheMessageAndSavesNothing) {
     EXPECT_FALSE(QFile::exists(Settings().fileName()));
 }
 
+TEST_F(Window, ConnectGoesOnWhenTheSettingsCannotBeWritten) {
+    // A file where the settings folder should be: the store cannot be written.
+    WriteFile(SettingsFolder(), "not a folder");
+    connectSample();
+    EXPECT_TRUE(m_window->connection().isOpen());
+    EXPECT_EQ(m_window->tree()->topLevelItemCount(), 4);
+    QFile::remove(SettingsFolder());
+}
+
+TEST_F(Window, OverLongPasswordFailsTheConnect) {
+    MainWindow& w = *m_window;
+    w.ePwd()->setText(QString(257, 'x'));
+    w.eServer()->setEditText(QString());
+    w.eDB()->setEditText(kSample);
+    w.cbDialect()->setCurrentText("3");
+    w.bConnectClick();
+    EXPECT_EQ(m_captured.errors, QStringList({"Cannot encrypt string longer than 256 chars."}));
+    EXPECT_FALSE(w.connection().isOpen());
+    EXPECT_EQ(w.tree()->topLevelItemCount(), 0);
+}
+
 TEST_F(Window, DatabaseInformationConnectsOnlyForItsDuration) {
     MainWindow& w = *m_window;
     w.eDB()->setEditText(QString());
