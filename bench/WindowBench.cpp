@@ -1,23 +1,81 @@
 // window_bench: drives the real window on a database: Connect, check every
-// object, Create; prints how long each step held the window, and can save a
-// screenshot of the window after Create.
+// object, Create. Prints how long each step took, split into its parts (listing,
+// tree rebuild, generation, pane fill, preview), and the longest time the window
+// processed no events during Connect and during Create: what the user sees as a
+// freeze. Can save a screenshot of the window after Create.
 //
 //   window_bench --database PATH [--charset NAME] [--dialect 1|3] [--screenshot FILE.png]
 
 #include "app/MainWindow.h"
 #include "app/ObjectTreeView.h"
+#include "app/OutputPane.h"
+#include "catalog/Metadata.h"
+#include "catalog/ObjectCatalog.h"
 #include "catalog/ObjectTree.h"
+#include "controls/OnOffSwitch.h"
+#include "descriptions/DescriptionList.h"
+#include "generate/GenerationRun.h"
 
 #include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+
+namespace {
+
+struct Freeze {
+    qint64 totalMs = 0;
+    qint64 firstMs = 0;    // from the start until the window first handled events again
+    qint64 longestMs = 0;  // the longest stretch without handled events
+};
+
+// Runs body from inside the event loop while a 1 ms heartbeat notes the gaps between
+// its beats: the stretches in which the window handled no events. The loop runs on
+// for a moment after body, so that the repaint body caused is counted too.
+Freeze RunInEventLoop(const std::function<void()>& body) {
+    QElapsedTimer clock;
+    qint64 lastBeat = 0;
+    Freeze freeze;
+    QTimer heartbeat;
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (lastBeat == 0) freeze.firstMs = now;
+        freeze.longestMs = std::max(freeze.longestMs, now - lastBeat);
+        lastBeat = now;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        heartbeat.start();
+        body();
+        freeze.totalMs = clock.elapsed();
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    });
+    loop.exec();
+    if (lastBeat == 0) freeze.firstMs = clock.elapsed();
+    freeze.longestMs = std::max(freeze.longestMs, clock.elapsed() - lastBeat);
+    return freeze;
+}
+
+qint64 Timed(const std::function<void()>& body) {
+    QElapsedTimer t;
+    t.start();
+    body();
+    return t.elapsed();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    using namespace velloran;
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -41,35 +99,74 @@ int main(int argc, char** argv) {
             stderr);
         return 2;
     }
-    velloran::app::Dialogs dialogs = velloran::app::Dialogs::standard();
+    app::Dialogs dialogs = app::Dialogs::standard();
     int failures = 0;
     dialogs.error = [&](QWidget*, const QString& t) {
         std::fprintf(stderr, "error: %s\n", qPrintable(t));
         ++failures;
     };
     dialogs.warning = dialogs.error;
-    velloran::app::MainWindow w(dialogs);
+    app::MainWindow w(dialogs);
     w.show();
-    QTest::qWaitForWindowExposed(&w);
+    if (!QTest::qWaitForWindowExposed(&w)) std::fputs("window not exposed\n", stderr);
     w.eServer()->setEditText(QString());
     w.eDB()->setEditText(database);
     w.cbCharset()->setCurrentText(charset);
     w.cbDialect()->setCurrentText(dialect);
 
-    QElapsedTimer t;
-    t.start();
-    w.bConnectClick();
-    const qint64 connectMs = t.elapsed();
+    // Connect as the button does, then its parts again on the open connection.
+    const Freeze connect = RunInEventLoop([&] { w.bConnectClick(); });
+    if (!w.connection().isOpen()) return 1;
+    catalog::ObjectTree scratchTree;
+    descriptions::DescriptionList scratchDl;
+    const qint64 listMs = Timed([&] {
+        catalog::ListObjects(w.connection(), w.descriptionsAvailable(), nullptr, scratchTree,
+                             scratchDl);
+    });
+    const qint64 treeMs = Timed([&] { w.tree()->rebuild(w.objectTree()); });
+
     for (int g : w.objectTree().groups())
         if (!w.objectTree().node(g).children.empty()) emit w.tree()->toggleRequested(g);
     w.tree()->expandAll();
-    t.restart();
-    w.bStartClick();
-    const qint64 createMs = t.elapsed();
+    QTest::qWait(50);
+
+    // Create as the button does, then its parts again: the run, the pane fill and the
+    // reading back of the HTML that the preview gets.
+    const Freeze create = RunInEventLoop([&] { w.bStartClick(); });
+    generate::Outputs out;
+    const qint64 generateMs = Timed([&] {
+        auto reader = catalog::MakeFirebirdCatalogReader(w.connection());
+        descriptions::DescriptionList dl;
+        generate::RunInput input;
+        input.tree = &w.objectTree();
+        input.catalog = reader.get();
+        input.dl = &dl;
+        input.fda = w.descriptionsAvailable();
+        input.fdc = w.domainCount();
+        input.includeDomains = w.cbxDom()->checked();
+        input.includeIndices = w.cbxIdx()->checked();
+        input.databaseField = database;
+        input.cssLines = w.cssLines();
+        generate::RunGeneration(input, out);
+    });
+    const qint64 htmlFillMs = Timed([&] { w.memo()->setLines(out.html); });
+    const qint64 fillMs = htmlFillMs + Timed([&] {
+                              w.templatePane()->setLines(out.descriptions);
+                              w.code()->setLines(out.code);
+                              w.sql()->setLines(out.sql);
+                          });
+    const qint64 readBackMs = Timed([&] { w.memo()->lines(); });
+
     int objects = 0;
     for (int g : w.objectTree().groups()) objects += int(w.objectTree().node(g).children.size());
     std::printf("objects %d  connect+tree %lld ms  create+panes+preview %lld ms\n", objects,
-                connectMs, createMs);
+                connect.totalMs, create.totalMs);
+    std::printf("connect: listing %lld ms, tree rebuild %lld ms; longest freeze %lld ms\n", listMs,
+                treeMs, connect.longestMs);
+    std::printf(
+        "create: generation %lld ms, pane fill %lld ms (HTML pane %lld ms), HTML read back for "
+        "the preview %lld ms; freeze until the preview waits %lld ms, longest freeze %lld ms\n",
+        generateMs, fillMs, htmlFillMs, readBackMs, create.firstMs, create.longestMs);
     if (!screenshot.isEmpty()) {
         QTest::qWait(1500);
         w.grab().save(screenshot);

@@ -229,17 +229,19 @@ struct FirebirdConnection::Impl {
         statements.clear();
         Status status;
         // Detaching must not throw from a destructor; a lost connection is closed all the same.
+        // A successful rollback or detach releases its interface itself (the client counts a
+        // lost connection as success), so only a failed one leaves it to be released here.
         try {
             if (transaction) transaction->rollback(&status);
         } catch (const FbException&) {
+            transaction->release();
         }
-        if (transaction) transaction->release();
         transaction = nullptr;
         try {
             if (attachment) attachment->detach(&status);
         } catch (const FbException&) {
+            attachment->release();
         }
-        if (attachment) attachment->release();
         attachment = nullptr;
     }
 

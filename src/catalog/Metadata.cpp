@@ -14,11 +14,22 @@ constexpr const char* kFirebird3ProbeSql =
     "select count(*) as FOUND from RDB$RELATION_FIELDS "
     "where RDB$RELATION_NAME = 'RDB$RELATION_FIELDS' and RDB$FIELD_NAME = 'RDB$IDENTITY_TYPE'";
 
+// Fetching a text blob over a connection in another character set costs the engine
+// a converted copy of the blob per row. Catalogue texts that fit are therefore read
+// as VARCHAR in the catalogue's own character set (converted like any name), and
+// only longer ones as blobs: COLUMN_TEXT holds the one, COLUMN the other.
+#define VELLORAN_CATALOG_TEXT(expr, alias)                       \
+    "case when octet_length(" expr ") <= 1000 then cast(" expr   \
+    " as varchar(1000) character set UNICODE_FSS) end as " alias \
+    "_TEXT, "                                                    \
+    "case when octet_length(" expr ") > 1000 then " expr " end as " alias
+
 // Columns of a relation with their domains' type facts; the domain name and the
 // description come along so that the per-column lookups need no further query.
-constexpr const char* kColumnsSql = R"(
-select rf.RDB$FIELD_NAME as COLUMN_NAME, rf.RDB$NULL_FLAG as NULL_FLAG,
-       rf.RDB$FIELD_SOURCE as FIELD_SOURCE, rf.RDB$DESCRIPTION as DESCRIPTION,
+constexpr const char* kColumnsSql =
+    "select rf.RDB$FIELD_NAME as COLUMN_NAME, rf.RDB$NULL_FLAG as NULL_FLAG,"
+    " rf.RDB$FIELD_SOURCE as FIELD_SOURCE, " VELLORAN_CATALOG_TEXT("rf.RDB$DESCRIPTION",
+                                                                  "DESCRIPTION") "," R"(
        rf.RDB$IDENTITY_TYPE as IDENTITY_TYPE,
        f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
        f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
@@ -41,8 +52,10 @@ left join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
 where rf.RDB$RELATION_NAME = ?
 order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME)";
 
-// Every index of a table: 2 for the primary key's, 1 for other unique ones, else 0.
-constexpr const char* kIndicesSql = R"(
+// Every index of a table with its columns, one row per column in index order: index
+// type 2 for the primary key's, 1 for other unique ones, else 0. An index without
+// segments (an expression index) still gives one row, with a NULL column.
+constexpr const char* kIndexSegmentsSql = R"(
 select i.RDB$INDEX_NAME as INDEX_NAME, i.RDB$RELATION_NAME as TABLE_NAME,
        case
          when exists (select 1 from RDB$RELATION_CONSTRAINTS c
@@ -51,12 +64,14 @@ select i.RDB$INDEX_NAME as INDEX_NAME, i.RDB$RELATION_NAME as TABLE_NAME,
                         and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') then 2
          when i.RDB$UNIQUE_FLAG = 1 then 1
          else 0
-       end as INDEX_TYPE
+       end as INDEX_TYPE,
+       s.RDB$FIELD_NAME as COLUMN_NAME
 from RDB$INDICES i
+left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME
 where i.RDB$RELATION_NAME = ?
-order by 3 desc, 1)";
+order by 3 desc, 1, s.RDB$FIELD_POSITION)";
 
-// An index without segments (an expression index) still gives one row, with NULL.
+// One index's columns, for an index or table name that is not the one read last.
 constexpr const char* kIndexColumnsSql = R"(
 select s.RDB$FIELD_NAME as COLUMN_NAME
 from RDB$INDICES i
@@ -64,17 +79,23 @@ left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME
 where i.RDB$INDEX_NAME = ? and i.RDB$RELATION_NAME = ?
 order by s.RDB$FIELD_POSITION)";
 
-// The referenced table is the table of the unique or primary key the constraint uses.
-constexpr const char* kForeignKeysSql = R"(
+// Every foreign key of a table with its columns, paired by position with the segments
+// of the referenced key's index; the referenced table is the table of that key. A key
+// without segments still gives one row, with HAS_COLUMN NULL.
+constexpr const char* kForeignKeySegmentsSql = R"(
 select c.RDB$CONSTRAINT_NAME as FKEY_NAME, c.RDB$RELATION_NAME as TABLE_NAME,
-       uq.RDB$RELATION_NAME as PKEY_TABLE_NAME
+       uq.RDB$RELATION_NAME as PKEY_TABLE_NAME, fs.RDB$INDEX_NAME as HAS_COLUMN,
+       fs.RDB$FIELD_NAME as COLUMN_NAME, us.RDB$FIELD_NAME as PKEY_COLUMN_NAME
 from RDB$RELATION_CONSTRAINTS c
 left join RDB$REF_CONSTRAINTS r on r.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME
 left join RDB$RELATION_CONSTRAINTS uq on uq.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ
+left join RDB$INDEX_SEGMENTS fs on fs.RDB$INDEX_NAME = c.RDB$INDEX_NAME
+left join RDB$INDEX_SEGMENTS us
+       on us.RDB$INDEX_NAME = uq.RDB$INDEX_NAME and us.RDB$FIELD_POSITION = fs.RDB$FIELD_POSITION
 where c.RDB$RELATION_NAME = ? and c.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'
-order by c.RDB$CONSTRAINT_NAME)";
+order by c.RDB$CONSTRAINT_NAME, fs.RDB$FIELD_POSITION)";
 
-// Key columns paired by position with the segments of the referenced key's index.
+// One foreign key's column pairs, for a key or table name that is not the one read last.
 constexpr const char* kForeignKeyColumnsSql = R"(
 select fs.RDB$FIELD_NAME as COLUMN_NAME, us.RDB$FIELD_NAME as PKEY_COLUMN_NAME
 from RDB$RELATION_CONSTRAINTS c
@@ -89,13 +110,15 @@ order by fs.RDB$FIELD_POSITION)";
 
 // Parameters of the procedure outside packages, then the arguments of the stored
 // function of the same name (its return value as "Result"). Bound: the name twice.
+// The procedure's parameters bring their descriptions along.
 constexpr const char* kParamsSql = R"(
 select p.RDB$PARAMETER_NAME as PARAM_NAME, p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,
        p.RDB$PARAMETER_NUMBER as PARAM_POSITION, 0 as SOURCE_ORDER,
        p.RDB$FIELD_SOURCE as FIELD_SOURCE,
        f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
        f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
-       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID
+       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID,
+       )" VELLORAN_CATALOG_TEXT("p.RDB$DESCRIPTION", "DESCRIPTION") R"(
 from RDB$PROCEDURE_PARAMETERS p
 left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE
 where p.RDB$PROCEDURE_NAME = ? and p.RDB$PACKAGE_NAME is null
@@ -106,7 +129,7 @@ select iif(a.RDB$ARGUMENT_POSITION = fn.RDB$RETURN_ARGUMENT, 'Result', a.RDB$ARG
        a.RDB$FIELD_SOURCE,
        f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE,
        f.RDB$FIELD_SCALE, f.RDB$FIELD_PRECISION,
-       f.RDB$CHARACTER_LENGTH, f.RDB$CHARACTER_SET_ID
+       f.RDB$CHARACTER_LENGTH, f.RDB$CHARACTER_SET_ID, null, null
 from RDB$FUNCTIONS fn
 join RDB$FUNCTION_ARGUMENTS a
   on a.RDB$FUNCTION_NAME = fn.RDB$FUNCTION_NAME and a.RDB$PACKAGE_NAME is null
@@ -127,13 +150,6 @@ from RDB$PROCEDURE_PARAMETERS p
 left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE
 where p.RDB$PROCEDURE_NAME = ?
 order by 2, 3)";
-
-constexpr const char* kPrimaryKeySql = R"(
-select s.RDB$FIELD_NAME as COLUMN_NAME
-from RDB$RELATION_CONSTRAINTS c
-join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = c.RDB$INDEX_NAME
-where c.RDB$RELATION_NAME = ? and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'
-order by s.RDB$FIELD_POSITION)";
 
 constexpr const char* kColumnDomainSql =
     "select RDB$FIELD_SOURCE from RDB$RELATION_FIELDS "
@@ -173,6 +189,17 @@ order by fs.RDB$DIMENSION)";
 constexpr const char* kGeneratorValueSql =
     "select gen_id(%1, 0) as CURRENT_VALUE from RDB$DATABASE";
 
+// The same through one prepared block that builds the statement from the name written
+// as an identifier: a statement per name would stay in the connection's statement
+// cache (some 20 KB each). A dialect 1 database refuses the block (no BIGINT there).
+constexpr const char* kGeneratorBlockSql = R"(
+execute block (GENERATOR varchar(1000) = ?) returns (CURRENT_VALUE bigint) as
+begin
+  execute statement 'select gen_id(' || :GENERATOR || ', 0) from RDB$DATABASE'
+    into :CURRENT_VALUE;
+  suspend;
+end)";
+
 int IntOf(const QueryResult& result, size_t row, const char* column) {
     return static_cast<int>(result.integer(row, QLatin1String(column)));
 }
@@ -189,6 +216,12 @@ std::optional<QString> DescriptionOf(const QVariant& value) {
     QString text = value.toString();
     text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
     return text;
+}
+
+// A catalogue text read as VELLORAN_CATALOG_TEXT's pair (or, by older queries, alone).
+QVariant CatalogTextOf(const QueryResult& result, size_t row, const QString& column) {
+    const QVariant text = result.value(row, column + QLatin1String("_TEXT"));
+    return text.isValid() ? text : result.value(row, column);
 }
 
 // The domain facts the type rules need, from the common column aliases.
@@ -229,8 +262,9 @@ public:
             row.precision = IntOf(result, r, "FIELD_PRECISION");
             row.scale = -field.scale;
             row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
-            cache.insert(row.name, {field.domainName,
-                                    DescriptionOf(result.value(r, QStringLiteral("DESCRIPTION")))});
+            cache.insert(row.name,
+                         {field.domainName,
+                          DescriptionOf(CatalogTextOf(result, r, QStringLiteral("DESCRIPTION")))});
             rows.push_back(row);
         }
         m_cachedTable = table;
@@ -239,30 +273,26 @@ public:
         return rows;
     }
 
-    std::vector<IndexRow> indices(const QString& table) override {
-        const QueryResult result = m_db.query(QLatin1String(kIndicesSql), {table});
-        std::vector<IndexRow> rows;
-        for (size_t r = 0; r < result.rows.size(); ++r)
-            rows.push_back({NameOf(result, r, "INDEX_NAME"), NameOf(result, r, "TABLE_NAME"),
-                            IntOf(result, r, "INDEX_TYPE")});
-        return rows;
-    }
+    std::vector<IndexRow> indices(const QString& table) override { return keysOf(table).indices; }
 
     QStringList indexColumns(const QString& index, const QString& table) override {
+        if (m_keysValid && table == m_keysTable) {
+            const auto it = m_keys.indexColumns.constFind(index);
+            if (it != m_keys.indexColumns.constEnd()) return it.value();
+        }
         return names(m_db.query(QLatin1String(kIndexColumnsSql), {index, table}));
     }
 
     std::vector<ForeignKeyRow> foreignKeys(const QString& table) override {
-        const QueryResult result = m_db.query(QLatin1String(kForeignKeysSql), {table});
-        std::vector<ForeignKeyRow> rows;
-        for (size_t r = 0; r < result.rows.size(); ++r)
-            rows.push_back({NameOf(result, r, "FKEY_NAME"), NameOf(result, r, "TABLE_NAME"),
-                            NameOf(result, r, "PKEY_TABLE_NAME")});
-        return rows;
+        return foreignKeysOf(table).keys;
     }
 
     std::vector<ForeignKeyColumnRow> foreignKeyColumns(const QString& constraint,
                                                        const QString& table) override {
+        if (m_foreignKeysValid && table == m_foreignKeysTable) {
+            const auto it = m_foreignKeys.columns.constFind(constraint);
+            if (it != m_foreignKeys.columns.constEnd()) return it.value();
+        }
         const QueryResult result =
             m_db.query(QLatin1String(kForeignKeyColumnsSql), {constraint, table});
         std::vector<ForeignKeyColumnRow> rows;
@@ -273,12 +303,22 @@ public:
     }
 
     std::vector<ParamRow> procedureParams(const QString& procedure) override {
+        m_paramsValid = false;
+        const bool fb3 = firebird3();
         const QueryResult result =
-            firebird3() ? m_db.query(QLatin1String(kParamsSql), {procedure, procedure})
-                        : m_db.query(QLatin1String(kParamsLegacySql), {procedure});
+            fb3 ? m_db.query(QLatin1String(kParamsSql), {procedure, procedure})
+                : m_db.query(QLatin1String(kParamsLegacySql), {procedure});
         const QString charset = m_db.params().charset;
         std::vector<ParamRow> rows;
+        QHash<QString, std::optional<QString>> descriptions;
         for (size_t r = 0; r < result.rows.size(); ++r) {
+            // Rows of the procedure itself bring the descriptions parameterDescription reads
+            // (the legacy query brings none: there each parameter is asked for).
+            if (fb3 && IntOf(result, r, "SOURCE_ORDER") == 0) {
+                descriptions.insert(
+                    NameOf(result, r, "PARAM_NAME"),
+                    DescriptionOf(CatalogTextOf(result, r, QStringLiteral("DESCRIPTION"))));
+            }
             const FieldInfo field = FieldInfoOf(result, r);
             ParamRow row;
             row.name = NameOf(result, r, "PARAM_NAME");
@@ -290,13 +330,14 @@ public:
             row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
             rows.push_back(row);
         }
+        m_paramsValid = fb3;
+        m_paramsProcedure = procedure;
+        m_paramDescriptions = std::move(descriptions);
         return rows;
     }
 
     QStringList primaryKeyColumns(const QString& table) override {
-        QStringList columns = names(m_db.query(QLatin1String(kPrimaryKeySql), {table}));
-        for (QString& column : columns) column = SqlIdentifier(column);
-        return columns;
+        return keysOf(table).primaryKey;
     }
 
     QString columnDomain(const QString& table, const QString& column) override {
@@ -312,6 +353,10 @@ public:
 
     std::optional<QString> parameterDescription(const QString& procedure,
                                                 const QString& parameter) override {
+        if (m_paramsValid && procedure == m_paramsProcedure) {
+            const auto it = m_paramDescriptions.constFind(parameter);
+            if (it != m_paramDescriptions.constEnd()) return it.value();
+        }
         const char* sql = firebird3() ? kParameterDescriptionSql : kParameterDescriptionLegacySql;
         return firstDescription(m_db.query(QLatin1String(sql), {procedure, parameter}));
     }
@@ -331,15 +376,16 @@ public:
     }
 
     std::optional<qint64> generatorValue(const QString& name) override {
-        try {
-            const QueryResult result =
-                m_db.query(QString::fromLatin1(kGeneratorValueSql).arg(SqlIdentifier(name)), {}, 3);
-            if (result.isEmpty()) return std::nullopt;
-            return result.integer(0, QStringLiteral("CURRENT_VALUE"));
-        } catch (const FirebirdError&) {
-            // No such generator, or a name the server cannot take: no value to show.
-            return std::nullopt;
+        const QString identifier = SqlIdentifier(name);
+        if (m_generatorBlock) {
+            if (const auto value = readGenerator(QLatin1String(kGeneratorBlockSql), {identifier}))
+                return value;
         }
+        const auto value =
+            readGenerator(QString::fromLatin1(kGeneratorValueSql).arg(identifier), {});
+        // The block failed where the plain statement did not: it cannot serve this database.
+        if (value) m_generatorBlock = false;
+        return value;
     }
 
 private:
@@ -347,6 +393,74 @@ private:
         QString domain;
         std::optional<QString> description;
     };
+
+    // The indices of one table with their columns, and its primary key.
+    struct TableKeys {
+        std::vector<IndexRow> indices;
+        QHash<QString, QStringList> indexColumns;
+        QStringList primaryKey;  // as SQL identifiers
+    };
+
+    struct TableForeignKeys {
+        std::vector<ForeignKeyRow> keys;
+        QHash<QString, std::vector<ForeignKeyColumnRow>> columns;
+    };
+
+    // One query per table reads every index with its columns; the generators ask
+    // for the primary key, the indices and each index's columns in turn.
+    const TableKeys& keysOf(const QString& table) {
+        if (m_keysValid && table == m_keysTable) return m_keys;
+        m_keysValid = false;
+        const QueryResult result = m_db.query(QLatin1String(kIndexSegmentsSql), {table});
+        TableKeys keys;
+        for (size_t r = 0; r < result.rows.size(); ++r) {
+            const QString name = NameOf(result, r, "INDEX_NAME");
+            const int type = IntOf(result, r, "INDEX_TYPE");
+            if (keys.indices.empty() || keys.indices.back().name != name)
+                keys.indices.push_back({name, NameOf(result, r, "TABLE_NAME"), type});
+            const QString column = NameOf(result, r, "COLUMN_NAME");
+            keys.indexColumns[name] << column;
+            if (type == 2 && result.value(r, QStringLiteral("COLUMN_NAME")).isValid())
+                keys.primaryKey << SqlIdentifier(column);
+        }
+        m_keys = std::move(keys);
+        m_keysTable = table;
+        m_keysValid = true;
+        return m_keys;
+    }
+
+    const TableForeignKeys& foreignKeysOf(const QString& table) {
+        if (m_foreignKeysValid && table == m_foreignKeysTable) return m_foreignKeys;
+        m_foreignKeysValid = false;
+        const QueryResult result = m_db.query(QLatin1String(kForeignKeySegmentsSql), {table});
+        TableForeignKeys keys;
+        for (size_t r = 0; r < result.rows.size(); ++r) {
+            const QString name = NameOf(result, r, "FKEY_NAME");
+            if (keys.keys.empty() || keys.keys.back().name != name) {
+                keys.keys.push_back(
+                    {name, NameOf(result, r, "TABLE_NAME"), NameOf(result, r, "PKEY_TABLE_NAME")});
+                keys.columns[name];
+            }
+            if (result.value(r, QStringLiteral("HAS_COLUMN")).isValid())
+                keys.columns[name].push_back(
+                    {NameOf(result, r, "COLUMN_NAME"), NameOf(result, r, "PKEY_COLUMN_NAME")});
+        }
+        m_foreignKeys = std::move(keys);
+        m_foreignKeysTable = table;
+        m_foreignKeysValid = true;
+        return m_foreignKeys;
+    }
+
+    std::optional<qint64> readGenerator(const QString& sql, const QStringList& params) {
+        try {
+            const QueryResult result = m_db.query(sql, params, 3);
+            if (result.isEmpty()) return std::nullopt;
+            return result.integer(0, QStringLiteral("CURRENT_VALUE"));
+        } catch (const FirebirdError&) {
+            // No such generator, or a name the server cannot take: no value to show.
+            return std::nullopt;
+        }
+    }
 
     bool firebird3() {
         if (m_level == CatalogueLevel::Detect) {
@@ -387,6 +501,16 @@ private:
     bool m_cacheValid = false;
     QString m_cachedTable;
     QHash<QString, CachedColumn> m_cachedColumns;
+    bool m_keysValid = false;
+    QString m_keysTable;
+    TableKeys m_keys;
+    bool m_foreignKeysValid = false;
+    QString m_foreignKeysTable;
+    TableForeignKeys m_foreignKeys;
+    bool m_paramsValid = false;
+    QString m_paramsProcedure;
+    QHash<QString, std::optional<QString>> m_paramDescriptions;
+    bool m_generatorBlock = true;
 };
 
 }  // namespace

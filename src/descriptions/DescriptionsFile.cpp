@@ -6,8 +6,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace velloran::descriptions {
 
@@ -86,27 +91,118 @@ QString decodeValue(Span value) {
     return text;
 }
 
-// Calls lineFound(Span) for each line; CR LF, LF and a lone CR all end a line.
+// The next occurrence of c at or after p, or end.
+const char* findByte(const char* p, const char* end, char c) {
+    const void* found = std::memchr(p, c, static_cast<size_t>(end - p));
+    return found ? static_cast<const char*>(found) : end;
+}
+
+// Calls lineFound(Span) for each line; CR LF, LF and a lone CR all end a line. The next CR and
+// the next LF are each searched once and kept, so a file without one of them is not scanned
+// again for it at every line.
 template <typename LineFound>
 void forEachLine(const char* p, const char* end, LineFound lineFound) {
+    const char* nextCr = findByte(p, end, '\r');
+    const char* nextLf = findByte(p, end, '\n');
     while (p < end) {
-        const char* eol = p;
-        while (eol < end && *eol != '\n' && *eol != '\r') ++eol;
+        if (nextCr < p) nextCr = findByte(p, end, '\r');
+        if (nextLf < p) nextLf = findByte(p, end, '\n');
+        const char* eol = std::min(nextCr, nextLf);
         lineFound(Span{p, eol});
         if (eol == end) break;
         p = (*eol == '\r' && eol + 1 < end && eol[1] == '\n') ? eol + 2 : eol + 1;
     }
 }
 
+// The key as lookups compare it: case-folded, and for plain ASCII without decoding first.
+QString foldedKey(Span key) {
+    QString folded(key.size(), Qt::Uninitialized);
+    QChar* out = folded.data();
+    for (const char* p = key.begin; p < key.end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) return key.decode().toCaseFolded();
+        *out++ = QChar(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    return folded;
+}
+
+// FNV-1a over UTF-16 units, fed unit by unit so that a key's bytes hash without building it.
+struct UnitHash {
+    quint64 value = 0xcbf29ce484222325ull;
+    void add(char16_t unit) { value = (value ^ unit) * 0x100000001b3ull; }
+};
+
+quint64 hashOf(const QString& folded) {
+    UnitHash hash;
+    for (const QChar c : folded) hash.add(c.unicode());
+    return hash.value;
+}
+
+// The hash of the key's case-folded text; plain ASCII is folded on the fly.
+quint64 foldedHashOf(Span key) {
+    UnitHash hash;
+    for (const char* p = key.begin; p < key.end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) return hashOf(foldedKey(key));
+        hash.add(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    return hash.value;
+}
+
+// Backing a huge buffer by large pages saves most of the page faults of filling it.
+void adviseLargePages(char* data, qsizetype size) {
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr kLargePage = 2 * 1024 * 1024;
+    const quintptr begin = (reinterpret_cast<quintptr>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const quintptr end = (reinterpret_cast<quintptr>(data) + quintptr(size)) & ~(kLargePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
+// The whole file, read straight into one buffer (a buffered read of a huge file copies it
+// twice); a file that cannot be read gives no bytes.
+QByteArray readWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
+    QByteArray bytes;
+    const qint64 expected = file.size();
+    if (expected > 0 && expected < std::numeric_limits<qsizetype>::max()) {
+        bytes.resize(static_cast<qsizetype>(expected));
+        adviseLargePages(bytes.data(), bytes.size());
+        qint64 got = 0;
+        while (got < expected) {
+            const qint64 n = file.read(bytes.data() + got, expected - got);
+            if (n <= 0) break;
+            got += n;
+        }
+        bytes.truncate(static_cast<qsizetype>(got));
+    }
+    // The file may have grown since its size was taken.
+    return file.atEnd() ? bytes : bytes + file.readAll();
+}
+
 }  // namespace
 
 // The parse only finds the sections; a section's keys are indexed on its first lookup, so
-// even a huge file costs one pass and few allocations, and values are decoded when asked for.
+// even a huge file costs one pass and few allocations, and keys and values are decoded only
+// when a lookup needs them.
 struct DescriptionsFile::Parsed {
+    struct KeyLine {
+        quint64 hash;  // of the case-folded key
+        Span key;      // trimmed
+        Span value;    // trimmed
+    };
     struct Section {
         std::vector<Span> bodies;  // the lines under each header of this name, in file order
         bool indexed = false;
-        QHash<QString, Span> keys;  // case-folded key -> trimmed value bytes
+        // Every key line, ordered by hash and, within one hash, by place in the file, so the
+        // first line of a key is the first match.
+        std::vector<KeyLine> keys;
+
+        const Span* value(const QString& key) const;
     };
 
     Stamp stamp;
@@ -157,14 +253,27 @@ const DescriptionsFile::Parsed::Section* DescriptionsFile::Parsed::find(const QS
             const void* equals = std::memchr(line.begin, '=', static_cast<size_t>(line.size()));
             if (!equals) return;
             const char* eq = static_cast<const char*>(equals);
-            const QString key = Span{line.begin, eq}.trimmed().decode().toCaseFolded();
-            // The first line of a key wins, also across repeated sections.
-            if (!key.isEmpty() && !section.keys.contains(key))
-                section.keys.insert(key, Span{eq + 1, line.end}.trimmed());
+            const Span key = Span{line.begin, eq}.trimmed();
+            if (!key.empty())
+                section.keys.push_back({foldedHashOf(key), key, Span{eq + 1, line.end}.trimmed()});
         });
     }
+    // The first line of a key wins, also across repeated sections.
+    std::stable_sort(section.keys.begin(), section.keys.end(),
+                     [](const KeyLine& a, const KeyLine& b) { return a.hash < b.hash; });
     section.indexed = true;
     return &section;
+}
+
+const Span* DescriptionsFile::Parsed::Section::value(const QString& key) const {
+    const QString folded = key.toCaseFolded();
+    const quint64 hash = hashOf(folded);
+    auto it = std::lower_bound(keys.begin(), keys.end(), hash,
+                               [](const KeyLine& line, quint64 h) { return line.hash < h; });
+    for (; it != keys.end() && it->hash == hash; ++it) {
+        if (foldedKey(it->key) == folded) return &it->value;
+    }
+    return nullptr;
 }
 
 DescriptionsFile::DescriptionsFile(QString path) : m_path(std::move(path)) {}
@@ -180,11 +289,8 @@ DescriptionsFile::Parsed& DescriptionsFile::current() const {
     fresh->stamp = stamp;
     if (stamp.exists) {
         fresh->settled = fs::file_time_type::clock::now() - stamp.modified > kSettleTime;
-        QFile file(m_path);
-        if (file.open(QIODevice::ReadOnly)) {
-            fresh->bytes = file.readAll();
-            fresh->parse();
-        }
+        fresh->bytes = readWhole(m_path);
+        fresh->parse();
     }
     m_parsed = std::move(fresh);
     return *m_parsed;
@@ -194,13 +300,13 @@ QString DescriptionsFile::value(const QString& section, const QString& key,
                                 const QString& defaultValue) const {
     const Parsed::Section* found = current().find(section);
     if (!found) return defaultValue;
-    const auto it = found->keys.constFind(key.toCaseFolded());
-    return it == found->keys.constEnd() ? defaultValue : decodeValue(it.value());
+    const Span* value = found->value(key);
+    return value ? decodeValue(*value) : defaultValue;
 }
 
 bool DescriptionsFile::hasSection(const QString& section) const {
     const Parsed::Section* found = current().find(section);
-    return found && !found->keys.isEmpty();
+    return found && !found->keys.empty();
 }
 
 QString ReadTemplateValue(const DescriptionsFile* file, const QString& section, const QString& key,

@@ -102,40 +102,47 @@ QString HeaderTopBorder(const QString& note, const QString& scope) {
 }
 
 QString FormatLine(const QString& pattern, const QStringList& args) {
+    // Literal text goes over in runs, not character by character: a large run formats
+    // over a million lines.
+    qsizetype argumentSize = 0;
+    for (const QString& arg : args) argumentSize += arg.size();
     QString result;
-    result.reserve(pattern.size() + 64);
+    result.reserve(pattern.size() + argumentSize);
+    const QChar* text = pattern.constData();
+    const qsizetype size = pattern.size();
+    qsizetype literal = 0;  // start of the literal text not yet copied
     int next = 0;
-    const int size = pattern.size();
-    for (int i = 0; i < size; ++i) {
-        const QChar c = pattern.at(i);
-        if (c != QLatin1Char('%') || i + 1 >= size) {
-            result += c;
-            continue;
-        }
-        const QChar conversion = pattern.at(i + 1);
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (text[i] != QLatin1Char('%')) continue;
+        const QChar conversion = text[i + 1];
         if (conversion == QLatin1Char('%')) {
-            result += c;
+            result.append(text + literal, i + 1 - literal);
             ++i;
+            literal = i + 1;
             continue;
         }
         if (conversion == QLatin1Char('s') || conversion == QLatin1Char('d')) {
+            result.append(text + literal, i - literal);
             result += args.value(next++);
             ++i;
+            literal = i + 1;
             continue;
         }
         // Explicit index: digits, a colon, then the conversion letter.
-        int j = i + 1;
-        while (j < size && pattern.at(j).isDigit()) ++j;
-        if (j > i + 1 && j + 1 < size && pattern.at(j) == QLatin1Char(':') &&
-            (pattern.at(j + 1) == QLatin1Char('s') || pattern.at(j + 1) == QLatin1Char('d'))) {
-            const int index = pattern.mid(i + 1, j - i - 1).toInt();
+        qsizetype j = i + 1;
+        while (j < size && text[j].isDigit()) ++j;
+        if (j > i + 1 && j + 1 < size && text[j] == QLatin1Char(':') &&
+            (text[j + 1] == QLatin1Char('s') || text[j + 1] == QLatin1Char('d'))) {
+            const int index = QStringView(text + i + 1, j - i - 1).toInt();
+            result.append(text + literal, i - literal);
             result += args.value(index);
             next = index + 1;
             i = j + 1;
-            continue;
+            literal = i + 1;
         }
-        result += c;
+        // Any other "%" stays in the literal text.
     }
+    result.append(text + literal, size - literal);
     return result;
 }
 

@@ -1,0 +1,200 @@
+// The metadata reader answers some rows from one query per table or procedure
+// (columns with their descriptions, indices with their columns, foreign keys with
+// their column pairs, parameters with their descriptions) and reads short
+// catalogue texts as VARCHAR, long ones as blobs. These tests hold those answers
+// against the single-row queries and against independent catalogue queries.
+
+#include "catalog/ConnectionParams.h"
+#include "catalog/FirebirdConnection.h"
+#include "catalog/Metadata.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace velloran::catalog {
+namespace {
+
+ConnectionParams Embedded(const QString& name, const QString& charset) {
+    const QString path = QStringLiteral(VELLORAN_TESTDATA_DIR "/%1.fdb").arg(name);
+    return SetConnectionParams(DatabaseString(QString(), path), QStringLiteral("SYSDBA"), 3,
+                               charset, QString());
+}
+
+std::string Text(const std::optional<QString>& s) {
+    return s ? "\"" + s->toStdString() + "\"" : std::string("(none)");
+}
+
+std::vector<std::string> Lines(const QStringList& list) {
+    std::vector<std::string> lines;
+    for (const QString& s : list) lines.push_back(s.toStdString());
+    return lines;
+}
+
+std::vector<std::string> Lines(const std::vector<ForeignKeyColumnRow>& rows) {
+    std::vector<std::string> lines;
+    for (const ForeignKeyColumnRow& row : rows)
+        lines.push_back((row.column + " -> " + row.refColumn).toStdString());
+    return lines;
+}
+
+QStringList FirstColumn(const QueryResult& result) {
+    QStringList list;
+    for (const auto& row : result.rows) list << row.front().toString();
+    return list;
+}
+
+const QString kWideChar = QString(QChar(0xE9));
+
+struct TextCase {
+    const char* member;
+    std::optional<QString> description;
+};
+
+// Both sides of the 1000-byte limit, in one-byte and two-byte characters.
+const std::vector<TextCase> kColumnTexts = {
+    {"AT_LIMIT", QString(1000, QLatin1Char('a'))},
+    {"OVER_LIMIT", QString(497, QLatin1Char('b')) + "\\n" + QString(502, QLatin1Char('c'))},
+    {"WIDE_AT_LIMIT", kWideChar.repeated(500)},
+    {"WIDE_OVER_LIMIT", kWideChar.repeated(501)},
+    {"SHORT_ONE", QStringLiteral("x")},
+    {"NO_TEXT", std::nullopt},
+};
+
+const std::vector<TextCase> kParameterTexts = {
+    {"AT_LIMIT", QString(1000, QLatin1Char('a'))},
+    {"OVER_LIMIT", QString(497, QLatin1Char('b')) + "\\n" + QString(502, QLatin1Char('c'))},
+    {"NO_TEXT", std::nullopt},
+    {"WIDE_OVER_LIMIT", kWideChar.repeated(501)},
+};
+
+TEST(CatalogBatch, LongAndShortTextsReadAlikeFromTheBatchAndTheSingleQueries) {
+    struct Case {
+        const char* charset;
+        bool checkText;  // NONE hands the stored bytes over as Latin-1 letters
+    };
+    for (const Case& c : {Case{"UTF8", true}, Case{"WIN1252", true}, Case{"NONE", false}}) {
+        SCOPED_TRACE(c.charset);
+        FirebirdConnection db;
+        db.attach(Embedded(QStringLiteral("long_texts"), QString::fromLatin1(c.charset)));
+        auto batch = MakeFirebirdCatalogReader(db);
+        batch->tableColumns(QStringLiteral("LONG_TEXTS"));
+        for (const TextCase& t : kColumnTexts) {
+            SCOPED_TRACE(t.member);
+            const std::optional<QString> cached =
+                batch->columnDescription(QStringLiteral("LONG_TEXTS"), t.member);
+            const std::optional<QString> single = MakeFirebirdCatalogReader(db)->columnDescription(
+                QStringLiteral("LONG_TEXTS"), t.member);
+            EXPECT_EQ(Text(cached), Text(single));
+            if (c.checkText) {
+                EXPECT_EQ(Text(cached), Text(t.description));
+            }
+        }
+        batch->procedureParams(QStringLiteral("LONG_PARAMS"));
+        for (const TextCase& t : kParameterTexts) {
+            SCOPED_TRACE(std::string("parameter ") + t.member);
+            const std::optional<QString> cached =
+                batch->parameterDescription(QStringLiteral("LONG_PARAMS"), t.member);
+            const std::optional<QString> single =
+                MakeFirebirdCatalogReader(db)->parameterDescription(QStringLiteral("LONG_PARAMS"),
+                                                                    t.member);
+            EXPECT_EQ(Text(cached), Text(single));
+            if (c.checkText) {
+                EXPECT_EQ(Text(cached), Text(t.description));
+            }
+        }
+    }
+}
+
+// Every index and key of every table (system tables included), asked in the order
+// the table generator asks, against per-index and per-key answers of fresh readers
+// and against plain catalogue queries.
+TEST(CatalogBatch, KeysFromOneQueryPerTableMatchThePerKeyQueries) {
+    const QString kPrimaryKeyOracle = QStringLiteral(
+        "select s.RDB$FIELD_NAME from RDB$RELATION_CONSTRAINTS c"
+        " join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = c.RDB$INDEX_NAME"
+        " where c.RDB$RELATION_NAME = ? and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"
+        " order by s.RDB$FIELD_POSITION");
+    const QString kIndexOracle = QStringLiteral(
+        "select RDB$INDEX_NAME from RDB$INDICES where RDB$RELATION_NAME = ? order by 1");
+    const QString kForeignKeyOracle = QStringLiteral(
+        "select RDB$CONSTRAINT_NAME from RDB$RELATION_CONSTRAINTS"
+        " where RDB$RELATION_NAME = ? and RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' order by 1");
+    int indices = 0;
+    int foreignKeys = 0;
+    for (const char* database : {"employee", "metadata"}) {
+        SCOPED_TRACE(database);
+        FirebirdConnection db;
+        db.attach(Embedded(QString::fromLatin1(database), QStringLiteral("UTF8")));
+        auto batch = MakeFirebirdCatalogReader(db);
+        const QStringList tables =
+            FirstColumn(db.query(QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS")));
+        for (const QString& table : tables) {
+            SCOPED_TRACE(table.toStdString());
+            QStringList primaryKey = FirstColumn(db.query(kPrimaryKeyOracle, {table}));
+            for (QString& column : primaryKey) column = SqlIdentifier(column);
+            EXPECT_EQ(Lines(batch->primaryKeyColumns(table)), Lines(primaryKey));
+
+            QStringList indexNames;
+            for (const IndexRow& index : batch->indices(table)) {
+                SCOPED_TRACE(index.name.toStdString());
+                indexNames << index.name;
+                EXPECT_EQ(Lines(batch->indexColumns(index.name, index.tableName)),
+                          Lines(MakeFirebirdCatalogReader(db)->indexColumns(index.name,
+                                                                            index.tableName)));
+                ++indices;
+            }
+            indexNames.sort();
+            EXPECT_EQ(Lines(indexNames), Lines(FirstColumn(db.query(kIndexOracle, {table}))));
+
+            QStringList keyNames;
+            for (const ForeignKeyRow& key : batch->foreignKeys(table)) {
+                SCOPED_TRACE(key.name.toStdString());
+                keyNames << key.name;
+                EXPECT_EQ(Lines(batch->foreignKeyColumns(key.name, key.tableName)),
+                          Lines(MakeFirebirdCatalogReader(db)->foreignKeyColumns(key.name,
+                                                                                 key.tableName)));
+                ++foreignKeys;
+            }
+            EXPECT_EQ(Lines(keyNames), Lines(FirstColumn(db.query(kForeignKeyOracle, {table}))));
+        }
+    }
+    // The databases hold what the comparison needs.
+    EXPECT_GT(indices, 50);
+    EXPECT_GT(foreignKeys, 5);
+}
+
+// A name the last batch did not list is asked for on its own, as before.
+TEST(CatalogBatch, NamesOutsideTheLastBatchAskTheServer) {
+    FirebirdConnection db;
+    db.attach(Embedded(QStringLiteral("metadata"), QStringLiteral("UTF8")));
+    auto reader = MakeFirebirdCatalogReader(db);
+    reader->indices(QStringLiteral("CHILD"));
+    reader->foreignKeys(QStringLiteral("CHILD"));
+    reader->procedureParams(QStringLiteral("ADD_ITEM"));
+    // Another table's index and key, and a member of no batch, from the server.
+    EXPECT_EQ(Lines(reader->indexColumns(QStringLiteral("PK_PARENT"), QStringLiteral("PARENT"))),
+              Lines(QStringList{"ID"}));
+    EXPECT_TRUE(reader->foreignKeyColumns(QStringLiteral("FK_CHILD_TYPES"), QStringLiteral("TYPES"))
+                    .empty());
+    EXPECT_EQ(Text(reader->parameterDescription(QStringLiteral("ADD_ITEM"),
+                                                QStringLiteral("OTHER_NAME"))),
+              Text(std::nullopt));
+    // The batch still answers afterwards, without the server.
+    db.detach();
+    EXPECT_FALSE(
+        reader->indexColumns(QStringLiteral("PK_CHILD"), QStringLiteral("CHILD")).isEmpty());
+    EXPECT_EQ(
+        Text(reader->parameterDescription(QStringLiteral("ADD_ITEM"), QStringLiteral("A_PRICE"))),
+        Text(QStringLiteral("Price of one")));
+}
+
+}  // namespace
+}  // namespace velloran::catalog

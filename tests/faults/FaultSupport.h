@@ -1,0 +1,47 @@
+#pragma once
+
+#include "catalog/ObjectTree.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+namespace velloran::testing {
+
+// Path of a database built from tests/fixtures.
+inline QString FixtureDatabase(const QString& name) {
+    return QStringLiteral(VELLORAN_TESTDATA_DIR "/%1.fdb").arg(name);
+}
+
+// Checks every object of the tree (and so every group that has children).
+inline void CheckAll(catalog::ObjectTree& tree) {
+    for (const int group : tree.groups()) {
+        for (const int child : tree.node(group).children) tree.setState(child, catalog::kChecked);
+        if (!tree.node(group).children.empty()) tree.setState(group, catalog::kChecked);
+    }
+}
+
+inline QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// Lines of a list that start with the prefix.
+inline int CountPrefixed(const QStringList& lines, const QString& prefix) {
+    int count = 0;
+    for (const QString& line : lines) count += line.startsWith(prefix) ? 1 : 0;
+    return count;
+}
+
+}  // namespace velloran::testing
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

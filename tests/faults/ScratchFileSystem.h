@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace velloran::testing {
+
+// ScratchFileSystem is a small tmpfs of the test's own, mounted on a temporary folder, where
+// writes really fail: it can be filled up (ENOSPC) or remounted read-only (EROFS, which holds
+// for root too). Mounting needs root; unavailable() says why it cannot be had.
+class ScratchFileSystem {
+public:
+    explicit ScratchFileSystem(int kilobytes = 256);
+    ~ScratchFileSystem();
+    ScratchFileSystem(const ScratchFileSystem&) = delete;
+    ScratchFileSystem& operator=(const ScratchFileSystem&) = delete;
+
+    QString unavailable() const { return m_unavailable; }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+    // Takes every free block with a filler file, so that the next write finds no space.
+    bool fill();
+    bool makeReadOnly();
+    // The files in the folder, filler excluded, sorted by name.
+    QStringList files() const;
+
+private:
+    QTemporaryDir m_dir;
+    int m_kilobytes;
+    bool m_mounted = false;
+    QString m_unavailable;
+};
+
+}  // namespace velloran::testing

@@ -1,0 +1,67 @@
+#include "FaultSupport.h"
+#include "ScratchFileSystem.h"
+#include "catalog/FirebirdError.h"
+#include "descriptions/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace velloran;
+using namespace velloran::testing;
+
+// A write the file system refuses throws with the system's reason and keeps the previous file
+// whole, whatever the size of the text: a small text that fits in a write buffer must fail as
+// surely as a large one.
+TEST(WriteTextFileFaults, RefusedWritesKeepThePreviousFile) {
+    struct Trouble {
+        const char* name;
+        std::function<bool(ScratchFileSystem&)> cause;
+        QStringList reasons;
+    };
+    const Trouble troubles[] = {
+        {"full file system",
+         [](ScratchFileSystem& fs) { return fs.fill(); },
+         {"No space left on device"}},
+        {"read-only folder",
+         [](ScratchFileSystem& fs) { return fs.makeReadOnly(); },
+         {"Read-only file system", "is not writable"}},
+    };
+    struct Text {
+        const char* name;
+        QStringList lines;
+    };
+    const Text texts[] = {
+        {"one short line", {QStringLiteral("x")}},
+        {"a few kilobytes", QStringList(100, QString(40, QLatin1Char('k')))},
+        {"more than the file system holds", QStringList(4000, QString(40, QLatin1Char('m')))},
+    };
+    const QByteArray previous = "[T]\r\n_Description=hand-written\r\n";
+    for (const Trouble& trouble : troubles) {
+        for (const Text& text : texts) {
+            SCOPED_TRACE(std::string(trouble.name) + ", " + text.name);
+            ScratchFileSystem fs(64);
+            if (!fs.unavailable().isEmpty()) {
+                if (qEnvironmentVariableIsSet("CI")) FAIL() << fs.unavailable().toStdString();
+                GTEST_SKIP() << fs.unavailable().toStdString();
+            }
+            const QString path = fs.filePath(QStringLiteral("db.ini"));
+            ASSERT_TRUE(WriteBytes(path, previous));
+            ASSERT_TRUE(trouble.cause(fs));
+            QString message;
+            try {
+                descriptions::WriteTextFile(path, text.lines);
+            } catch (const catalog::Error& e) {
+                message = e.message();
+            }
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write file \"") + path))
+                << message.toStdString();
+            EXPECT_TRUE(std::any_of(trouble.reasons.begin(), trouble.reasons.end(),
+                                    [&](const QString& r) { return message.contains(r); }))
+                << message.toStdString();
+            EXPECT_EQ(ReadBytes(path), previous);
+            EXPECT_EQ(fs.files(), QStringList{QStringLiteral("db.ini")});
+        }
+    }
+}
