@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace velloran::catalog {
@@ -393,6 +394,16 @@ bool FirebirdConnection::isOpen() const {
 
 QueryResult FirebirdConnection::query(const QString& sql, const QStringList& params,
                                       unsigned dialect) {
+    return run(sql, params, dialect, SIZE_MAX);
+}
+
+QueryResult FirebirdConnection::queryFirst(const QString& sql, const QStringList& params,
+                                           unsigned dialect) {
+    return run(sql, params, dialect, 1);
+}
+
+QueryResult FirebirdConnection::run(const QString& sql, const QStringList& params, unsigned dialect,
+                                    size_t maxRows) {
     if (!m_impl) throw Error(QStringLiteral("Not connected to a database."));
     Impl& impl = *m_impl;
     return Guarded([&] {
@@ -428,7 +439,8 @@ QueryResult FirebirdConnection::query(const QString& sql, const QStringList& par
                 p.statement->openCursor(&status, impl.transaction, inMeta,
                                         inBuffer.empty() ? nullptr : inBuffer.data(), p.output, 0);
             const unsigned count = p.output->getCount(&status);
-            while (cursor->fetchNext(&status, row.data()) == IStatus::RESULT_OK) {
+            while (result.rows.size() < maxRows &&
+                   cursor->fetchNext(&status, row.data()) == IStatus::RESULT_OK) {
                 std::vector<QVariant> values(count);
                 for (unsigned i = 0; i < count; ++i)
                     values[i] = impl.readValue(&status, p.output, i, row.data());

@@ -47,8 +47,15 @@ public:
     // A dialect other than 0 prepares the statement in that dialect (a dialect-1
     // connection would cut 64-bit results such as generator values to 32 bits).
     QueryResult query(const QString& sql, const QStringList& params = {}, unsigned dialect = 0);
+    // Like query(), but fetches the first row only: for a statement run to see whether
+    // it fails, where fetching every row would only cost time.
+    QueryResult queryFirst(const QString& sql, const QStringList& params = {},
+                           unsigned dialect = 0);
 
 private:
+    QueryResult run(const QString& sql, const QStringList& params, unsigned dialect,
+                    size_t maxRows);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     ConnectionParams m_params;

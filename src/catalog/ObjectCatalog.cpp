@@ -30,18 +30,41 @@ const QString kCharsetSql = QStringLiteral("select RDB$CHARACTER_SET_NAME from R
 const QString kMonitoringSql = QStringLiteral(
     "select MON$SQL_DIALECT,MON$ODS_MAJOR,MON$ODS_MINOR,MON$PAGE_SIZE from MON$DATABASE");
 
+// Fetching a text blob over a connection in another character set costs the engine a
+// converted copy of the blob per row, so descriptions that fit are read as VARCHAR in
+// the catalogue's character set (converted like any name) and only longer ones as
+// blobs. Servers before Firebird 2 know neither; they get the blob alone.
+const QString kDescriptionColumns = QStringLiteral(
+    ",case when octet_length(RDB$DESCRIPTION) <= 1000 then cast(RDB$DESCRIPTION as varchar(1000)"
+    " character set UNICODE_FSS) end"
+    ",case when octet_length(RDB$DESCRIPTION) > 1000 then RDB$DESCRIPTION end");
+const QString kDescriptionColumnLegacy = QStringLiteral(",RDB$DESCRIPTION");
+
 struct Listed {
     QString name;
     QVariant description;  // invalid when NULL or not read
 };
 
+QueryResult ListQuery(FirebirdConnection& db, const QString& sqlFormat, bool fda) {
+    if (!fda) return db.query(sqlFormat.arg(QString()));
+    try {
+        return db.query(sqlFormat.arg(kDescriptionColumns));
+    } catch (const FirebirdError& e) {
+        if (e.ErrorCode() != kDsqlError) throw;
+    }
+    return db.query(sqlFormat.arg(kDescriptionColumnLegacy));
+}
+
 std::vector<Listed> ListKind(FirebirdConnection& db, const QString& sqlFormat, bool fda) {
-    const QueryResult r =
-        db.query(sqlFormat.arg(fda ? QStringLiteral(",RDB$DESCRIPTION") : QString()));
+    const QueryResult r = ListQuery(db, sqlFormat, fda);
     std::vector<Listed> out;
     out.reserve(r.rows.size());
-    for (const auto& row : r.rows)
-        out.push_back({row[0].toString(), fda && row.size() > 1 ? row[1] : QVariant()});
+    for (const auto& row : r.rows) {
+        // The description is the first non-NULL of the description columns.
+        QVariant description;
+        for (size_t c = 1; c < row.size() && !description.isValid(); ++c) description = row[c];
+        out.push_back({row[0].toString(), fda ? description : QVariant()});
+    }
     std::stable_sort(out.begin(), out.end(), [](const Listed& a, const Listed& b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
@@ -72,7 +95,9 @@ bool ProbeDescriptions(FirebirdConnection& db) {
 
 bool ProbeDescriptions(FirebirdConnection& db, const QString& probeSql) {
     try {
-        db.query(probeSql);
+        // One row shows whether the column exists; all of them would read the
+        // description of every relation.
+        db.queryFirst(probeSql);
         return true;
     } catch (const FirebirdError& e) {
         if (e.ErrorCode() == kDsqlError) return false;

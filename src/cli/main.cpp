@@ -6,7 +6,6 @@
 #include "catalog/ObjectCatalog.h"
 #include "descriptions/DescriptionList.h"
 #include "descriptions/DescriptionsFile.h"
-#include "descriptions/TextFile.h"
 #include "generate/GenerationRun.h"
 #include "generate/HtmlFrame.h"
 #include "generate/InterfaceCode.h"
@@ -15,9 +14,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -125,6 +126,57 @@ void PrintOut(const QString& text) {
     std::fputc('\n', stdout);
 }
 
+// Writes the four texts while the run goes, each through a temporary file that
+// replaces the old file only at commit(): lines joined by CR LF, none after the
+// last, UTF-8. Without commit() (a failed run) the old files stay untouched.
+class StreamedOutputs {
+public:
+    StreamedOutputs(const QDir& dir, const QString& base) {
+        for (const char* extension : {".html", ".ini", ".sql", ".pas"}) {
+            auto file = std::make_unique<QSaveFile>(dir.filePath(base + extension));
+            // Unbuffered, a write the file system refuses (a full disk) fails at write();
+            // buffered, its failure would be lost in commit().
+            if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(*file);
+            m_files.push_back({std::move(file), true});
+        }
+    }
+
+    // Moves the lines written so far to the files.
+    void drain(generate::Outputs& out) {
+        QStringList* lists[] = {&out.html, &out.descriptions, &out.sql, &out.code};
+        for (size_t i = 0; i < m_files.size(); ++i) {
+            Target& target = m_files[i];
+            QByteArray bytes;
+            for (const QString& line : *lists[i]) {
+                if (!target.first) bytes += "\r\n";
+                target.first = false;
+                bytes += line.toUtf8();
+            }
+            if (target.file->write(bytes) != bytes.size()) fail(*target.file);
+            lists[i]->clear();
+        }
+    }
+
+    void commit() {
+        for (Target& target : m_files) {
+            if (!target.file->commit()) fail(*target.file);
+        }
+    }
+
+private:
+    struct Target {
+        std::unique_ptr<QSaveFile> file;
+        bool first;  // no line written yet
+    };
+
+    [[noreturn]] static void fail(const QSaveFile& file) {
+        throw catalog::Error(QStringLiteral("Cannot write file \"%1\". %2")
+                                 .arg(file.fileName(), file.errorString()));
+    }
+
+    std::vector<Target> m_files;
+};
+
 // Sets every object node's state from pick and recomputes the group states.
 template <typename Pick>
 void CheckObjects(catalog::ObjectTree& tree, Pick pick) {
@@ -194,18 +246,16 @@ int Document(const Options& o, catalog::FirebirdConnection& db) {
             if (done == total) std::fputc('\n', stderr);
         };
     }
-    generate::Outputs out;
-    generate::RunGeneration(input, out);
-
     if (!QDir().mkpath(o.output))
         throw catalog::Error(QStringLiteral("Cannot create folder \"%1\".").arg(o.output));
     QString base = generate::DatabaseFileBase(o.database);
     if (base.isEmpty()) base = QStringLiteral("database");
-    const QDir dir(o.output);
-    descriptions::WriteTextFile(dir.filePath(base + ".html"), out.html);
-    descriptions::WriteTextFile(dir.filePath(base + ".ini"), out.descriptions);
-    descriptions::WriteTextFile(dir.filePath(base + ".sql"), out.sql);
-    descriptions::WriteTextFile(dir.filePath(base + ".pas"), out.code);
+    // The texts go to the files as the run goes, so memory holds one object's lines.
+    StreamedOutputs files(QDir(o.output), base);
+    input.drain = [&files](generate::Outputs& out) { files.drain(out); };
+    generate::Outputs out;
+    generate::RunGeneration(input, out);
+    files.commit();
     return 0;
 }
 

@@ -71,11 +71,13 @@ void RunGeneration(const RunInput& input, Outputs& out) {
     for (const Group& group : kGroups) {
         for (const QString& name : CheckedChildren(*input.tree, group.word)) {
             group.document(ctx, name, out);
+            if (input.drain) input.drain(out);
             ++done;
             if (input.progress) input.progress(done, total);
         }
     }
     out.html << QStringLiteral("</body></html>");
+    if (input.drain) input.drain(out);
 }
 
 }  // namespace velloran::generate

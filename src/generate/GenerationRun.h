@@ -31,6 +31,10 @@ struct RunInput {
     QStringList cssLines;
     // Called after each documented object with (done, total).
     std::function<void(int, int)> progress;
+    // Called after each documented object and after the closing line with the lines
+    // written so far; it may take them out of the Outputs (a writer that streams the
+    // texts to files keeps only one object's lines in memory).
+    std::function<void(Outputs&)> drain;
 };
 
 // Number of checked objects (object nodes only) that a run would document.
