@@ -294,15 +294,20 @@ struct FirebirdConnection::Impl {
         IBlob* blob = attachment->openBlob(st, transaction, id, 0, nullptr);
         QByteArray bytes;
         char buffer[16384];
-        for (;;) {
-            unsigned got = 0;
-            const int rc = blob->getSegment(st, sizeof(buffer), buffer, &got);
-            if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
-                bytes.append(buffer, static_cast<qsizetype>(got));
-            else
-                break;
+        try {
+            for (;;) {
+                unsigned got = 0;
+                const int rc = blob->getSegment(st, sizeof(buffer), buffer, &got);
+                if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
+                    bytes.append(buffer, static_cast<qsizetype>(got));
+                else
+                    break;
+            }
+            blob->close(st);  // releases the blob on success
+        } catch (...) {
+            blob->release();
+            throw;
         }
-        blob->close(st);
         return codec->decode(bytes.constData(), static_cast<size_t>(bytes.size()));
     }
 
