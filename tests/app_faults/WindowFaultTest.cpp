@@ -304,21 +304,8 @@ TEST_F(WindowFaults, FailedSavesKeepThePaneAndThePreviousFile) {
         {"code", w.code(), [&] { w.bSaveCodeClick(); }, "employee.pas"},
         {"SQL", w.sql(), [&] { w.bSaveSQLClick(); }, "employee.sql"},
     };
-    struct Trouble {
-        const char* name;
-        std::function<bool(ScratchFileSystem&)> cause;
-        QStringList reasons;  // the system's words, one of them
-    };
-    const Trouble troubles[] = {
-        {"full file system",
-         [](ScratchFileSystem& fs) { return fs.fill(); },
-         {"No space left on device"}},
-        {"read-only folder",
-         [](ScratchFileSystem& fs) { return fs.makeReadOnly(); },
-         {"Read-only file system", "is not writable"}},
-    };
     const QByteArray previous = "[EMPLOYEE]\r\n_Description=Written by hand\r\n\xC3\xA9t\xC3\xA9";
-    for (const Trouble& trouble : troubles) {
+    for (const WriteTrouble& trouble : WriteTroubles()) {
         for (const Save& save : saves) {
             SCOPED_TRACE(std::string(trouble.name) + ", " + save.name);
             ScratchFileSystem fs(64);

@@ -39,20 +39,7 @@ CliRun VelloranDoc(const QStringList& args, const QString& password = QString())
 // Output files that cannot be written fail the run with the system's reason and leave the
 // files of an earlier run byte for byte, with no temporary file left behind.
 TEST(CliFaults, FailedWritesKeepThePreviousFiles) {
-    struct Trouble {
-        const char* name;
-        std::function<bool(ScratchFileSystem&)> cause;
-        QStringList reasons;
-    };
-    const Trouble troubles[] = {
-        {"full file system",
-         [](ScratchFileSystem& fs) { return fs.fill(); },
-         {"No space left on device"}},
-        {"read-only folder",
-         [](ScratchFileSystem& fs) { return fs.makeReadOnly(); },
-         {"Read-only file system", "is not writable"}},
-    };
-    for (const Trouble& trouble : troubles) {
+    for (const WriteTrouble& trouble : WriteTroubles()) {
         SCOPED_TRACE(trouble.name);
         ScratchFileSystem fs(64);
         if (!fs.unavailable().isEmpty()) {

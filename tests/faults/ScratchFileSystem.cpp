@@ -59,4 +59,16 @@ QStringList ScratchFileSystem::files() const {
     return names;
 }
 
+const std::vector<WriteTrouble>& WriteTroubles() {
+    static const std::vector<WriteTrouble> kTroubles = {
+        {"full file system",
+         [](ScratchFileSystem& fs) { return fs.fill(); },
+         {"No space left on device"}},
+        {"read-only folder",
+         [](ScratchFileSystem& fs) { return fs.makeReadOnly(); },
+         {"Read-only file system", "is not writable"}},
+    };
+    return kTroubles;
+}
+
 }  // namespace velloran::testing

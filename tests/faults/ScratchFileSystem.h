@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
+#include <vector>
 
 namespace velloran::testing {
 
@@ -31,5 +34,16 @@ private:
     bool m_mounted = false;
     QString m_unavailable;
 };
+
+// WriteTrouble is one way of making writes fail on a scratch file system, with the words
+// of the system's reason (any one of them) that the error must carry.
+struct WriteTrouble {
+    const char* name;
+    std::function<bool(ScratchFileSystem&)> cause;
+    QStringList reasons;
+};
+
+// The full file system and the read-only folder.
+const std::vector<WriteTrouble>& WriteTroubles();
 
 }  // namespace velloran::testing

@@ -15,19 +15,6 @@ using namespace velloran::testing;
 // whole, whatever the size of the text: a small text that fits in a write buffer must fail as
 // surely as a large one.
 TEST(WriteTextFileFaults, RefusedWritesKeepThePreviousFile) {
-    struct Trouble {
-        const char* name;
-        std::function<bool(ScratchFileSystem&)> cause;
-        QStringList reasons;
-    };
-    const Trouble troubles[] = {
-        {"full file system",
-         [](ScratchFileSystem& fs) { return fs.fill(); },
-         {"No space left on device"}},
-        {"read-only folder",
-         [](ScratchFileSystem& fs) { return fs.makeReadOnly(); },
-         {"Read-only file system", "is not writable"}},
-    };
     struct Text {
         const char* name;
         QStringList lines;
@@ -38,7 +25,7 @@ TEST(WriteTextFileFaults, RefusedWritesKeepThePreviousFile) {
         {"more than the file system holds", QStringList(4000, QString(40, QLatin1Char('m')))},
     };
     const QByteArray previous = "[T]\r\n_Description=hand-written\r\n";
-    for (const Trouble& trouble : troubles) {
+    for (const WriteTrouble& trouble : WriteTroubles()) {
         for (const Text& text : texts) {
             SCOPED_TRACE(std::string(trouble.name) + ", " + text.name);
             ScratchFileSystem fs(64);
