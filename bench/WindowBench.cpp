@@ -9,12 +9,8 @@
 #include "app/MainWindow.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
-#include "catalog/Metadata.h"
-#include "catalog/ObjectCatalog.h"
 #include "catalog/ObjectTree.h"
-#include "controls/OnOffSwitch.h"
-#include "descriptions/DescriptionList.h"
-#include "generate/GenerationRun.h"
+#include "session/DocumentationSession.h"
 
 #include <unistd.h>
 #include <QApplication>
@@ -114,15 +110,12 @@ int main(int argc, char** argv) {
     w.cbCharset()->setCurrentText(charset);
     w.cbDialect()->setCurrentText(dialect);
 
-    // Connect as the button does, then its parts again on the open connection.
+    // Connect as the button does, then the listing again on a second session.
     const Freeze connect = RunInEventLoop([&] { w.bConnectClick(); });
     if (!w.connection().isOpen()) return 1;
-    catalog::ObjectTree scratchTree;
-    descriptions::DescriptionList scratchDl;
-    const qint64 listMs = Timed([&] {
-        catalog::ListObjects(w.connection(), w.descriptionsAvailable(), nullptr, scratchTree,
-                             scratchDl);
-    });
+    session::DocumentationSession scratch;
+    scratch.connect(w.connection().params());
+    const qint64 listMs = Timed([&] { scratch.refresh(QString()); });
     const qint64 treeMs = Timed([&] { w.tree()->rebuild(w.objectTree()); });
 
     for (int g : w.objectTree().groups())
@@ -133,22 +126,10 @@ int main(int argc, char** argv) {
     // Create as the button does, then its parts again: the run, the pane fill and the
     // reading back of the HTML that the preview gets.
     const Freeze create = RunInEventLoop([&] { w.bStartClick(); });
-    generate::Outputs out;
-    const qint64 generateMs = Timed([&] {
-        auto reader = catalog::MakeFirebirdCatalogReader(w.connection());
-        descriptions::DescriptionList dl;
-        generate::RunInput input;
-        input.tree = &w.objectTree();
-        input.catalog = reader.get();
-        input.dl = &dl;
-        input.fda = w.descriptionsAvailable();
-        input.fdc = w.domainCount();
-        input.includeDomains = w.cbxDom()->checked();
-        input.includeIndices = w.cbxIdx()->checked();
-        input.databaseField = database;
-        input.cssLines = w.cssLines();
-        generate::RunGeneration(input, out);
-    });
+    generate::MemorySink sink;
+    const generate::Outputs& out = sink.lines();
+    const qint64 generateMs =
+        Timed([&] { w.documentationSession().document(w.runOptions(), sink); });
     const qint64 htmlFillMs = Timed([&] { w.memo()->setLines(out.html); });
     const qint64 fillMs = htmlFillMs + Timed([&] {
                               w.templatePane()->setLines(out.descriptions);

@@ -4,14 +4,13 @@
 #include "app/OutputPane.h"
 #include "app/PreviewPage.h"
 #include "app/Settings.h"
-#include "catalog/Metadata.h"
+#include "app/WaitCursor.h"
 #include "catalog/ObjectCatalog.h"
 #include "controls/OnOffSwitch.h"
 #include "descriptions/Markup.h"
-#include "descriptions/TextFile.h"
-#include "generate/GenerationRun.h"
 #include "generate/HtmlFrame.h"
 #include "generate/InterfaceCode.h"
+#include "session/TextFiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -110,15 +109,6 @@ QIcon InfoIcon() {
     return QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
 }
 
-// Restores the default pointer however the command ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 QStringList ComboItems(const QComboBox* box) {
     QStringList items;
     for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
@@ -185,7 +175,7 @@ void MainWindow::FormCreate() {
     try {
         LoadSet();
         setUpCss();
-    } catch (const catalog::Error& e) {
+    } catch (const velloran::Error& e) {
         m_dialogs.error(this, e.message());
     }
 }
@@ -364,8 +354,10 @@ QWidget* MainWindow::buildLeftPanel() {
     connect(m_treeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { TreeChange(item); });
     connect(m_treeView, &QTreeWidget::itemDoubleClicked, this, [this] { TreeDblClick(); });
-    m_treeView->setUndescribedTest(
-        [this](const QString& name) { return m_tmp && !m_tmp->hasSection(name); });
+    m_treeView->setUndescribedTest([this](const QString& name) {
+        const descriptions::DescriptionsFile* file = m_session.descriptionsFile();
+        return file && !file->hasSection(name);
+    });
     return panel;
 }
 
@@ -403,7 +395,7 @@ void MainWindow::command(const std::function<void()>& body) {
         WaitCursor wait;
         try {
             body();
-        } catch (const catalog::Error& e) {
+        } catch (const velloran::Error& e) {
             failure = e.message();
         } catch (const std::exception& e) {
             failure = QString::fromLocal8Bit(e.what());
@@ -476,7 +468,7 @@ void MainWindow::setUpCss() {
     if (m_cssLines.isEmpty()) {
         m_cssLines = generate::DefaultCssLines();
         // One line each, every line ended by CR LF.
-        descriptions::WriteTextFile(m_css, m_cssLines + QStringList{QString()});
+        session::WriteTextFile(m_css, m_cssLines + QStringList{QString()});
     }
 }
 
@@ -493,39 +485,40 @@ void MainWindow::bConnectClick() {
         m_programTabChange = true;
         m_pcOut->setCurrentIndex(0);
         m_programTabChange = false;
-        connectWith(false);
+        m_session.connect(connectionParams());
         try {
-            m_fda = catalog::ProbeDescriptions(m_db);
             for (QComboBox* box : {m_eServer, m_eDB, m_eCSS, m_eTemp}) AddToRecent(box);
             SaveSet();
             RefreshObjects();
         } catch (...) {
-            m_db.detach();
+            m_session.close();
             throw;
         }
     });
 }
 
-void MainWindow::connectWith(bool) {
+catalog::ConnectionParams MainWindow::connectionParams() const {
     const uint8_t dialect = catalog::DialectFromText(m_cbDialect->currentText());
-    m_db.attach(catalog::SetConnectionParams(
+    return catalog::SetConnectionParams(
         catalog::DatabaseString(m_eServer->currentText(), m_eDB->currentText()), m_eUser->text(),
-        dialect, m_cbCharset->currentText(), m_ePwd->text()));
+        dialect, m_cbCharset->currentText(), m_ePwd->text());
 }
 
 void MainWindow::bDBInfoClick() {
     if (m_eDB->currentText().isEmpty()) return;
     command([this] {
-        const bool wasOpen = m_db.isOpen();
-        if (!wasOpen) connectWith(true);
+        catalog::FirebirdConnection& db = m_session.connection();
+        const bool wasOpen = db.isOpen();
+        // Without a connection the information is read through a short one.
+        if (!wasOpen) db.attach(connectionParams());
         struct CloseAfter {
             catalog::FirebirdConnection& db;
             bool close;
             ~CloseAfter() {
                 if (close) db.detach();
             }
-        } closeAfter{m_db, !wasOpen};
-        const QString text = catalog::FormatDatabaseInfo(catalog::ReadDatabaseInfo(m_db));
+        } closeAfter{db, !wasOpen};
+        const QString text = catalog::FormatDatabaseInfo(catalog::ReadDatabaseInfo(db));
         QApplication::restoreOverrideCursor();
         m_dialogs.information(this, text);
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -537,24 +530,22 @@ void MainWindow::RefreshObjects() {
     if (!QFileInfo::exists(m_css)) m_css = DefaultCssPath();
     generate::ReadCssLines(m_css, m_cssLines);
 
-    m_tmp.reset();
-    const QString descPath = m_eTemp->currentText();
-    if (!descPath.isEmpty() && QFileInfo(descPath).isFile())
-        m_tmp = std::make_unique<descriptions::DescriptionsFile>(descPath);
+    QString descPath = m_eTemp->currentText();
+    if (!QFileInfo(descPath).isFile()) descPath.clear();
 
     QString selected;
     const bool hadSelection = m_treeView->currentItem() != nullptr;
     if (hadSelection) selected = m_treeView->currentItem()->text(0);
     struct Rebuild {
         MainWindow* w;
-        ~Rebuild() { w->m_treeView->rebuild(w->m_tree); }
+        ~Rebuild() { w->m_treeView->rebuild(w->m_session.tree()); }
     };
     {
         Rebuild rebuild{this};
-        m_fdc = catalog::ListObjects(m_db, m_fda, m_tmp.get(), m_tree, m_dl);
+        m_session.refresh(descPath);
     }
     if (hadSelection) {
-        const int node = m_tree.FindGroupNode(selected, false);
+        const int node = m_session.tree().FindGroupNode(selected, false);
         QTreeWidgetItem* item = m_treeView->itemForNode(node);
         m_treeView->setCurrentItem(item);
         if (item) m_treeView->scrollToItem(item);
@@ -562,7 +553,7 @@ void MainWindow::RefreshObjects() {
 }
 
 void MainWindow::bRefreshClick() {
-    if (!m_db.isOpen()) return;
+    if (!m_session.isOpen()) return;
     command([this] {
         RefreshObjects();
         m_treeView->setFocus();
@@ -572,8 +563,8 @@ void MainWindow::bRefreshClick() {
 void MainWindow::bStartClick() {
     clearPanes();
     m_preview->clearPage();
-    if (m_tree.nodeCount() <= 3) return;
-    if (m_tree.checkedCount() == 0) {
+    if (m_session.tree().nodeCount() <= 3) return;
+    if (m_session.tree().checkedCount() == 0) {
         m_dialogs.warning(this, kNothingToDo);
         return;
     }
@@ -581,29 +572,14 @@ void MainWindow::bStartClick() {
     {
         WaitCursor wait;
         m_pcOut->hide();
-        generate::Outputs out;
+        generate::MemorySink out;
         try {
             m_programTabChange = true;
             m_pcOut->setCurrentIndex(0);
             m_programTabChange = false;
             if (QFileInfo::exists(m_css)) generate::ReadCssLines(m_css, m_cssLines);
-            auto reader = catalog::MakeFirebirdCatalogReader(m_db);
-            generate::RunInput input;
-            input.tree = &m_tree;
-            input.catalog = reader.get();
-            input.descriptions = m_tmp.get();
-            input.dl = &m_dl;
-            input.fda = m_fda;
-            input.fdc = m_fdc;
-            input.includeDomains = m_cbxDom->checked();
-            input.includeIndices = m_cbxIdx->checked();
-            input.databaseField = m_eDB->currentText();
-            input.cssLines = m_cssLines;
-            generate::RunGeneration(input, out);
-            m_memo->setLines(out.html);
-            m_template->setLines(out.descriptions);
-            m_code->setLines(out.code);
-            m_sql->setLines(out.sql);
+            m_session.document(runOptions(), out);
+            setPanes(out.lines());
             m_memo->updateStatus();
             m_template->updateStatus();
             m_programTabChange = true;
@@ -614,11 +590,8 @@ void MainWindow::bStartClick() {
         } catch (const std::exception& e) {
             m_programTabChange = false;
             // The panes keep everything written before the failure.
-            m_memo->setLines(out.html);
-            m_template->setLines(out.descriptions);
-            m_code->setLines(out.code);
-            m_sql->setLines(out.sql);
-            const auto* error = dynamic_cast<const catalog::Error*>(&e);
+            setPanes(out.lines());
+            const auto* error = dynamic_cast<const velloran::Error*>(&e);
             failure = error ? error->message() : QString::fromLocal8Bit(e.what());
         }
         m_pcOut->show();
@@ -628,17 +601,33 @@ void MainWindow::bStartClick() {
     if (!failure.isEmpty()) m_dialogs.error(this, failure);
 }
 
+generate::RunOptions MainWindow::runOptions() const {
+    generate::RunOptions options;
+    options.includeDomains = m_cbxDom->checked();
+    options.includeIndices = m_cbxIdx->checked();
+    options.databaseField = m_eDB->currentText();
+    options.cssLines = m_cssLines;
+    return options;
+}
+
+void MainWindow::setPanes(const generate::Outputs& out) {
+    m_memo->setLines(out.html);
+    m_template->setLines(out.descriptions);
+    m_code->setLines(out.code);
+    m_sql->setLines(out.sql);
+}
+
 void MainWindow::toggleNode(int node) {
-    m_tree.ToggleNodeCheck(node);
-    m_treeView->refreshStates(m_tree);
+    m_session.toggle(node);
+    m_treeView->refreshStates(m_session.tree());
 }
 
 void MainWindow::TreeChange(QTreeWidgetItem* item) {
     if (!item) return;
     const QString name = item->text(0);
-    QString d = descriptions::ReadTemplateValue(m_tmp.get(), name, QStringLiteral("_Description"),
-                                                QString());
-    if (d.isEmpty()) d = m_dl.find(name).value_or(QString());
+    QString d = descriptions::ReadTemplateValue(m_session.descriptionsFile(), name,
+                                                QStringLiteral("_Description"), QString());
+    if (d.isEmpty()) d = m_session.catalogDescriptions().find(name).value_or(QString());
     m_pDesc->setText(QStringLiteral(" ") + d);
     m_pDesc->setToolTip(d);
 }
@@ -662,7 +651,7 @@ QString MainWindow::proposedName(const QString& extension) const {
 }
 
 void MainWindow::saveLines(const QStringList& lines, const QString& path) {
-    command([&] { descriptions::WriteTextFile(path, lines); });
+    command([&] { session::WriteTextFile(path, lines); });
 }
 
 void MainWindow::bSaveClick() {
@@ -676,7 +665,7 @@ void MainWindow::bSaveClick() {
 
 void MainWindow::saveWithDialog(OutputPane* pane, const QString& extension, const QString& filter) {
     const QString proposed = proposedName(extension);
-    if (!m_db.isOpen()) return;
+    if (!m_session.isOpen()) return;
     const QString chosen = m_dialogs.saveFile(this, proposed, filter);
     if (chosen.isEmpty()) return;
     saveLines(pane->lines(), chosen);

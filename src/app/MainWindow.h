@@ -1,9 +1,6 @@
 #pragma once
 
-#include "catalog/FirebirdConnection.h"
-#include "catalog/ObjectTree.h"
-#include "descriptions/DescriptionList.h"
-#include "descriptions/DescriptionsFile.h"
+#include "session/DocumentationSession.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -85,11 +82,12 @@ public:
     OutputPane* code() const { return m_code; }
     OutputPane* sql() const { return m_sql; }
     PreviewPage* preview() const { return m_preview; }
-    const catalog::ObjectTree& objectTree() const { return m_tree; }
-    catalog::FirebirdConnection& connection() { return m_db; }
-    bool descriptionsAvailable() const { return m_fda; }
-    int domainCount() const { return m_fdc; }
+    session::DocumentationSession& documentationSession() { return m_session; }
+    const catalog::ObjectTree& objectTree() const { return m_session.tree(); }
+    catalog::FirebirdConnection& connection() { return m_session.connection(); }
     const QStringList& cssLines() const { return m_cssLines; }
+    // The options of the next Create, as the switches and fields give them.
+    generate::RunOptions runOptions() const;
 
 private:
     void FormCreate();
@@ -101,7 +99,8 @@ private:
     void SaveSet();
     void setUpCss();
     void clearPanes();
-    void connectWith(bool forInfo);
+    catalog::ConnectionParams connectionParams() const;
+    void setPanes(const generate::Outputs& out);
     void toggleNode(int node);
     void TreeChange(QTreeWidgetItem* item);
     void TreeDblClick();
@@ -114,12 +113,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Dialogs m_dialogs;
-    catalog::FirebirdConnection m_db;
-    catalog::ObjectTree m_tree;
-    descriptions::DescriptionList m_dl;
-    std::unique_ptr<descriptions::DescriptionsFile> m_tmp;
-    bool m_fda = false;
-    int m_fdc = 0;
+    session::DocumentationSession m_session;
     QString m_css;
     QStringList m_cssLines;
     bool m_programTabChange = false;

@@ -1,6 +1,7 @@
 #include "app/PreviewPage.h"
 
 #include "app/PreviewWebPage.h"
+#include "app/WaitCursor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -109,13 +110,6 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-struct OverrideCursor {
-    OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
-    OverrideCursor(const OverrideCursor&) = delete;
-    OverrideCursor& operator=(const OverrideCursor&) = delete;
-};
-
 }  // namespace
 
 PreviewPage::PreviewPage(QWidget* parent)
@@ -218,7 +212,7 @@ QVariant PreviewPage::runScript(const QString& source, int timeoutMs) {
 }
 
 void PreviewPage::copyToClipboard() {
-    OverrideCursor hourglass;
+    WaitCursor hourglass;
     // Select all and copy act on the focused frame; the click gave the focus to the button.
     m_view->setFocus();
     // The engine copies asynchronously; wait for the clipboard to take the data.

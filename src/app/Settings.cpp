@@ -2,7 +2,7 @@
 
 #include "app/SimpleCrypt.h"
 #include "catalog/ConnectionParams.h"
-#include "catalog/FirebirdError.h"
+#include "common/Error.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +12,6 @@
 
 namespace velloran::app {
 namespace {
-
-using catalog::Error;
 
 constexpr int kMaxSeriesEntries = 256;
 constexpr int kDefaultDialect = 1;

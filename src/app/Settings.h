@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/FirebirdError.h"
+#include "common/Error.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,9 +9,9 @@ namespace velloran::app {
 
 // SettingsWriteError: the store could not be written (as opposed to a value that
 // cannot be stored, such as an over-long password).
-class SettingsWriteError : public catalog::Error {
+class SettingsWriteError : public velloran::Error {
 public:
-    using catalog::Error::Error;
+    using velloran::Error::Error;
 };
 
 // StoredSettings are the values the window keeps between runs: the last connection settings
@@ -51,7 +51,7 @@ public:
     // LoadSet reads the store into `values`: user name (empty → "SYSDBA"), password (empty →
     // catalog::DefaultPassword()), charset (empty → "NONE"), dialect (missing or 0 → 1), then
     // appends each series (at most 256 entries, ending at the first missing or empty one) to
-    // its list. A value of the wrong kind throws catalog::Error "Invalid data type for '<name>'"
+    // its list. A value of the wrong kind throws velloran::Error "Invalid data type for '<name>'"
     // and leaves what was read before it in `values`. An unreadable file changes nothing.
     void LoadSet(StoredSettings& values) const;
 
@@ -59,7 +59,7 @@ public:
     // recent lists with every entry of the four lists. A user name or password over 256
     // units throws the scrambler's error after what came before it has been written. The file
     // is replaced whole (written to a temporary file, then renamed) and kept at mode 0600;
-    // a failure to write throws catalog::Error.
+    // a failure to write throws velloran::Error.
     void SaveSet(const StoredSettings& values);
 
 private:

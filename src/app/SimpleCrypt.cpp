@@ -1,6 +1,6 @@
 #include "app/SimpleCrypt.h"
 
-#include "catalog/FirebirdError.h"
+#include "common/Error.h"
 
 #include <cstdint>
 
@@ -28,7 +28,7 @@ char16_t KeyBits(uint32_t key) {
 
 QString EncryptString(const QString& text) {
     if (text.size() > kMaxPlainLength)
-        throw catalog::Error(QStringLiteral("Cannot encrypt string longer than 256 chars."));
+        throw velloran::Error(QStringLiteral("Cannot encrypt string longer than 256 chars."));
     QString result(text.size(), Qt::Uninitialized);
     uint32_t key = kStartKey;
     for (qsizetype i = 0; i < text.size(); ++i) {

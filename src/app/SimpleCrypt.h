@@ -18,7 +18,7 @@ inline constexpr char16_t kCryptReservedUnit = 0x0000;
 inline constexpr char16_t kCryptSubstituteUnit = 0xFDD0;
 
 // EncryptString scrambles a text of at most 256 UTF-16 code units into one of the same length
-// that never holds kCryptReservedUnit; throws catalog::Error for a longer text.
+// that never holds kCryptReservedUnit; throws velloran::Error for a longer text.
 QString EncryptString(const QString& text);
 
 // DecryptString unscrambles a text of any length made by EncryptString.

@@ -1,19 +1,10 @@
 #include "catalog/ConnectionParams.h"
 
-#include "catalog/FirebirdError.h"
+#include "common/Error.h"
 
 #include <QSettings>
 
 namespace velloran::catalog {
-
-QStringList ConnectionParams::lines() const {
-    return {QStringLiteral("User_Name=%1").arg(userName),
-            QStringLiteral("Password=%1").arg(password),
-            QStringLiteral("DriverID=IB"),
-            QStringLiteral("SQLDialect=%1").arg(dialect),
-            QStringLiteral("CharacterSet=%1").arg(charset),
-            QStringLiteral("Database=%1").arg(database)};
-}
 
 QString ConnectionParams::server() const {
     const int colon = database.indexOf(QLatin1Char(':'));

@@ -6,16 +6,15 @@
 
 namespace velloran::catalog {
 
-// ConnectionParams are the six connection values, as the window's fields give them.
+// ConnectionParams are the connection values, as the window's fields give them
+// (untrimmed), in the order SetConnectionParams takes them.
 struct ConnectionParams {
     QString database;  // "server:path"; an empty server (leading ':') opens the file locally
     QString userName;
-    QString password;
     uint8_t dialect = 3;
     QString charset;
+    QString password;
 
-    // The six "key=value" lines, in their fixed order (the password line included).
-    QStringList lines() const;
     // Server part (before the first ':') and path part (after it) of the database string.
     QString server() const;
     QString path() const;

@@ -1,18 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "common/Error.h"
+
 #include <vector>
 
 namespace velloran::catalog {
-
-// Error is the one failure type of the program: a user-readable message and,
-// for engine errors, the engine's status vector.
-class Error : public std::runtime_error {
-public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
-};
 
 // FirebirdError carries the engine's error-code vector; ErrorCode is its first code.
 class FirebirdError : public Error {

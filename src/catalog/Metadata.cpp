@@ -1,5 +1,6 @@
 #include "catalog/Metadata.h"
 
+#include "catalog/CatalogText.h"
 #include "catalog/FirebirdConnection.h"
 
 #include <QHash>
@@ -13,16 +14,6 @@ namespace {
 constexpr const char* kFirebird3ProbeSql =
     "select count(*) as FOUND from RDB$RELATION_FIELDS "
     "where RDB$RELATION_NAME = 'RDB$RELATION_FIELDS' and RDB$FIELD_NAME = 'RDB$IDENTITY_TYPE'";
-
-// Fetching a text blob over a connection in another character set costs the engine
-// a converted copy of the blob per row. Catalogue texts that fit are therefore read
-// as VARCHAR in the catalogue's own character set (converted like any name), and
-// only longer ones as blobs: COLUMN_TEXT holds the one, COLUMN the other.
-#define VELLORAN_CATALOG_TEXT(expr, alias)                       \
-    "case when octet_length(" expr ") <= 1000 then cast(" expr   \
-    " as varchar(1000) character set UNICODE_FSS) end as " alias \
-    "_TEXT, "                                                    \
-    "case when octet_length(" expr ") > 1000 then " expr " end as " alias
 
 // Columns of a relation with their domains' type facts; the domain name and the
 // description come along so that the per-column lookups need no further query.

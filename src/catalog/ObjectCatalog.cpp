@@ -1,7 +1,6 @@
 #include "catalog/ObjectCatalog.h"
 
-#include "descriptions/DescriptionList.h"
-#include "descriptions/DescriptionsFile.h"
+#include "catalog/CatalogText.h"
 
 #include <algorithm>
 
@@ -30,20 +29,11 @@ const QString kCharsetSql = QStringLiteral("select RDB$CHARACTER_SET_NAME from R
 const QString kMonitoringSql = QStringLiteral(
     "select MON$SQL_DIALECT,MON$ODS_MAJOR,MON$ODS_MINOR,MON$PAGE_SIZE from MON$DATABASE");
 
-// Fetching a text blob over a connection in another character set costs the engine a
-// converted copy of the blob per row, so descriptions that fit are read as VARCHAR in
-// the catalogue's character set (converted like any name) and only longer ones as
-// blobs. Servers before Firebird 2 know neither; they get the blob alone.
-const QString kDescriptionColumns = QStringLiteral(
-    ",case when octet_length(RDB$DESCRIPTION) <= 1000 then cast(RDB$DESCRIPTION as varchar(1000)"
-    " character set UNICODE_FSS) end"
-    ",case when octet_length(RDB$DESCRIPTION) > 1000 then RDB$DESCRIPTION end");
+// Descriptions as catalogue texts; servers before Firebird 2 know neither form of
+// the select and get the blob alone.
+const QString kDescriptionColumns =
+    QString::fromLatin1("," VELLORAN_CATALOG_TEXT("RDB$DESCRIPTION", "DESCRIPTION"));
 const QString kDescriptionColumnLegacy = QStringLiteral(",RDB$DESCRIPTION");
-
-struct Listed {
-    QString name;
-    QVariant description;  // invalid when NULL or not read
-};
 
 QueryResult ListQuery(FirebirdConnection& db, const QString& sqlFormat, bool fda) {
     if (!fda) return db.query(sqlFormat.arg(QString()));
@@ -55,9 +45,9 @@ QueryResult ListQuery(FirebirdConnection& db, const QString& sqlFormat, bool fda
     return db.query(sqlFormat.arg(kDescriptionColumnLegacy));
 }
 
-std::vector<Listed> ListKind(FirebirdConnection& db, const QString& sqlFormat, bool fda) {
+std::vector<ListedObject> ListKind(FirebirdConnection& db, const QString& sqlFormat, bool fda) {
     const QueryResult r = ListQuery(db, sqlFormat, fda);
-    std::vector<Listed> out;
+    std::vector<ListedObject> out;
     out.reserve(r.rows.size());
     for (const auto& row : r.rows) {
         // The description is the first non-NULL of the description columns.
@@ -65,26 +55,10 @@ std::vector<Listed> ListKind(FirebirdConnection& db, const QString& sqlFormat, b
         for (size_t c = 1; c < row.size() && !description.isValid(); ++c) description = row[c];
         out.push_back({row[0].toString(), fda ? description : QVariant()});
     }
-    std::stable_sort(out.begin(), out.end(), [](const Listed& a, const Listed& b) {
+    std::stable_sort(out.begin(), out.end(), [](const ListedObject& a, const ListedObject& b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
     return out;
-}
-
-// Adds a group with its children; check states come from the "_Checked" values.
-void BuildGroup(ObjectTree& tree, const QString& word, const std::vector<Listed>& names,
-                const descriptions::DescriptionsFile* file) {
-    const int group = tree.addGroup(word);
-    int groupState = kUnchecked;
-    for (const Listed& item : names) {
-        const QString checked = descriptions::ReadTemplateValue(
-            file, item.name, QStringLiteral("_Checked"), QStringLiteral("0"));
-        const bool on = checked.compare(QLatin1String("0"), Qt::CaseInsensitive) != 0;
-        tree.addChild(group, item.name, on ? kChecked : kUnchecked);
-        if (on) groupState = kChecked;
-    }
-    tree.setCaption(group, QStringLiteral("%1 (%2) ").arg(word).arg(names.size()));
-    if (!names.empty()) tree.setState(group, groupState);
 }
 
 }  // namespace
@@ -105,32 +79,13 @@ bool ProbeDescriptions(FirebirdConnection& db, const QString& probeSql) {
     }
 }
 
-int ListObjects(FirebirdConnection& db, bool fda, const descriptions::DescriptionsFile* file,
-                ObjectTree& tree, descriptions::DescriptionList& dl) {
-    dl.clear();
-    tree.clear();
-
-    const std::vector<Listed> domains = ListKind(db, kDomainsSql, fda);
-    if (fda) {
-        // Domains keep an entry even when their description is empty.
-        for (const Listed& d : domains)
-            dl.add(d.name, descriptions::CrLfToMarkup(d.description.toString()));
-    }
-    BuildGroup(tree, kGroupDomains, domains, file);
-
+void ListObjects(FirebirdConnection& db, bool fda, const ListedKind& add) {
     const std::pair<const QString*, const QString*> kinds[] = {
+        {&kGroupDomains, &kDomainsSql},
         {&kGroupTables, &kTablesSql},
         {&kGroupProcedures, &kProceduresSql},
         {&kGroupGenerators, &kGeneratorsSql}};
-    for (const auto& [word, sql] : kinds) {
-        const std::vector<Listed> names = ListKind(db, *sql, fda);
-        BuildGroup(tree, *word, names, file);
-        for (const Listed& item : names) {
-            if (item.description.isValid())
-                dl.add(item.name, descriptions::CrLfToMarkup(item.description.toString()));
-        }
-    }
-    return static_cast<int>(domains.size());
+    for (const auto& [word, sql] : kinds) add(*word, ListKind(db, *sql, fda));
 }
 
 DatabaseInfo ReadDatabaseInfo(FirebirdConnection& db) {

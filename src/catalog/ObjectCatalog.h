@@ -3,10 +3,9 @@
 #include "catalog/FirebirdConnection.h"
 #include "catalog/ObjectTree.h"
 
-namespace velloran::descriptions {
-class DescriptionsFile;
-class DescriptionList;
-}  // namespace velloran::descriptions
+#include <QVariant>
+#include <functional>
+#include <vector>
 
 namespace velloran::catalog {
 
@@ -16,12 +15,22 @@ bool ProbeDescriptions(FirebirdConnection& db);
 // The same decision for another probe statement.
 bool ProbeDescriptions(FirebirdConnection& db, const QString& probeSql);
 
-// ListObjects rebuilds tree and dl from the catalogue: the four groups, each
-// sorted without regard to case, system objects left out, check states from the
-// descriptions file's "_Checked" (file may be null). Returns FDC, the number of
-// user domains. On failure the tree keeps what was built so far.
-int ListObjects(FirebirdConnection& db, bool fda, const descriptions::DescriptionsFile* file,
-                ObjectTree& tree, descriptions::DescriptionList& dl);
+// ListedObject is one user object with its catalogue description (invalid when
+// NULL or not read).
+struct ListedObject {
+    QString name;
+    QVariant description;
+};
+
+// Receives one kind of objects: the group's bare word and its objects.
+using ListedKind =
+    std::function<void(const QString& word, const std::vector<ListedObject>& objects)>;
+
+// ListObjects reads the user objects of the catalogue kind by kind, in the groups'
+// fixed order (domains, tables and views, procedures, generators), each sorted
+// without regard to case, system objects left out, descriptions only when fda.
+// A failure is thrown after the kinds already passed to add.
+void ListObjects(FirebirdConnection& db, bool fda, const ListedKind& add);
 
 // The four facts of the database information command. A figure the monitoring
 // table could not give is missing (monitoringRead false).

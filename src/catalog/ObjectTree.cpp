@@ -53,6 +53,17 @@ int ObjectTree::FindGroupNode(const QString& text, bool prefix) const {
     return -1;
 }
 
+std::vector<int> ObjectTree::findObjects(const QString& name) const {
+    std::vector<int> found;
+    for (int group : m_groups) {
+        for (int child : m_nodes[group].children) {
+            if (m_nodes[child].caption.compare(name, Qt::CaseInsensitive) == 0)
+                found.push_back(child);
+        }
+    }
+    return found;
+}
+
 void ObjectTree::ToggleNodeCheck(int node) {
     if (node < 0 || node >= nodeCount()) return;
     Node& toggled = m_nodes[node];
@@ -61,11 +72,24 @@ void ObjectTree::ToggleNodeCheck(int node) {
         for (int child : toggled.children) m_nodes[child].state = toggled.state;
         return;
     }
-    Node& parent = m_nodes[toggled.parent];
+    updateGroupState(toggled.parent);
+}
+
+void ObjectTree::checkObjects(const std::function<bool(const QString& caption)>& pick) {
+    for (int group : m_groups) {
+        for (int child : m_nodes[group].children)
+            m_nodes[child].state = pick(m_nodes[child].caption) ? kChecked : kUnchecked;
+        updateGroupState(group);
+    }
+}
+
+void ObjectTree::updateGroupState(int group) {
+    Node& node = m_nodes[group];
+    if (node.children.empty()) return;
     const bool anyChecked =
-        std::any_of(parent.children.begin(), parent.children.end(),
+        std::any_of(node.children.begin(), node.children.end(),
                     [this](int child) { return m_nodes[child].state == kChecked; });
-    parent.state = anyChecked ? kChecked : kUnchecked;
+    node.state = anyChecked ? kChecked : kUnchecked;
 }
 
 int ObjectTree::checkedCount() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace velloran::catalog {
@@ -43,8 +44,18 @@ public:
     // Prefix mode: top-level nodes only, caption beginning with text (a-z folded).
     int FindGroupNode(const QString& text, bool prefix) const;
 
+    // Object nodes whose caption equals name without regard to case, in tree order.
+    std::vector<int> findObjects(const QString& name) const;
+
     // Flips the node (1<->2, -1 -> 1) and propagates to the children or the parent.
     void ToggleNodeCheck(int node);
+
+    // Sets every object node's state from pick(caption) and recomputes the groups.
+    void checkObjects(const std::function<bool(const QString& caption)>& pick);
+
+    // A group with children is checked when one of them is; a group without
+    // children keeps its state (no check box).
+    void updateGroupState(int group);
 
     // Number of nodes, groups included, whose state is checked.
     int checkedCount() const;

@@ -1,24 +1,19 @@
 // velloran-doc: documents a Firebird database from the command line.
 
 #include "catalog/ConnectionParams.h"
-#include "catalog/FirebirdConnection.h"
-#include "catalog/Metadata.h"
 #include "catalog/ObjectCatalog.h"
-#include "descriptions/DescriptionList.h"
-#include "descriptions/DescriptionsFile.h"
-#include "generate/GenerationRun.h"
+#include "common/Error.h"
 #include "generate/HtmlFrame.h"
 #include "generate/InterfaceCode.h"
+#include "session/DocumentationSession.h"
+#include "session/TextFiles.h"
 
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdio>
-#include <memory>
-#include <optional>
-#include <vector>
+#include <exception>
 
 namespace {
 
@@ -126,143 +121,48 @@ void PrintOut(const QString& text) {
     std::fputc('\n', stdout);
 }
 
-// Writes the four texts while the run goes, each through a temporary file that
-// replaces the old file only at commit(): lines joined by CR LF, none after the
-// last, UTF-8. Without commit() (a failed run) the old files stay untouched.
-class StreamedOutputs {
-public:
-    StreamedOutputs(const QDir& dir, const QString& base) {
-        for (const char* extension : {".html", ".ini", ".sql", ".pas"}) {
-            auto file = std::make_unique<QSaveFile>(dir.filePath(base + extension));
-            // Unbuffered, a write the file system refuses (a full disk) fails at write();
-            // buffered, its failure would be lost in commit().
-            if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(*file);
-            m_files.push_back({std::move(file), true});
-        }
+int Document(const Options& o, session::DocumentationSession& doc) {
+    if (!o.descriptions.isEmpty() && !QFileInfo::exists(o.descriptions))
+        throw Error(QStringLiteral("Descriptions file \"%1\" not found.").arg(o.descriptions));
+    generate::RunOptions run;
+    run.cssLines = generate::DefaultCssLines();
+    if (!o.css.isEmpty() && !generate::ReadCssLines(o.css, run.cssLines))
+        throw Error(QStringLiteral("CSS file \"%1\" cannot be read.").arg(o.css));
+    run.includeDomains = o.domains;
+    run.includeIndices = o.indices;
+    run.databaseField = o.database;
+
+    doc.refresh(o.descriptions);
+    if (o.mode == Mode::All) doc.selectAll();
+    if (o.mode == Mode::Objects) {
+        for (const QString& name : doc.selectNamed(o.objects))
+            PrintErr(QStringLiteral("velloran-doc: no object named %1").arg(name));
     }
-
-    // Moves the lines written so far to the files.
-    void drain(generate::Outputs& out) {
-        QStringList* lists[] = {&out.html, &out.descriptions, &out.sql, &out.code};
-        for (size_t i = 0; i < m_files.size(); ++i) {
-            Target& target = m_files[i];
-            QByteArray bytes;
-            for (const QString& line : *lists[i]) {
-                if (!target.first) bytes += "\r\n";
-                target.first = false;
-                bytes += line.toUtf8();
-            }
-            if (target.file->write(bytes) != bytes.size()) fail(*target.file);
-            lists[i]->clear();
-        }
-    }
-
-    void commit() {
-        for (Target& target : m_files) {
-            if (!target.file->commit()) fail(*target.file);
-        }
-    }
-
-private:
-    struct Target {
-        std::unique_ptr<QSaveFile> file;
-        bool first;  // no line written yet
-    };
-
-    [[noreturn]] static void fail(const QSaveFile& file) {
-        throw catalog::Error(QStringLiteral("Cannot write file \"%1\". %2")
-                                 .arg(file.fileName(), file.errorString()));
-    }
-
-    std::vector<Target> m_files;
-};
-
-// Sets every object node's state from pick and recomputes the group states.
-template <typename Pick>
-void CheckObjects(catalog::ObjectTree& tree, Pick pick) {
-    for (int g : tree.groups()) {
-        const auto& children = tree.node(g).children;
-        bool any = false;
-        for (int c : children) {
-            const bool on = pick(tree.node(c).caption);
-            tree.setState(c, on ? catalog::kChecked : catalog::kUnchecked);
-            any = any || on;
-        }
-        if (!children.empty()) tree.setState(g, any ? catalog::kChecked : catalog::kUnchecked);
-    }
-}
-
-void SelectNamed(catalog::ObjectTree& tree, const QStringList& names) {
-    for (const QString& name : names) {
-        bool found = false;
-        for (int id = 0; id < tree.nodeCount() && !found; ++id)
-            found =
-                !tree.isGroup(id) && tree.node(id).caption.compare(name, Qt::CaseInsensitive) == 0;
-        if (!found) PrintErr(QStringLiteral("velloran-doc: no object named %1").arg(name));
-    }
-    CheckObjects(
-        tree, [&](const QString& caption) { return names.contains(caption, Qt::CaseInsensitive); });
-}
-
-int Document(const Options& o, catalog::FirebirdConnection& db) {
-    const bool fda = catalog::ProbeDescriptions(db);
-    std::unique_ptr<descriptions::DescriptionsFile> file;
-    if (!o.descriptions.isEmpty()) {
-        if (!QFileInfo::exists(o.descriptions))
-            throw catalog::Error(
-                QStringLiteral("Descriptions file \"%1\" not found.").arg(o.descriptions));
-        file = std::make_unique<descriptions::DescriptionsFile>(o.descriptions);
-    }
-    QStringList css = generate::DefaultCssLines();
-    if (!o.css.isEmpty() && !generate::ReadCssLines(o.css, css))
-        throw catalog::Error(QStringLiteral("CSS file \"%1\" cannot be read.").arg(o.css));
-
-    catalog::ObjectTree tree;
-    descriptions::DescriptionList dl;
-    const int fdc = catalog::ListObjects(db, fda, file.get(), tree, dl);
-    if (o.mode == Mode::All) CheckObjects(tree, [](const QString&) { return true; });
-    if (o.mode == Mode::Objects) SelectNamed(tree, o.objects);
-
-    if (generate::CheckedObjectCount(tree) == 0) {
+    if (doc.checkedObjectCount() == 0) {
         PrintErr(QStringLiteral("Nothing to do. No object checked."));
         return 1;
     }
 
-    auto reader = catalog::MakeFirebirdCatalogReader(db);
-    generate::RunInput input;
-    input.tree = &tree;
-    input.catalog = reader.get();
-    input.descriptions = file.get();
-    input.dl = &dl;
-    input.fda = fda;
-    input.fdc = fdc;
-    input.includeDomains = o.domains;
-    input.includeIndices = o.indices;
-    input.databaseField = o.database;
-    input.cssLines = css;
+    generate::Progress progress;
     if (isatty(fileno(stderr))) {
-        input.progress = [](int done, int total) {
+        progress = [](int done, int total) {
             std::fprintf(stderr, "\rDocumenting %d of %d", done, total);
             if (done == total) std::fputc('\n', stderr);
         };
     }
     if (!QDir().mkpath(o.output))
-        throw catalog::Error(QStringLiteral("Cannot create folder \"%1\".").arg(o.output));
+        throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(o.output));
     QString base = generate::DatabaseFileBase(o.database);
     if (base.isEmpty()) base = QStringLiteral("database");
     // The texts go to the files as the run goes, so memory holds one object's lines.
-    StreamedOutputs files(QDir(o.output), base);
-    input.drain = [&files](generate::Outputs& out) { files.drain(out); };
-    generate::Outputs out;
-    generate::RunGeneration(input, out);
-    files.commit();
+    session::FileSetSink files(QDir(o.output), base);
+    doc.document(run, files, progress);
     return 0;
 }
 
-void List(catalog::FirebirdConnection& db) {
-    catalog::ObjectTree tree;
-    descriptions::DescriptionList dl;
-    catalog::ListObjects(db, catalog::ProbeDescriptions(db), nullptr, tree, dl);
+void List(session::DocumentationSession& doc) {
+    doc.refresh(QString());
+    const catalog::ObjectTree& tree = doc.tree();
     for (int g : tree.groups()) {
         PrintOut(tree.node(g).caption.trimmed());
         for (int c : tree.node(g).children) PrintOut(QStringLiteral("  ") + tree.node(c).caption);
@@ -285,23 +185,25 @@ int main(int argc, char** argv) {
         const QByteArray envPassword = qgetenv("ISC_PASSWORD");
         const QString password = envPassword.isEmpty() ? catalog::DefaultPassword()
                                                        : QString::fromLocal8Bit(envPassword);
-        catalog::FirebirdConnection db;
-        db.attach(catalog::SetConnectionParams(catalog::DatabaseString(o.server, o.database),
-                                               o.user, catalog::DialectFromText(o.dialect),
-                                               o.charset, password));
+        session::DocumentationSession doc;
+        doc.connect(catalog::SetConnectionParams(catalog::DatabaseString(o.server, o.database),
+                                                 o.user, catalog::DialectFromText(o.dialect),
+                                                 o.charset, password));
         switch (o.mode) {
             case Mode::Info:
-                PrintOut(catalog::FormatDatabaseInfo(catalog::ReadDatabaseInfo(db))
+                PrintOut(catalog::FormatDatabaseInfo(catalog::ReadDatabaseInfo(doc.connection()))
                              .replace(QLatin1String("\r\n"), QLatin1String("\n")));
                 return 0;
             case Mode::List:
-                List(db);
+                List(doc);
                 return 0;
             default:
-                return Document(o, db);
+                return Document(o, doc);
         }
-    } catch (const catalog::Error& e) {
+    } catch (const Error& e) {
         PrintErr(QStringLiteral("velloran-doc: ") + e.message());
-        return 1;
+    } catch (const std::exception& e) {
+        PrintErr(QStringLiteral("velloran-doc: ") + QString::fromLocal8Bit(e.what()));
     }
+    return 1;
 }

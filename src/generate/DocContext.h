@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace velloran::catalog {
 class CatalogReader;
@@ -12,16 +13,22 @@ class DescriptionList;
 
 namespace velloran::generate {
 
+// RunOptions are what the user chooses for a run besides the objects.
+struct RunOptions {
+    bool includeDomains = false;  // "Include Domains in Tables"
+    bool includeIndices = false;  // "Include Indices in Tables"
+    QString databaseField;        // text of the database field at the moment of the run
+    QStringList cssLines;         // the style sheet of the HTML head
+};
+
 // DocContext is what every per-kind generator reads besides the object's name.
 struct DocContext {
     catalog::CatalogReader& catalog;
     const descriptions::DescriptionsFile* descriptions;  // null when no file is open
     descriptions::DescriptionList& dl;
-    bool fda = false;             // the catalogue carries descriptions
-    int fdc = 0;                  // number of user domains
-    bool includeDomains = false;  // "Include Domains in Tables"
-    bool includeIndices = false;  // "Include Indices in Tables"
-    QString databaseField;        // text of the database field at the moment of the run
+    bool fda = false;  // the catalogue carries descriptions
+    int fdc = 0;       // number of user domains
+    RunOptions options;
 };
 
 // The object's value of key in the descriptions file (empty default), as HTML.

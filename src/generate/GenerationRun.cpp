@@ -1,9 +1,6 @@
 #include "generate/GenerationRun.h"
 
-#include "catalog/FirebirdError.h"
 #include "catalog/ObjectTree.h"
-#include "descriptions/DescriptionList.h"
-#include "generate/DocContext.h"
 #include "generate/DomainDoc.h"
 #include "generate/GeneratorDoc.h"
 #include "generate/HtmlFrame.h"
@@ -48,36 +45,26 @@ int CheckedObjectCount(const catalog::ObjectTree& tree) {
     return count;
 }
 
-void RunGeneration(const RunInput& input, Outputs& out) {
-    if (!input.tree || !input.catalog)
-        throw catalog::Error(QStringLiteral("There is no object list to document."));
-    descriptions::DescriptionList localList;
-    DocContext ctx{*input.catalog,
-                   input.descriptions,
-                   input.dl ? *input.dl : localList,
-                   input.fda,
-                   input.fdc,
-                   input.includeDomains,
-                   input.includeIndices,
-                   input.databaseField};
-
+void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, OutputSink& sink,
+                   const Progress& progress) {
+    Outputs& out = sink.lines();
     out.descriptions << QStringLiteral("; use \\n for line break")
                      << QStringLiteral("; use @@name@@ for hypertext link") << QString();
     out.code << QStringLiteral("type");
-    AddHTMLHead(out.html, input.cssLines);
+    AddHTMLHead(out.html, ctx.options.cssLines);
 
-    const int total = CheckedObjectCount(*input.tree);
+    const int total = CheckedObjectCount(tree);
     int done = 0;
     for (const Group& group : kGroups) {
-        for (const QString& name : CheckedChildren(*input.tree, group.word)) {
+        for (const QString& name : CheckedChildren(tree, group.word)) {
             group.document(ctx, name, out);
-            if (input.drain) input.drain(out);
+            sink.flush();
             ++done;
-            if (input.progress) input.progress(done, total);
+            if (progress) progress(done, total);
         }
     }
     out.html << QStringLiteral("</body></html>");
-    if (input.drain) input.drain(out);
+    sink.flush();
 }
 
 }  // namespace velloran::generate

@@ -84,7 +84,7 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
     ReadIndices(ctx.catalog, name, lists);
     ReadForeignKeys(ctx.catalog, name, lists);
 
-    const bool showDomain = ctx.fdc > 0 && ctx.includeDomains;
+    const bool showDomain = ctx.fdc > 0 && ctx.options.includeDomains;
     const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl, name);
     const std::vector<catalog::ColumnRow> columns = ctx.catalog.tableColumns(name);
     const int count = static_cast<int>(columns.size());
@@ -93,7 +93,7 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
         descriptions::FormatDescription(d), FormattedValue(ctx, name, QStringLiteral("_Note")),
         FormattedValue(ctx, name, QStringLiteral("_Scope")));
     descriptions::AddTemplateSection(out.descriptions, name, d);
-    AddInterfaceOpening(out.code, DatabaseFileBase(ctx.databaseField), name);
+    AddInterfaceOpening(out.code, DatabaseFileBase(ctx.options.databaseField), name);
     if (!d.isEmpty()) {
         out.sql << FormatLine(QStringLiteral("COMMENT ON TABLE %s IS %s;"),
                               {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
@@ -125,7 +125,7 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
     if (count == 0) out.html << QStringLiteral("</table>");
     AddInterfaceClosing(out.code, lists.pl);
 
-    if (!lists.ilx.isEmpty() && ctx.includeIndices) {
+    if (!lists.ilx.isEmpty() && ctx.options.includeIndices) {
         // Kept readable for files that carry it; the indices table shows no such text.
         FormattedValue(ctx, name, QStringLiteral("_IndexSection"));
         AddIndexTable(out.html, lists.ilx);

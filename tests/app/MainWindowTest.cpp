@@ -150,8 +150,8 @@ TEST_F(Window, ConnectBuildsTheTreeAndSavesTheRecentLists) {
         captions << w.tree()->topLevelItem(i)->text(0);
     EXPECT_EQ(captions, QStringList({"Domains (15) ", "Tables (11) ", "Stored Procedures (10) ",
                                      "Generators (2) "}));
-    EXPECT_TRUE(w.descriptionsAvailable());
-    EXPECT_EQ(w.domainCount(), 15);
+    EXPECT_TRUE(w.documentationSession().descriptionsAvailable());
+    EXPECT_EQ(w.documentationSession().domainCount(), 15);
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(w.tree()->topLevelItem(i)->font(0).bold());
 
     StoredSettings saved;

@@ -1,8 +1,7 @@
 #include "TestDatabases.h"
 #include "catalog/FirebirdConnection.h"
 #include "catalog/ObjectCatalog.h"
-#include "descriptions/DescriptionList.h"
-#include "descriptions/DescriptionsFile.h"
+#include "session/DocumentationSession.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -29,13 +28,12 @@ QStringList GroupCaptions(const ObjectTree& tree) {
 }  // namespace
 
 TEST(Catalog, SampleDatabaseListsEveryKind) {
-    FirebirdConnection db;
-    db.attach(EmbeddedParams("employee", "NONE"));
-    EXPECT_TRUE(ProbeDescriptions(db));
-    ObjectTree tree;
-    descriptions::DescriptionList dl;
-    const int fdc = ListObjects(db, true, nullptr, tree, dl);
-    EXPECT_EQ(fdc, 15);
+    session::DocumentationSession doc;
+    doc.open(EmbeddedParams("employee", "NONE"), QString());
+    EXPECT_TRUE(doc.descriptionsAvailable());
+    const ObjectTree& tree = doc.tree();
+    const descriptions::DescriptionList& dl = doc.catalogDescriptions();
+    EXPECT_EQ(doc.domainCount(), 15);
     EXPECT_EQ(GroupCaptions(tree), QStringList({"Domains (15) ", "Tables (11) ",
                                                 "Stored Procedures (10) ", "Generators (2) "}));
     EXPECT_TRUE(Children(tree, tree.groups()[1]).contains("PHONE_LIST"));
@@ -49,14 +47,13 @@ TEST(Catalog, SampleDatabaseListsEveryKind) {
 }
 
 TEST(Catalog, FixtureListingSortsExcludesSystemAndKeepsDescriptions) {
-    FirebirdConnection db;
-    db.attach(EmbeddedParams("catalog"));
-    ObjectTree tree;
-    descriptions::DescriptionList dl;
-    const int fdc = ListObjects(db, ProbeDescriptions(db), nullptr, tree, dl);
+    session::DocumentationSession doc;
+    doc.open(EmbeddedParams("catalog"), QString());
+    const ObjectTree& tree = doc.tree();
+    const descriptions::DescriptionList& dl = doc.catalogDescriptions();
 
     // SEC$ and MON$ system domains are not user domains.
-    EXPECT_EQ(fdc, 4);
+    EXPECT_EQ(doc.domainCount(), 4);
     const auto& groups = tree.groups();
     EXPECT_EQ(Children(tree, groups[0]), QStringList({"D_AMOUNT", "D_FLAG", "d_lower", "D_NAME"}));
     EXPECT_EQ(Children(tree, groups[1]),
@@ -73,14 +70,18 @@ TEST(Catalog, FixtureListingSortsExcludesSystemAndKeepsDescriptions) {
     EXPECT_EQ(dl.find("G_BIG").value_or("<none>"), "Beyond 32 bits");
 }
 
-TEST(Catalog, WithoutDescriptionsFlagNothingGoesToDl) {
+TEST(Catalog, WithoutDescriptionsFlagNoDescriptionIsRead) {
     FirebirdConnection db;
     db.attach(EmbeddedParams("catalog"));
-    ObjectTree tree;
-    descriptions::DescriptionList dl;
-    ListObjects(db, false, nullptr, tree, dl);
-    EXPECT_EQ(dl.size(), 0);
-    EXPECT_EQ(tree.groups().size(), 4u);
+    QStringList words;
+    int described = 0;
+    ListObjects(db, false, [&](const QString& word, const std::vector<ListedObject>& objects) {
+        words << word;
+        for (const ListedObject& object : objects) described += object.description.isValid();
+    });
+    EXPECT_EQ(described, 0);
+    EXPECT_EQ(words,
+              QStringList({kGroupDomains, kGroupTables, kGroupProcedures, kGroupGenerators}));
 }
 
 TEST(Catalog, CheckStatesComeFromDescriptionsFile) {
@@ -92,13 +93,10 @@ TEST(Catalog, CheckStatesComeFromDescriptionsFile) {
         "[CUSTOMER]\r\n_Checked=1\r\n[g_big]\r\n_checked = yes\r\n"
         "[D_NAME]\r\n_Checked=0\r\n[ORDERS]\r\n_Checked=\r\n[P_TOTAL]\r\n_Checked=00\r\n");
     f.close();
-    descriptions::DescriptionsFile file(ini);
 
-    FirebirdConnection db;
-    db.attach(EmbeddedParams("catalog"));
-    ObjectTree tree;
-    descriptions::DescriptionList dl;
-    ListObjects(db, true, &file, tree, dl);
+    session::DocumentationSession doc;
+    doc.open(EmbeddedParams("catalog"), ini);
+    const ObjectTree& tree = doc.tree();
 
     struct Case {
         const char* name;

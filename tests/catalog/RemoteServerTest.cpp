@@ -1,7 +1,6 @@
 #include "TestDatabases.h"
 #include "catalog/FirebirdConnection.h"
-#include "catalog/ObjectCatalog.h"
-#include "descriptions/DescriptionList.h"
+#include "session/DocumentationSession.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -59,16 +58,15 @@ protected:
 }  // namespace
 
 TEST_F(RemoteServer, RightPasswordConnectsAndReadsTheCatalogue) {
-    FirebirdConnection db;
-    db.attach(Params(ServerPassword()));
-    EXPECT_TRUE(ProbeDescriptions(db));
+    velloran::session::DocumentationSession doc;
+    doc.open(Params(ServerPassword()), QString());
+    EXPECT_TRUE(doc.descriptionsAvailable());
     const QString count = "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0";
-    const qint64 before = db.query(count).rows[0][0].toLongLong();
-    ObjectTree tree;
-    velloran::descriptions::DescriptionList dl;
-    EXPECT_EQ(ListObjects(db, true, nullptr, tree, dl), 4);
-    db.detach();
+    const qint64 before = doc.connection().query(count).rows[0][0].toLongLong();
+    EXPECT_EQ(doc.domainCount(), 4);
+    doc.close();
 
+    FirebirdConnection db;
     db.attach(Params(ServerPassword()));
     EXPECT_EQ(db.query(count).rows[0][0].toLongLong(), before);
 }

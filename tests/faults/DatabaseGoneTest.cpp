@@ -1,11 +1,7 @@
 #include "FaultSupport.h"
 #include "PrivateServer.h"
-#include "catalog/FirebirdConnection.h"
-#include "catalog/Metadata.h"
-#include "catalog/ObjectCatalog.h"
-#include "descriptions/DescriptionList.h"
-#include "generate/GenerationRun.h"
 #include "generate/HtmlFrame.h"
+#include "session/DocumentationSession.h"
 
 #include <gtest/gtest.h>
 
@@ -58,33 +54,22 @@ const std::vector<HarmCase>& Harms() {
 // on through the open attachment or ends with the engine's message naming the file; either
 // way nothing crashes, what was written stays, and the connection closes quietly.
 void RunWithHarm(const HarmCase& c, const catalog::ConnectionParams& params, const QString& path) {
-    catalog::FirebirdConnection db;
-    ASSERT_NO_THROW(db.attach(params));
-    catalog::ObjectTree tree;
-    descriptions::DescriptionList dl;
-    const bool fda = catalog::ProbeDescriptions(db);
-    const int fdc = catalog::ListObjects(db, fda, nullptr, tree, dl);
-    CheckAll(tree);
-    const int total = generate::CheckedObjectCount(tree);
+    session::DocumentationSession doc;
+    ASSERT_NO_THROW(doc.open(params, QString()));
+    doc.selectAll();
+    const int total = doc.checkedObjectCount();
 
     c.harm(path);
 
-    generate::Outputs out;
+    generate::RunOptions options;
+    options.cssLines = generate::DefaultCssLines();
+    generate::MemorySink sink;
+    const generate::Outputs& out = sink.lines();
     QString message;
-    {
-        auto reader = catalog::MakeFirebirdCatalogReader(db);
-        generate::RunInput input;
-        input.tree = &tree;
-        input.catalog = reader.get();
-        input.dl = &dl;
-        input.fda = fda;
-        input.fdc = fdc;
-        input.cssLines = generate::DefaultCssLines();
-        try {
-            generate::RunGeneration(input, out);
-        } catch (const catalog::Error& e) {
-            message = e.message();
-        }
+    try {
+        doc.document(options, sink);
+    } catch (const velloran::Error& e) {
+        message = e.message();
     }
     if (c.runMessage) {
         EXPECT_TRUE(message.contains(*c.runMessage)) << message.toStdString();
@@ -96,8 +81,8 @@ void RunWithHarm(const HarmCase& c, const catalog::ConnectionParams& params, con
         EXPECT_TRUE(message.isEmpty()) << message.toStdString();
         EXPECT_EQ(CountPrefixed(out.html, QStringLiteral("<h3 ")), total);
     }
-    db.detach();
-    EXPECT_FALSE(db.isOpen());
+    doc.close();
+    EXPECT_FALSE(doc.isOpen());
 }
 
 }  // namespace
@@ -114,11 +99,10 @@ TEST(DatabaseGone, BetweenConnectAndCreateWithTheEmbeddedEngine) {
         RunWithHarm(c, params, path);
 
         // The next Connect says what is wrong with the file, unless it is a database again.
-        catalog::FirebirdConnection next;
+        session::DocumentationSession next;
         try {
-            next.attach(params);
-            catalog::ProbeDescriptions(next);
-        } catch (const catalog::Error& e) {
+            next.connect(params);
+        } catch (const velloran::Error& e) {
             EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
         }
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "catalog/ObjectTree.h"
-
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -12,14 +10,6 @@ namespace velloran::testing {
 // Path of a database built from tests/fixtures.
 inline QString FixtureDatabase(const QString& name) {
     return QStringLiteral(VELLORAN_TESTDATA_DIR "/%1.fdb").arg(name);
-}
-
-// Checks every object of the tree (and so every group that has children).
-inline void CheckAll(catalog::ObjectTree& tree) {
-    for (const int group : tree.groups()) {
-        for (const int child : tree.node(group).children) tree.setState(child, catalog::kChecked);
-        if (!tree.node(group).children.empty()) tree.setState(group, catalog::kChecked);
-    }
 }
 
 inline QByteArray ReadBytes(const QString& path) {

@@ -1,12 +1,8 @@
 #include "FaultSupport.h"
-#include "catalog/FirebirdConnection.h"
-#include "catalog/Metadata.h"
-#include "catalog/ObjectCatalog.h"
-#include "descriptions/DescriptionList.h"
 #include "descriptions/DescriptionsFile.h"
-#include "descriptions/TextFile.h"
-#include "generate/GenerationRun.h"
 #include "generate/HtmlFrame.h"
+#include "session/DocumentationSession.h"
+#include "session/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -106,33 +102,22 @@ struct RunResult {
 };
 
 // Documents every object of the database, the descriptions file (may be empty) first.
-RunResult DocumentAll(catalog::FirebirdConnection& db, const QString& descriptionsPath) {
-    std::unique_ptr<descriptions::DescriptionsFile> file;
-    if (!descriptionsPath.isEmpty())
-        file = std::make_unique<descriptions::DescriptionsFile>(descriptionsPath);
-    catalog::ObjectTree tree;
-    descriptions::DescriptionList dl;
-    const bool fda = catalog::ProbeDescriptions(db);
-    const int fdc = catalog::ListObjects(db, fda, file.get(), tree, dl);
-    CheckAll(tree);
-    auto reader = catalog::MakeFirebirdCatalogReader(db);
-    generate::RunInput input;
-    input.tree = &tree;
-    input.catalog = reader.get();
-    input.descriptions = file.get();
-    input.dl = &dl;
-    input.fda = fda;
-    input.fdc = fdc;
-    input.includeDomains = true;
-    input.includeIndices = true;
-    input.databaseField = QStringLiteral("/data/odd_names.fdb");
-    input.cssLines = generate::DefaultCssLines();
+RunResult DocumentAll(session::DocumentationSession& doc, const QString& descriptionsPath) {
+    doc.refresh(descriptionsPath);
+    doc.selectAll();
+    generate::RunOptions options;
+    options.includeDomains = true;
+    options.includeIndices = true;
+    options.databaseField = QStringLiteral("/data/odd_names.fdb");
+    options.cssLines = generate::DefaultCssLines();
+    generate::MemorySink sink;
     RunResult run;
     try {
-        generate::RunGeneration(input, run.out);
-    } catch (const catalog::Error& e) {
+        doc.document(options, sink);
+    } catch (const velloran::Error& e) {
         run.error = e.message();
     }
+    run.out = sink.lines();
     return run;
 }
 
@@ -165,19 +150,19 @@ protected:
 // the objects make, the descriptions file reads back, the script runs through isql and the
 // database is unchanged by the read.
 TEST_F(OddNames, OutputsStayWellFormed) {
-    catalog::FirebirdConnection db;
-    ASSERT_NO_THROW(db.attach(Embedded(m_path)));
-    const QStringList before = Contents(db);
-    const RunResult run = DocumentAll(db, QString());
+    session::DocumentationSession doc;
+    ASSERT_NO_THROW(doc.connect(Embedded(m_path)));
+    const QStringList before = Contents(doc.connection());
+    const RunResult run = DocumentAll(doc, QString());
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
-    EXPECT_EQ(Contents(db), before);
-    db.detach();
+    EXPECT_EQ(Contents(doc.connection()), before);
+    doc.close();
 
     // HTML. Per object one header table; the three tables with indices add two more each.
     // Rows: domains 2 x 2, the procedure 1 + 3 parameters, the generator 1, the tables
     // 1 + columns each (3, 5, 2, 1, 1), and the indices tables 2 + 1 per index or key.
     const QString html = m_dir.filePath(QStringLiteral("odd.html"));
-    ASSERT_TRUE(WriteBytes(html, descriptions::JoinLines(run.out.html)));
+    ASSERT_TRUE(WriteBytes(html, session::JoinLines(run.out.html)));
     const QJsonObject counts = ParseHtml(html);
     EXPECT_EQ(counts.value("h3").toInt(), 9);
     EXPECT_EQ(counts.value("table").toInt(), 9 + 2 * 3);
@@ -189,7 +174,7 @@ TEST_F(OddNames, OutputsStayWellFormed) {
 
     // Descriptions file: every section and member reads back, the long texts cut as read.
     const QString ini = m_dir.filePath(QStringLiteral("odd.ini"));
-    ASSERT_NO_THROW(descriptions::WriteTextFile(ini, run.out.descriptions));
+    ASSERT_NO_THROW(session::WriteTextFile(ini, run.out.descriptions));
     const descriptions::DescriptionsFile file(ini);
     struct Entry {
         QString section, key, value;
@@ -223,7 +208,7 @@ TEST_F(OddNames, OutputsStayWellFormed) {
     const QString copy = m_dir.filePath(QStringLiteral("copy.fdb"));
     ASSERT_TRUE(QFile::copy(m_path, copy));
     const QString script = m_dir.filePath(QStringLiteral("odd.sql"));
-    ASSERT_NO_THROW(descriptions::WriteTextFile(script, run.out.sql));
+    ASSERT_NO_THROW(session::WriteTextFile(script, run.out.sql));
     QProcess isql;
     isql.start(QStringLiteral("isql-fb"),
                {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"),
@@ -275,13 +260,13 @@ TEST_F(OddNames, CommentScriptSetsExactlyTheIntendedDescriptions) {
     const QString iniPath = m_dir.filePath(QStringLiteral("intended.ini"));
     ASSERT_TRUE(WriteBytes(iniPath, ini));
 
-    catalog::FirebirdConnection db;
-    ASSERT_NO_THROW(db.attach(Embedded(m_path)));
-    const RunResult run = DocumentAll(db, iniPath);
+    session::DocumentationSession doc;
+    ASSERT_NO_THROW(doc.connect(Embedded(m_path)));
+    const RunResult run = DocumentAll(doc, iniPath);
     ASSERT_TRUE(run.error.isEmpty()) << run.error.toStdString();
-    QMap<QString, QString> expected = Descriptions(db);
-    const QStringList contents = Contents(db);
-    db.detach();
+    QMap<QString, QString> expected = Descriptions(doc.connection());
+    const QStringList contents = Contents(doc.connection());
+    doc.close();
     for (const Intended& i : intended) {
         ASSERT_TRUE(expected.contains(i.key)) << i.key.toStdString();
         expected[i.key] = i.stored;
@@ -290,7 +275,7 @@ TEST_F(OddNames, CommentScriptSetsExactlyTheIntendedDescriptions) {
     const QString target = m_dir.filePath(QStringLiteral("target.fdb"));
     ASSERT_TRUE(QFile::copy(m_path, target));
     const QString script = m_dir.filePath(QStringLiteral("comments.sql"));
-    ASSERT_NO_THROW(descriptions::WriteTextFile(script, run.out.sql));
+    ASSERT_NO_THROW(session::WriteTextFile(script, run.out.sql));
     QProcess isql;
     isql.setProcessChannelMode(QProcess::MergedChannels);
     isql.start(QStringLiteral("isql-fb"),

@@ -1,11 +1,7 @@
 #include "FaultSupport.h"
 #include "PrivateServer.h"
-#include "catalog/FirebirdConnection.h"
-#include "catalog/Metadata.h"
-#include "catalog/ObjectCatalog.h"
-#include "descriptions/DescriptionList.h"
-#include "generate/GenerationRun.h"
 #include "generate/HtmlFrame.h"
+#include "session/DocumentationSession.h"
 
 #include <gtest/gtest.h>
 
@@ -35,34 +31,23 @@ protected:
                                             m_server.password());
     }
 
-    // Connect as the window does: attach, probe, list, then check every object.
-    void Connect(catalog::FirebirdConnection& db) {
-        db.attach(Params());
-        m_fda = catalog::ProbeDescriptions(db);
-        m_fdc = catalog::ListObjects(db, m_fda, nullptr, m_tree, m_dl);
-        CheckAll(m_tree);
+    // Connect as the window does, then check every object.
+    void Connect(session::DocumentationSession& doc) {
+        doc.open(Params(), QString());
+        doc.selectAll();
     }
 
-    generate::RunInput Input(catalog::CatalogReader& reader) {
-        generate::RunInput input;
-        input.tree = &m_tree;
-        input.catalog = &reader;
-        input.dl = &m_dl;
-        input.fda = m_fda;
-        input.fdc = m_fdc;
-        input.includeDomains = true;
-        input.includeIndices = true;
-        input.databaseField = m_path;
-        input.cssLines = generate::DefaultCssLines();
-        return input;
+    generate::RunOptions Options() const {
+        generate::RunOptions options;
+        options.includeDomains = true;
+        options.includeIndices = true;
+        options.databaseField = m_path;
+        options.cssLines = generate::DefaultCssLines();
+        return options;
     }
 
     PrivateServer m_server;
     QString m_path;
-    catalog::ObjectTree m_tree;
-    descriptions::DescriptionList m_dl;
-    bool m_fda = false;
-    int m_fdc = 0;
 };
 
 }  // namespace
@@ -72,25 +57,21 @@ protected:
 // and documents everything.
 TEST_F(ServerStop, StoppedInTheMiddleOfARun) {
     constexpr int kStopAfter = 20;  // the domain and 19 of the 150 tables
-    catalog::FirebirdConnection db;
-    ASSERT_NO_THROW(Connect(db));
-    const int total = generate::CheckedObjectCount(m_tree);
+    session::DocumentationSession doc;
+    ASSERT_NO_THROW(Connect(doc));
+    const int total = doc.checkedObjectCount();
     ASSERT_EQ(total, 153);
 
-    generate::Outputs out;
+    generate::MemorySink sink;
+    const generate::Outputs& out = sink.lines();
     QString message;
-    {
-        auto reader = catalog::MakeFirebirdCatalogReader(db);
-        generate::RunInput input = Input(*reader);
-        input.progress = [&](int done, int) {
+    try {
+        doc.document(Options(), sink, [&](int done, int) {
             if (done == kStopAfter) m_server.stop();
-        };
-        try {
-            generate::RunGeneration(input, out);
-            ADD_FAILURE() << "the run went on without its server";
-        } catch (const catalog::FirebirdError& e) {
-            message = e.message();
-        }
+        });
+        ADD_FAILURE() << "the run went on without its server";
+    } catch (const catalog::FirebirdError& e) {
+        message = e.message();
     }
     EXPECT_TRUE(message.contains(QStringLiteral("connection"), Qt::CaseInsensitive))
         << message.toStdString();
@@ -107,6 +88,7 @@ TEST_F(ServerStop, StoppedInTheMiddleOfARun) {
     EXPECT_EQ(CountPrefixed(out.sql, QStringLiteral("COMMENT ON TABLE ")), kStopAfter - 1);
 
     // No server: a new attachment fails with a clear message, the old one closes quietly.
+    catalog::FirebirdConnection& db = doc.connection();
     try {
         db.attach(Params());
         ADD_FAILURE() << "attached without a server";
@@ -118,12 +100,10 @@ TEST_F(ServerStop, StoppedInTheMiddleOfARun) {
 
     QString why;
     ASSERT_TRUE(m_server.start(&why)) << why.toStdString();
-    ASSERT_NO_THROW(Connect(db));
-    generate::Outputs again;
-    {
-        auto reader = catalog::MakeFirebirdCatalogReader(db);
-        ASSERT_NO_THROW(generate::RunGeneration(Input(*reader), again));
-    }
+    ASSERT_NO_THROW(Connect(doc));
+    generate::MemorySink againSink;
+    ASSERT_NO_THROW(doc.document(Options(), againSink));
+    const generate::Outputs& again = againSink.lines();
     EXPECT_EQ(CountPrefixed(again.html, QStringLiteral("<h3 ")), total);
     EXPECT_EQ(again.html.last(), QStringLiteral("</body></html>"));
     EXPECT_EQ(again.html.mid(0, out.html.size()), out.html);

@@ -1,7 +1,7 @@
 #include "FaultSupport.h"
 #include "ScratchFileSystem.h"
-#include "catalog/FirebirdError.h"
-#include "descriptions/TextFile.h"
+#include "common/Error.h"
+#include "session/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ TEST(WriteTextFileFaults, RefusedWritesKeepThePreviousFile) {
             ASSERT_TRUE(trouble.cause(fs));
             QString message;
             try {
-                descriptions::WriteTextFile(path, text.lines);
-            } catch (const catalog::Error& e) {
+                session::WriteTextFile(path, text.lines);
+            } catch (const velloran::Error& e) {
                 message = e.message();
             }
             EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write file \"") + path))

@@ -1,6 +1,6 @@
 #include "FuzzTargets.h"
 #include "app/SimpleCrypt.h"
-#include "catalog/FirebirdError.h"
+#include "common/Error.h"
 
 namespace velloran::fuzz {
 
@@ -30,7 +30,7 @@ int FuzzScrambler(const uint8_t* data, size_t size) {
         try {
             app::EncryptString(text);
             Fail("a text over 256 units is refused", detail);
-        } catch (const catalog::Error& e) {
+        } catch (const velloran::Error& e) {
             FUZZ_CHECK(
                 e.message() == QStringLiteral("Cannot encrypt string longer than 256 chars."),
                 detail);

@@ -19,17 +19,17 @@ struct RunFixture {
     descriptions::DescriptionList dl;
     catalog::ObjectTree tree;
     std::vector<std::pair<int, int>> progress;
+    generate::MemorySink sink;
 
-    generate::RunInput input() {
-        generate::RunInput in;
-        in.tree = &tree;
-        in.catalog = &catalog;
-        in.dl = &dl;
-        in.fda = true;
-        in.databaseField = QStringLiteral("/data/shop.fdb");
-        in.cssLines = {QStringLiteral("td.cell {}")};
-        in.progress = [this](int done, int total) { progress.emplace_back(done, total); };
-        return in;
+    // Runs over the tree; the sink keeps the lines even when the run throws.
+    const generate::Outputs& run() {
+        generate::RunOptions options;
+        options.databaseField = QStringLiteral("/data/shop.fdb");
+        options.cssLines = {QStringLiteral("td.cell {}")};
+        const generate::DocContext ctx{catalog, nullptr, dl, true, 0, options};
+        generate::RunGeneration(
+            ctx, tree, sink, [this](int done, int total) { progress.emplace_back(done, total); });
+        return sink.lines();
     }
 };
 
@@ -64,8 +64,7 @@ TEST(GenerationRun, GroupsInFixedOrderCheckedChildrenOnly) {
     f.tree.addChild(domains, QStringLiteral("D_ONE"), kChecked);
 
     EXPECT_EQ(generate::CheckedObjectCount(f.tree), 5);
-    generate::Outputs out;
-    generate::RunGeneration(f.input(), out);
+    const generate::Outputs& out = f.run();
 
     EXPECT_EQ(Headings(out.html), Lines({"D_ONE", "ALPHA", "BETA", "P_TWO", "GEN_A"}));
     EXPECT_TRUE(SameLines(out.html.mid(0, kHead.size()), kHead));
@@ -90,8 +89,7 @@ TEST(GenerationRun, CheckedGroupWithoutChildren) {
     f.tree.addGroup(QStringLiteral("Generators (0) "));
 
     EXPECT_EQ(generate::CheckedObjectCount(f.tree), 0);
-    generate::Outputs out;
-    generate::RunGeneration(f.input(), out);
+    const generate::Outputs& out = f.run();
     EXPECT_TRUE(SameLines(out.html, kHead + Lines({"</body></html>"})));
     EXPECT_TRUE(SameLines(out.descriptions, Lines({"; use \\n for line break",
                                                    "; use @@name@@ for hypertext link", ""})));
@@ -121,8 +119,8 @@ TEST(GenerationRun, FailureMidTableKeepsEarlierOutputAndRethrows) {
     f.dl.add(QStringLiteral("D_ONE"), QStringLiteral("Domain one"));
     f.catalog.failOn = QStringLiteral("columnDescription BETA.NAME");
 
-    generate::Outputs out;
-    EXPECT_THROW(generate::RunGeneration(f.input(), out), catalog::FirebirdError);
+    EXPECT_THROW(f.run(), catalog::FirebirdError);
+    const generate::Outputs& out = f.sink.lines();
 
     EXPECT_EQ(Headings(out.html), Lines({"D_ONE", "ALPHA", "BETA"}));
     EXPECT_NE(out.html.last(), QStringLiteral("</body></html>"));

@@ -72,8 +72,11 @@ struct DocFixture {
     }
 
     generate::DocContext context() {
-        return generate::DocContext{catalog,        file.get(),     dl,           fda, fdc,
-                                    includeDomains, includeIndices, databaseField};
+        generate::RunOptions options;
+        options.includeDomains = includeDomains;
+        options.includeIndices = includeIndices;
+        options.databaseField = databaseField;
+        return generate::DocContext{catalog, file.get(), dl, fda, fdc, options};
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include "app/SimpleCrypt.h"
 #include "catalog/ConnectionParams.h"
-#include "catalog/FirebirdError.h"
+#include "common/Error.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -85,7 +85,7 @@ int Mode(const QString& path) {
 std::string ErrorOf(const std::function<void()>& action) {
     try {
         action();
-    } catch (const catalog::Error& e) {
+    } catch (const velloran::Error& e) {
         return e.what();
     }
     return "no error";

@@ -1,6 +1,6 @@
 #include "app/SimpleCrypt.h"
 
-#include "catalog/FirebirdError.h"
+#include "common/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST(SimpleCrypt, RefusesMoreThan256Units) {
         try {
             EncryptString(QString(length, QLatin1Char('x')));
             ADD_FAILURE() << "no error";
-        } catch (const catalog::Error& e) {
+        } catch (const velloran::Error& e) {
             EXPECT_EQ(e.message(), QStringLiteral("Cannot encrypt string longer than 256 chars."));
         }
     }

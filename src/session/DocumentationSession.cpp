@@ -1,0 +1,97 @@
+#include "session/DocumentationSession.h"
+
+#include "catalog/Metadata.h"
+#include "catalog/ObjectCatalog.h"
+
+namespace velloran::session {
+
+namespace {
+
+bool CheckedInFile(const descriptions::DescriptionsFile* file, const QString& name) {
+    const QString checked = descriptions::ReadTemplateValue(file, name, QStringLiteral("_Checked"),
+                                                            QStringLiteral("0"));
+    return checked.compare(QLatin1String("0"), Qt::CaseInsensitive) != 0;
+}
+
+}  // namespace
+
+DocumentationSession::DocumentationSession() = default;
+DocumentationSession::~DocumentationSession() = default;
+
+void DocumentationSession::connect(const catalog::ConnectionParams& params) {
+    m_db.attach(params);
+    try {
+        m_fda = catalog::ProbeDescriptions(m_db);
+    } catch (...) {
+        m_db.detach();
+        throw;
+    }
+}
+
+void DocumentationSession::refresh(const QString& descriptionsPath) {
+    m_file.reset();
+    if (!descriptionsPath.isEmpty())
+        m_file = std::make_unique<descriptions::DescriptionsFile>(descriptionsPath);
+    m_tree.clear();
+    m_dl.clear();
+    int domains = 0;
+    catalog::ListObjects(m_db, m_fda, [&](const QString& word, const auto& objects) {
+        const int group = m_tree.addGroup(word);
+        for (const catalog::ListedObject& object : objects) {
+            m_tree.addChild(
+                group, object.name,
+                CheckedInFile(m_file.get(), object.name) ? catalog::kChecked : catalog::kUnchecked);
+        }
+        m_tree.setCaption(group, QStringLiteral("%1 (%2) ").arg(word).arg(objects.size()));
+        m_tree.updateGroupState(group);
+        const bool isDomains = word == catalog::kGroupDomains;
+        if (isDomains) domains = static_cast<int>(objects.size());
+        if (!m_fda) return;
+        // Domains keep an entry even without a description; the other kinds only with one.
+        for (const catalog::ListedObject& object : objects) {
+            if (isDomains || object.description.isValid())
+                m_dl.add(object.name, descriptions::CrLfToMarkup(object.description.toString()));
+        }
+    });
+    m_fdc = domains;
+}
+
+void DocumentationSession::open(const catalog::ConnectionParams& params,
+                                const QString& descriptionsPath) {
+    connect(params);
+    refresh(descriptionsPath);
+}
+
+void DocumentationSession::close() {
+    m_db.detach();
+}
+
+void DocumentationSession::selectAll() {
+    m_tree.checkObjects([](const QString&) { return true; });
+}
+
+void DocumentationSession::selectChecked() {
+    m_tree.checkObjects([this](const QString& name) { return CheckedInFile(m_file.get(), name); });
+}
+
+QStringList DocumentationSession::selectNamed(const QStringList& names) {
+    QStringList unknown;
+    for (const QString& name : names) {
+        if (m_tree.findObjects(name).empty()) unknown << name;
+    }
+    m_tree.checkObjects(
+        [&](const QString& caption) { return names.contains(caption, Qt::CaseInsensitive); });
+    return unknown;
+}
+
+void DocumentationSession::document(const generate::RunOptions& options, generate::OutputSink& sink,
+                                    const generate::Progress& progress) {
+    auto reader = catalog::MakeFirebirdCatalogReader(m_db);
+    // The run caches member descriptions in its own copy of the list.
+    descriptions::DescriptionList dl = m_dl;
+    const generate::DocContext ctx{*reader, m_file.get(), dl, m_fda, m_fdc, options};
+    generate::RunGeneration(ctx, m_tree, sink, progress);
+    sink.commit();
+}
+
+}  // namespace velloran::session

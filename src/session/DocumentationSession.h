@@ -1,0 +1,69 @@
+#pragma once
+
+#include "catalog/ConnectionParams.h"
+#include "catalog/FirebirdConnection.h"
+#include "catalog/ObjectTree.h"
+#include "descriptions/DescriptionList.h"
+#include "descriptions/DescriptionsFile.h"
+#include "generate/GenerationRun.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace velloran::session {
+
+// DocumentationSession is what one connection produces and every front end
+// documents through: the attachment, whether the catalogue carries descriptions
+// (FDA), the object tree with its check states, the catalogue descriptions (`dl`),
+// the open descriptions file and the number of user domains (FDC).
+class DocumentationSession {
+public:
+    DocumentationSession();
+    ~DocumentationSession();
+    DocumentationSession(const DocumentationSession&) = delete;
+    DocumentationSession& operator=(const DocumentationSession&) = delete;
+
+    // Attaches and decides FDA; the attachment is closed again when that fails.
+    void connect(const catalog::ConnectionParams& params);
+    // Opens the descriptions file (none for an empty path) and lists the catalogue's
+    // objects with check states from the file's "_Checked" values. On a failure the
+    // tree keeps the kinds listed before it.
+    void refresh(const QString& descriptionsPath);
+    // connect, then refresh.
+    void open(const catalog::ConnectionParams& params, const QString& descriptionsPath);
+    void close();
+    bool isOpen() const { return m_db.isOpen(); }
+
+    // Selections; each sets the object nodes and recomputes the groups.
+    void selectAll();
+    // The check states of the descriptions file, as after listing.
+    void selectChecked();
+    // Checks the objects named (without regard to case), unchecks the others and
+    // returns the names that match no object.
+    QStringList selectNamed(const QStringList& names);
+    // Flips one node as a click on its box does.
+    void toggle(int node) { m_tree.ToggleNodeCheck(node); }
+    int checkedObjectCount() const { return generate::CheckedObjectCount(m_tree); }
+
+    // Documents the checked objects into sink and commits it. On a failure the
+    // exception propagates, nothing is committed and the sink keeps what was written.
+    void document(const generate::RunOptions& options, generate::OutputSink& sink,
+                  const generate::Progress& progress = {});
+
+    catalog::FirebirdConnection& connection() { return m_db; }
+    const catalog::ObjectTree& tree() const { return m_tree; }
+    const descriptions::DescriptionList& catalogDescriptions() const { return m_dl; }
+    const descriptions::DescriptionsFile* descriptionsFile() const { return m_file.get(); }
+    bool descriptionsAvailable() const { return m_fda; }
+    int domainCount() const { return m_fdc; }
+
+private:
+    catalog::FirebirdConnection m_db;
+    bool m_fda = false;
+    catalog::ObjectTree m_tree;
+    descriptions::DescriptionList m_dl;
+    std::unique_ptr<descriptions::DescriptionsFile> m_file;
+    int m_fdc = 0;
+};
+
+}  // namespace velloran::session

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "generate/Outputs.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QSaveFile;
+
+namespace velloran::session {
+
+// The on-disk form of every text the program writes: lines joined by CR LF, none
+// after the last, UTF-8 without BOM (the encoding the descriptions reader reads back).
+QByteArray JoinLines(const QStringList& lines);
+
+// Writes the lines to path through a temporary file that replaces the old file
+// only when complete, so a failed write leaves the previous file intact.
+// Throws Error with the system's message on failure.
+void WriteTextFile(const QString& path, const QStringList& lines);
+
+// FileSetSink streams the four texts of a run to BASE.html, BASE.ini, BASE.sql and
+// BASE.pas in dir, each through a temporary file that replaces the old file only at
+// commit(). Memory holds one object's lines; a run that fails leaves the old files.
+class FileSetSink final : public generate::OutputSink {
+public:
+    FileSetSink(const QDir& dir, const QString& base);
+    ~FileSetSink() override;
+    void flush() override;
+    void commit() override;
+
+private:
+    struct Target;
+    std::vector<std::unique_ptr<Target>> m_files;
+};
+
+}  // namespace velloran::session
