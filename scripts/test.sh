@@ -11,3 +11,5 @@ cmake --build build -j"$(nproc)"
 # Widget and preview tests need no display.
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 ctest --test-dir build --output-on-failure "$@"
+# The Debian package, installed and used as a user would, then removed.
+bash scripts/check-package.sh build

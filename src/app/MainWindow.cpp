@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/CssLocation.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
 #include "app/PreviewPage.h"
@@ -448,19 +449,13 @@ void MainWindow::SaveSet() {
     }
 }
 
-// The CSS file beside the executable; where that folder is not writable (an
-// installed program), the user's configuration folder.
-static QString DefaultCssPath() {
-    const QString besideProgram = WithExtension(QCoreApplication::applicationFilePath(), ".css");
-    const QFileInfo info(besideProgram);
-    if (info.exists() || QFileInfo(info.absolutePath()).isWritable()) return besideProgram;
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(QStringLiteral("velloran.css"));
+static QString ProgramCssPath() {
+    return app::DefaultCssPath(QCoreApplication::applicationFilePath(),
+                               QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
 void MainWindow::setUpCss() {
-    const QString path = DefaultCssPath();
+    const QString path = ProgramCssPath();
     m_eCSS->setEditText(path);
     AddToRecent(m_eCSS);
     m_css = path;
@@ -527,7 +522,7 @@ void MainWindow::bDBInfoClick() {
 
 void MainWindow::RefreshObjects() {
     m_css = m_eCSS->currentText();
-    if (!QFileInfo::exists(m_css)) m_css = DefaultCssPath();
+    if (!QFileInfo::exists(m_css)) m_css = ProgramCssPath();
     generate::ReadCssLines(m_css, m_cssLines);
 
     QString descPath = m_eTemp->currentText();

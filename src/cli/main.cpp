@@ -1,5 +1,6 @@
 // velloran-doc: documents a Firebird database from the command line.
 
+#include "catalog/ClientVersion.h"
 #include "catalog/ConnectionParams.h"
 #include "catalog/ObjectCatalog.h"
 #include "common/Error.h"
@@ -7,6 +8,7 @@
 #include "generate/InterfaceCode.h"
 #include "session/DocumentationSession.h"
 #include "session/TextFiles.h"
+#include "Synopsis.h"
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -19,15 +21,8 @@ namespace {
 
 using namespace velloran;
 
-const char kUsage[] =
-    "usage: velloran-doc --database PATH [--server HOST] [--user NAME] [--dialect 1|3]\n"
-    "                    [--charset NAME] [--descriptions FILE.ini] [--css FILE.css]\n"
-    "                    [--domains] [--indices]\n"
-    "                    (--all | --checked | --object NAME ...) --output DIR\n"
-    "       velloran-doc --database PATH [connection options] --info\n"
-    "       velloran-doc --database PATH [connection options] --list\n"
-    "The password comes from the environment variable ISC_PASSWORD, else the\n"
-    "program's default password setting.\n";
+// The synopsis, from the same file as the manual page's (see CMakeLists.txt).
+const char kUsage[] = VELLORAN_DOC_SYNOPSIS;
 
 enum class Mode { None, Info, List, All, Checked, Objects };
 
@@ -40,6 +35,8 @@ struct Options {
     bool indices = false;
     Mode mode = Mode::None;
     QStringList objects;
+    bool help = false;
+    bool version = false;
 };
 
 struct UsageError {
@@ -94,11 +91,14 @@ Options Parse(const QStringList& args) {
             SetMode(o, Mode::Objects);
             o.objects << next();
         } else if (a == "--help" || a == "-h") {
-            throw UsageError{};
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else {
             throw UsageError{QStringLiteral("unknown option ") + a};
         }
     }
+    if (o.help || o.version) return o;
     if (o.database.isEmpty()) throw UsageError{QStringLiteral("--database is required")};
     if (o.dialect != "1" && o.dialect != "3")
         throw UsageError{QStringLiteral("--dialect must be 1 or 3")};
@@ -180,6 +180,15 @@ int main(int argc, char** argv) {
         if (!e.message.isEmpty()) PrintErr(QStringLiteral("velloran-doc: ") + e.message);
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (o.version) {
+        PrintOut(QStringLiteral("velloran-doc " VELLORAN_VERSION "\nFirebird client library ") +
+                 catalog::ClientLibraryVersion());
+        return 0;
     }
     try {
         const QByteArray envPassword = qgetenv("ISC_PASSWORD");

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The bash completion of velloran-doc offers what the program accepts: every
+# option of --help, the dialects, Firebird's character set names (compared with
+# a real database's RDB$CHARACTER_SETS when isql-fb is there), files and folders.
+# Usage: check-completion.sh COMPLETION_FILE VELLORAN_DOC
+set -uo pipefail
+completion=$1 doc=$2
+source "$completion"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/sub dir" "$work/out"
+touch "$work/employee.fdb" "$work/style.css"
+cd "$work"
+
+# Prints the completions for the words given, the last being the one completed,
+# sorted, one a line.
+complete_words() {
+  COMP_WORDS=(velloran-doc "$@")
+  COMP_CWORD=$#
+  COMPREPLY=()
+  _velloran_doc 2>/dev/null
+  [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | sort
+}
+lines() { printf '%s\n' "$@" | sort; }
+
+options=$("$doc" --help | grep -o -- '--[a-z]*' | sort -u)
+fail=0
+check() {  # name, expected, actual
+  if [ "$2" != "$3" ]; then
+    echo "FAIL: $1"
+    diff <(echo "$2") <(echo "$3")
+    fail=1
+  fi
+}
+check "options are those of --help" "$options" "$(complete_words --)"
+check "options after other options" "$(lines --database --descriptions --dialect --domains)" \
+  "$(complete_words --all --d)"
+check "dialects" "$(lines 1 3)" "$(complete_words --database x --dialect '')"
+check "character set by prefix, any case" "UTF8" "$(complete_words --charset utf)"
+check "database takes files and folders" "$(lines employee.fdb out style.css 'sub dir')" \
+  "$(complete_words --database '')"
+check "css by prefix" "style.css" "$(complete_words --css st)"
+check "output takes folders only, blanks kept" "$(lines out 'sub dir')" \
+  "$(complete_words --output '')"
+check "nothing to offer for a server" "" "$(complete_words --server '')"
+
+# The embedded engine makes a throw-away database in half a second.
+if ! command -v isql-fb >/dev/null; then
+  echo "note: isql-fb missing (package firebird3.0-utils); character set list not compared"
+elif ! listed=$(printf "create database '%s';\nset heading off;\nselect trim(rdb\$character_set_name) from rdb\$character_sets;\n" \
+  "$work/cs.fdb" | isql-fb -q -b 2>&1); then
+  echo "note: isql-fb cannot create a database here (not in the firebird group?); character set list not compared:"
+  echo "$listed"
+else
+  check "character sets are RDB\$CHARACTER_SETS" "$(sed -e 's/[[:space:]]*$//' -e '/^$/d' <<<"$listed" | sort)" \
+    "$(complete_words --charset '')"
+fi
+[ $fail -eq 0 ] && echo "completion: all cases pass"
+exit $fail
