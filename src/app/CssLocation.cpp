@@ -22,8 +22,8 @@ QString DefaultCssPath(const QString& programPath, const QString& configDir) {
     const QString own = QDir(configDir).filePath(QStringLiteral("velloran.css"));
     // A failed copy is no failure: start-up then writes the default lines there.
     if (installed && !QFileInfo::exists(own) && QFile::copy(shipped, own))
-        QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                       QFile::ReadOther);
+        QFile::setPermissions(
+            own, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return own;
 }
 

@@ -6,7 +6,8 @@
 namespace velloran::catalog {
 
 QString ClientLibraryVersion() {
-    const unsigned version = Firebird::fb_get_master_interface()->getUtilInterface()->getClientVersion();
+    const unsigned version =
+        Firebird::fb_get_master_interface()->getUtilInterface()->getClientVersion();
     QString text = QStringLiteral("%1.%2").arg(version >> 8).arg(version & 0xFF);
     // The build text names the exact release; the number above only major and minor.
     char build[256] = {};

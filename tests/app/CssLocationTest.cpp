@@ -51,8 +51,7 @@ TEST(CssLocation, ChoosesTheFileBesideTheProgramOrTheUsersCopyOfTheShippedOne) {
 
         const QString path = DefaultCssPath(program, config);
 
-        const QString expected =
-            QString(c.chosen) == "beside" ? beside : config + "/velloran.css";
+        const QString expected = QString(c.chosen) == "beside" ? beside : config + "/velloran.css";
         EXPECT_EQ(path.toStdString(), expected.toStdString());
         if (c.content.isEmpty()) {
             EXPECT_FALSE(QFile::exists(path));
