@@ -525,8 +525,8 @@ void MainWindow::RefreshObjects() {
     if (!QFileInfo::exists(m_css)) m_css = ProgramCssPath();
     generate::ReadCssLines(m_css, m_cssLines);
 
-    QString descPath = m_eTemp->currentText();
-    if (!QFileInfo(descPath).isFile()) descPath.clear();
+    // A missing file means none; one that exists but cannot be read fails the refresh.
+    const QString descPath = m_eTemp->currentText();
 
     QString selected;
     const bool hadSelection = m_treeView->currentItem() != nullptr;

@@ -126,8 +126,9 @@ int Document(const Options& o, session::DocumentationSession& doc) {
         throw Error(QStringLiteral("Descriptions file \"%1\" not found.").arg(o.descriptions));
     generate::RunOptions run;
     run.cssLines = generate::DefaultCssLines();
-    if (!o.css.isEmpty() && !generate::ReadCssLines(o.css, run.cssLines))
-        throw Error(QStringLiteral("CSS file \"%1\" cannot be read.").arg(o.css));
+    QString cssFailure;
+    if (!o.css.isEmpty() && !generate::ReadCssLines(o.css, run.cssLines, &cssFailure))
+        throw Error(cssFailure);
     run.includeDomains = o.domains;
     run.includeIndices = o.indices;
     run.databaseField = o.database;

@@ -1,5 +1,7 @@
 #include "descriptions/DescriptionsFile.h"
 
+#include "descriptions/RegularFile.h"
+
 #include <QFile>
 #include <QHash>
 #include <algorithm>
@@ -10,10 +12,6 @@
 #include <system_error>
 #include <vector>
 
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
-
 namespace velloran::descriptions {
 
 namespace fs = std::filesystem;
@@ -22,6 +20,8 @@ namespace {
 
 // File systems stamp writes with a coarse clock, so a file read within this span of its
 // last write may still change without a new time or size; such a parse is not trusted.
+// A time stamp further in the future than this cannot be repeated by a new write (that
+// would stamp the present), so that file is trusted like an old one.
 constexpr auto kSettleTime = std::chrono::seconds(2);
 
 // Enough UTF-8 bytes to decode kMaxValueLength UTF-16 units even at four bytes per unit,
@@ -29,7 +29,7 @@ constexpr auto kSettleTime = std::chrono::seconds(2);
 constexpr qsizetype kMaxValueBytes = 4 * (kMaxValueLength + 2);
 
 struct Stamp {
-    bool exists = false;
+    bool exists = false;  // anything but a missing file: a folder or FIFO is read to fail
     fs::file_time_type modified{};
     std::uintmax_t size = 0;
 
@@ -52,12 +52,13 @@ Stamp stampOf(const QString& path) {
     if (path.isEmpty()) return stamp;
     const fs::path file = toFsPath(path);
     std::error_code error;
-    if (!fs::is_regular_file(file, error) || error) return stamp;
+    const fs::file_status status = fs::status(file, error);
+    if (status.type() == fs::file_type::not_found) return stamp;
+    stamp.exists = true;
+    if (status.type() != fs::file_type::regular) return stamp;
     stamp.modified = fs::last_write_time(file, error);
     if (error) return stamp;
     stamp.size = fs::file_size(file, error);
-    if (error) return stamp;
-    stamp.exists = true;
     return stamp;
 }
 
@@ -78,11 +79,25 @@ struct Span {
         while (s.end > s.begin && isBlank(s.end[-1])) --s.end;
         return s;
     }
-    QString decode() const { return QString::fromUtf8(begin, size()); }
+    QString decode() const { return trimBlanks(QString::fromUtf8(begin, size())); }
+
+    // The decoder drops a byte-order mark that opens the text, which bares the blanks
+    // behind it; they are trimmed again after decoding.
+    static QString trimBlanks(QString text) {
+        qsizetype first = 0, last = text.size();
+        while (first < last && text.at(first).unicode() < 0x80 &&
+               isBlank(char(text.at(first).unicode())))
+            ++first;
+        while (last > first && text.at(last - 1).unicode() < 0x80 &&
+               isBlank(char(text.at(last - 1).unicode())))
+            --last;
+        return first == 0 && last == text.size() ? text : text.mid(first, last - first);
+    }
 };
 
 QString decodeValue(Span value) {
-    QString text = QString::fromUtf8(value.begin, std::min(value.size(), kMaxValueBytes));
+    QString text =
+        Span::trimBlanks(QString::fromUtf8(value.begin, std::min(value.size(), kMaxValueBytes)));
     if (text.size() > kMaxValueLength) {
         qsizetype cut = kMaxValueLength;
         if (text.at(cut - 1).isHighSurrogate()) --cut;  // never split a surrogate pair
@@ -147,41 +162,6 @@ quint64 foldedHashOf(Span key) {
         hash.add(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
     return hash.value;
-}
-
-// Backing a huge buffer by large pages saves most of the page faults of filling it.
-void adviseLargePages(char* data, qsizetype size) {
-#ifdef MADV_HUGEPAGE
-    constexpr quintptr kLargePage = 2 * 1024 * 1024;
-    const quintptr begin = (reinterpret_cast<quintptr>(data) + kLargePage - 1) & ~(kLargePage - 1);
-    const quintptr end = (reinterpret_cast<quintptr>(data) + quintptr(size)) & ~(kLargePage - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(size);
-#endif
-}
-
-// The whole file, read straight into one buffer (a buffered read of a huge file copies it
-// twice); a file that cannot be read gives no bytes.
-QByteArray readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
-    QByteArray bytes;
-    const qint64 expected = file.size();
-    if (expected > 0 && expected < std::numeric_limits<qsizetype>::max()) {
-        bytes.resize(static_cast<qsizetype>(expected));
-        adviseLargePages(bytes.data(), bytes.size());
-        qint64 got = 0;
-        while (got < expected) {
-            const qint64 n = file.read(bytes.data() + got, expected - got);
-            if (n <= 0) break;
-            got += n;
-        }
-        bytes.truncate(static_cast<qsizetype>(got));
-    }
-    // The file may have grown since its size was taken.
-    return file.atEnd() ? bytes : bytes + file.readAll();
 }
 
 }  // namespace
@@ -288,8 +268,10 @@ DescriptionsFile::Parsed& DescriptionsFile::current() const {
     auto fresh = std::make_unique<Parsed>();
     fresh->stamp = stamp;
     if (stamp.exists) {
-        fresh->settled = fs::file_time_type::clock::now() - stamp.modified > kSettleTime;
-        fresh->bytes = readWhole(m_path);
+        const auto age = fs::file_time_type::clock::now() - stamp.modified;
+        fresh->settled = age > kSettleTime || age < -kSettleTime;
+        fresh->bytes =
+            ReadRegularFile(m_path, kMaxDescriptionsFileBytes, QStringLiteral("Descriptions file"));
         fresh->parse();
     }
     m_parsed = std::move(fresh);
@@ -307,6 +289,13 @@ QString DescriptionsFile::value(const QString& section, const QString& key,
 bool DescriptionsFile::hasSection(const QString& section) const {
     const Parsed::Section* found = current().find(section);
     return found && !found->keys.empty();
+}
+
+std::unique_ptr<DescriptionsFile> OpenDescriptionsFile(const QString& path) {
+    if (!stampOf(path).exists) return nullptr;
+    auto file = std::make_unique<DescriptionsFile>(path);
+    file->current();
+    return file;
 }
 
 QString ReadTemplateValue(const DescriptionsFile* file, const QString& section, const QString& key,

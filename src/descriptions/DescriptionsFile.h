@@ -7,12 +7,13 @@ namespace velloran::descriptions {
 
 // DescriptionsFile is the user's INI descriptions file, read as it stands on disk:
 // every lookup checks the file's modification time and size and re-parses it only
-// when either changed (or when the last parse came too soon after a write for the
-// time stamp to be trusted). Sections and keys match without regard to case; blanks
-// around keys and values are dropped; values are cut at 2047 characters.
-// Decoded as UTF-8 (the save commands write UTF-8 without BOM); invalid bytes never fail.
-// When a section name occurs twice, the sections merge and the first line of a key wins.
-// A missing or unreadable file reads as an empty one.
+// when either changed (or when the last parse came within two seconds of the file's
+// time stamp, too close for the stamp to be trusted). Sections and keys match without regard to
+// case; blanks around keys and values are dropped; values are cut at 2047 characters. Decoded as
+// UTF-8 (the save commands write UTF-8 without BOM); invalid bytes never fail. When a section name
+// occurs twice, the sections merge and the first line of a key wins. A missing file reads as an
+// empty one. A lookup in a file that exists but cannot be read (a folder, a FIFO, a device, no
+// permission, over kMaxDescriptionsFileBytes) throws Error naming the reason.
 class DescriptionsFile {
 public:
     explicit DescriptionsFile(QString path);
@@ -29,6 +30,7 @@ public:
     bool hasSection(const QString& section) const;
 
 private:
+    friend std::unique_ptr<DescriptionsFile> OpenDescriptionsFile(const QString& path);
     struct Parsed;
     Parsed& current() const;
 
@@ -38,6 +40,10 @@ private:
 
 // Longest value a lookup returns; longer values are cut (the reader's 2048-character buffer).
 constexpr int kMaxValueLength = 2047;
+
+// The descriptions file at path, read once: null when no file of that name exists; a file
+// that cannot be read throws Error (as a lookup would).
+std::unique_ptr<DescriptionsFile> OpenDescriptionsFile(const QString& path);
 
 // ReadTemplateValue: the value from the open file (may be null), where an empty
 // answer reads as the default.

@@ -1,6 +1,8 @@
 #include "generate/HtmlFrame.h"
 
+#include "common/Error.h"
 #include "descriptions/Markup.h"
+#include "descriptions/RegularFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -25,10 +27,15 @@ const QStringList& DefaultCssLines() {
     return kLines;
 }
 
-bool ReadCssLines(const QString& path, QStringList& lines) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    QString text = QString::fromUtf8(file.readAll());
+bool ReadCssLines(const QString& path, QStringList& lines, QString* failure) {
+    QString text;
+    try {
+        text = QString::fromUtf8(descriptions::ReadRegularFile(path, descriptions::kMaxCssFileBytes,
+                                                               QStringLiteral("CSS file")));
+    } catch (const Error& e) {
+        if (failure) *failure = e.message();
+        return false;
+    }
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     static const QRegularExpression kBreak(QStringLiteral("\r\n|\r|\n"));
     QStringList read = text.split(kBreak);

@@ -13,8 +13,9 @@ inline const QString kTableOpen =
 const QStringList& DefaultCssLines();
 
 // Reads the lines of a CSS file (UTF-8, any line ending) into lines and returns
-// true; returns false and leaves lines alone when the file cannot be read.
-bool ReadCssLines(const QString& path, QStringList& lines);
+// true; returns false and leaves lines alone when the file cannot be read (not a regular
+// file, over descriptions::kMaxCssFileBytes), with the reason in *failure when given.
+bool ReadCssLines(const QString& path, QStringList& lines, QString* failure = nullptr);
 
 void AddHTMLHead(QStringList& lines, const QStringList& css);
 // description, note and scope already formatted ("&nbsp;" when absent).

@@ -30,8 +30,7 @@ void DocumentationSession::connect(const catalog::ConnectionParams& params) {
 
 void DocumentationSession::refresh(const QString& descriptionsPath) {
     m_file.reset();
-    if (!descriptionsPath.isEmpty())
-        m_file = std::make_unique<descriptions::DescriptionsFile>(descriptionsPath);
+    if (!descriptionsPath.isEmpty()) m_file = descriptions::OpenDescriptionsFile(descriptionsPath);
     m_tree.clear();
     m_dl.clear();
     int domains = 0;

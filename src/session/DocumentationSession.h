@@ -25,7 +25,8 @@ public:
 
     // Attaches and decides FDA; the attachment is closed again when that fails.
     void connect(const catalog::ConnectionParams& params);
-    // Opens the descriptions file (none for an empty path) and lists the catalogue's
+    // Opens the descriptions file (none for an empty path or a missing file; one that
+    // cannot be read throws with the reason) and lists the catalogue's
     // objects with check states from the file's "_Checked" values. On a failure the
     // tree keeps the kinds listed before it.
     void refresh(const QString& descriptionsPath);

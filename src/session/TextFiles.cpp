@@ -1,8 +1,10 @@
 #include "session/TextFiles.h"
 
 #include "common/Error.h"
+#include "descriptions/RegularFile.h"
 
 #include <QSaveFile>
+#include <cerrno>
 
 namespace velloran::session {
 
@@ -29,15 +31,21 @@ public:
         QByteArray bytes = m_empty ? QByteArray() : kLineBreak.toUtf8();
         bytes += JoinLines(lines);
         m_empty = false;
-        if (m_file.write(bytes) != bytes.size()) fail();
+        errno = 0;
+        if (m_file.write(bytes) != bytes.size()) fail(errno);
     }
     void commit() {
         if (!m_file.commit()) fail();
     }
 
 private:
-    // The reason is read before the file is dropped, which clears it.
-    [[noreturn]] void fail() { FailWrite(m_file.fileName(), m_file.errorString()); }
+    // The reason is read before the file is dropped, which clears it. A short write leaves
+    // QSaveFile's reason at "Unknown error" (a disk that fills during the write); errno
+    // still names it.
+    [[noreturn]] void fail(int error = 0) {
+        FailWrite(m_file.fileName(),
+                  error ? descriptions::SystemMessage(error) : m_file.errorString());
+    }
 
     QSaveFile m_file;
     bool m_empty = true;

@@ -8,6 +8,7 @@
 #include "app/PreviewWebPage.h"
 #include "app/Settings.h"
 #include "catalog/ConnectionParams.h"
+#include "session/TextFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -318,6 +319,7 @@ TEST_F(WindowFaults, FailedSavesKeepThePaneAndThePreviousFile) {
             ASSERT_TRUE(trouble.cause(fs));
             const QStringList before = save.pane->lines();
             ASSERT_FALSE(before.isEmpty());
+            if (session::JoinLines(before).size() <= trouble.fits) continue;
             m_captured.errors.clear();
             m_captured.saveAnswer = target;
 

@@ -1,9 +1,18 @@
 #include "descriptions/DescriptionsFile.h"
 
+#include "common/Error.h"
+#include "descriptions/RegularFile.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include "QtPrint.h"
 
 namespace velloran::descriptions {
@@ -73,6 +82,14 @@ TEST_F(DescriptionsFileTest, ReadsValues) {
         {"CR line ends", "[T]\rA=1\rK=v\r", "T", "K", "v"},
         {"mixed line ends", "[T]\r\n\r\rA=1\n\rK=v", "T", "K", "v"},
         {"a leading BOM is skipped", "\xEF\xBB\xBF[T]\nK=v\n", "T", "K", "v"},
+        {"blanks behind a BOM that opens a value are dropped", "[T]\nK=\xEF\xBB\xBF x\n", "T", "K",
+         "x"},
+        {"blanks behind a BOM that opens a key are dropped", "[T]\n\xEF\xBB\xBF \tK=v\n", "T", "K",
+         "v"},
+        {"blanks behind a BOM that opens a section name are dropped", "[\xEF\xBB\xBF  T]\nK=v\n",
+         "T", "K", "v"},
+        {"blanks behind a BOM that opens the file are dropped", "\xEF\xBB\xBF  [T]\nK=v\n", "T",
+         "K", "v"},
         {"UTF-8 is decoded", "[T]\nK=caf\xC3\xA9\n", "T", "K", QString::fromUtf8("caf\xC3\xA9")},
         {"invalid UTF-8 is replaced", "[T]\nK=caf\xE9!\n", "T", "K",
          QString::fromUtf8("caf\xEF\xBF\xBD!")},
@@ -112,8 +129,7 @@ TEST_F(DescriptionsFileTest, MissingFileReadsAsEmpty) {
     EXPECT_EQ(file.value(QStringLiteral("T"), QStringLiteral("K"), kDefault), kDefault);
     EXPECT_FALSE(file.hasSection(QStringLiteral("T")));
 
-    const DescriptionsFile folder(m_dir.path());
-    EXPECT_EQ(folder.value(QStringLiteral("T"), QStringLiteral("K"), kDefault), kDefault);
+    EXPECT_EQ(OpenDescriptionsFile(m_dir.filePath(QStringLiteral("none.ini"))), nullptr);
 
     const DescriptionsFile unnamed{QString()};
     EXPECT_EQ(unnamed.value(QStringLiteral("T"), QStringLiteral("K"), kDefault), kDefault);
@@ -139,6 +155,100 @@ TEST_F(DescriptionsFileTest, EveryLookupSeesTheFileOnDisk) {
     ASSERT_TRUE(QFile::remove(path()));
     EXPECT_EQ(file.value(t, k, kDefault), kDefault) << "after it was removed";
     EXPECT_FALSE(file.hasSection(t));
+}
+
+// A file stamped in the future is parsed once, not at every lookup; a real change is seen.
+TEST_F(DescriptionsFileTest, FileStampedInTheFutureIsReadOnce) {
+    namespace fs = std::filesystem;
+    const fs::path fsPath(QFile::encodeName(path()).toStdString());
+    const auto future = fs::file_time_type::clock::now() + std::chrono::hours(24 * 365);
+    write("[T]\nK=first\n");
+    fs::last_write_time(fsPath, future);
+    const DescriptionsFile file(path());
+    const QString t = QStringLiteral("T"), k = QStringLiteral("K");
+    EXPECT_EQ(file.value(t, k, kDefault), QStringLiteral("first"));
+
+    // Same size and stamp: the parse stands.
+    write("[T]\nK=again\n");
+    fs::last_write_time(fsPath, future);
+    EXPECT_EQ(file.value(t, k, kDefault), QStringLiteral("first")) << "re-read at a lookup";
+
+    write("[T]\nK=changed\n");
+    fs::last_write_time(fsPath, future);
+    EXPECT_EQ(file.value(t, k, kDefault), QStringLiteral("changed")) << "new size";
+    write("[T]\nK=written\n");
+    EXPECT_EQ(file.value(t, k, kDefault), QStringLiteral("written")) << "written now";
+}
+
+// Runs as another user while it lives, so that a root test process meets file permissions.
+class NotRoot {
+public:
+    explicit NotRoot(bool wanted)
+        : m_switched(wanted && ::geteuid() == 0 && ::seteuid(65534) == 0) {}
+    ~NotRoot() {
+        if (m_switched) EXPECT_EQ(::seteuid(0), 0);
+    }
+
+private:
+    bool m_switched;
+};
+
+// A name that is not a readable regular file fails at opening and at lookups with the reason,
+// at once (a FIFO without a writer or an endless device is never waited on).
+TEST_F(DescriptionsFileTest, FilesThatCannotBeReadFailWithTheReason) {
+    struct Case {
+        const char* name;
+        std::function<QString()> make;  // gives the path
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", [&] { return m_dir.path(); }, "Is a directory"},
+        {"a FIFO",
+         [&] {
+             const QString fifo = m_dir.filePath(QStringLiteral("fifo.ini"));
+             EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+             return fifo;
+         },
+         "it is not a regular file"},
+        {"an endless device", [] { return QStringLiteral("/dev/zero"); },
+         "it is not a regular file"},
+        {"a file without read permission",
+         [&] {
+             write("[T]\nK=v\n");
+             EXPECT_TRUE(QFile::setPermissions(path(), {}));
+             return path();
+         },
+         "Permission denied"},
+        {"a file over the size limit",
+         [&] {
+             const QString huge = m_dir.filePath(QStringLiteral("huge.ini"));
+             QFile file(huge);
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             EXPECT_TRUE(file.resize(kMaxDescriptionsFileBytes + 1));  // sparse
+             return huge;
+         },
+         "it is larger than 256 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = c.make();
+        const QString expected =
+            QStringLiteral("Descriptions file \"%1\" cannot be read: %2.").arg(name, c.reason);
+        NotRoot notRoot(c.reason == QLatin1String("Permission denied"));
+        try {
+            OpenDescriptionsFile(name);
+            ADD_FAILURE() << "opened";
+        } catch (const velloran::Error& e) {
+            EXPECT_EQ(e.message(), expected);
+        }
+        const DescriptionsFile file(name);
+        try {
+            file.value(QStringLiteral("T"), QStringLiteral("K"), kDefault);
+            ADD_FAILURE() << "looked up";
+        } catch (const velloran::Error& e) {
+            EXPECT_EQ(e.message(), expected);
+        }
+    }
 }
 
 TEST_F(DescriptionsFileTest, ReadTemplateValueGivesTheDefaultForEmptyAnswers) {

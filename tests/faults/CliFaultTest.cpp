@@ -5,11 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <csignal>
 #include <functional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velloran::testing;
 
@@ -34,7 +42,88 @@ CliRun VelloranDoc(const QStringList& args, const QString& password = QString())
             QString::fromUtf8(p.readAllStandardError())};
 }
 
+// A port that takes connections (the system completes them) and never answers.
+class SilentPort {
+public:
+    SilentPort() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_fd, 16) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentPort() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    QString server() const { return QStringLiteral("127.0.0.1/%1").arg(m_port); }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
+const QStringList kOutputNames = {"employee.html", "employee.ini", "employee.pas", "employee.sql"};
+
+void WritePrevious(const QDir& dir) {
+    for (const QString& name : kOutputNames)
+        ASSERT_TRUE(WriteBytes(dir.filePath(name), "previous " + name.toUtf8()));
+}
+
+void ExpectPrevious(const QDir& dir) {
+    for (const QString& name : kOutputNames)
+        EXPECT_EQ(ReadBytes(dir.filePath(name)), "previous " + name.toUtf8()) << name.toStdString();
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden | QDir::System), kOutputNames);
+}
+
 }  // namespace
+
+// A descriptions or CSS file that is not a readable regular file fails the run at once with
+// the reason; nothing waits on a FIFO or reads an endless device, and no output is written.
+TEST(CliFaults, InputFilesThatCannotBeReadFailAtOnce) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    struct Case {
+        const char* name;
+        const char* option;
+        QString path;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"descriptions in a folder", "--descriptions", folder,
+         "Descriptions file \"%1\" cannot be read: Is a directory."},
+        {"descriptions in a FIFO", "--descriptions", fifo,
+         "Descriptions file \"%1\" cannot be read: it is not a regular file."},
+        {"descriptions from an endless device", "--descriptions", "/dev/zero",
+         "Descriptions file \"%1\" cannot be read: it is not a regular file."},
+        {"CSS in a folder", "--css", folder, "CSS file \"%1\" cannot be read: Is a directory."},
+        {"CSS in a FIFO", "--css", fifo,
+         "CSS file \"%1\" cannot be read: it is not a regular file."},
+        {"CSS from an endless device", "--css", "/dev/zero",
+         "CSS file \"%1\" cannot be read: it is not a regular file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir out;
+        WritePrevious(QDir(out.path()));
+        QElapsedTimer timer;
+        timer.start();
+        const CliRun r = VelloranDoc({"--database", kSample, "--charset", "NONE", "--all", c.option,
+                                      c.path, "--output", out.path()});
+        EXPECT_LT(timer.elapsed(), 30000);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_EQ(r.err.trimmed(), QStringLiteral("velloran-doc: ") + c.message.arg(c.path));
+        ExpectPrevious(QDir(out.path()));
+    }
+}
 
 // Output files that cannot be written fail the run with the system's reason and leave the
 // files of an earlier run byte for byte, with no temporary file left behind.

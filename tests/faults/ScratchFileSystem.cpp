@@ -34,7 +34,7 @@ ScratchFileSystem::~ScratchFileSystem() {
     if (m_mounted) ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
 }
 
-bool ScratchFileSystem::fill() {
+bool ScratchFileSystem::fill(int leaveKilobytes) {
     QFile filler(m_dir.filePath(kFiller));
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
@@ -44,7 +44,7 @@ bool ScratchFileSystem::fill() {
     // The last partial block, byte by byte.
     while (filler.write("f", 1) == 1) {
     }
-    return true;
+    return leaveKilobytes == 0 || filler.resize(filler.size() - leaveKilobytes * 1024);
 }
 
 bool ScratchFileSystem::makeReadOnly() {
@@ -64,6 +64,10 @@ const std::vector<WriteTrouble>& WriteTroubles() {
         {"full file system",
          [](ScratchFileSystem& fs) { return fs.fill(); },
          {"No space left on device"}},
+        {"file system that fills during the write",
+         [](ScratchFileSystem& fs) { return fs.fill(24); },
+         {"No space left on device"},
+         24 * 1024},
         {"read-only folder",
          [](ScratchFileSystem& fs) { return fs.makeReadOnly(); },
          {"Read-only file system", "is not writable"}},

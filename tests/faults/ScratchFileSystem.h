@@ -22,8 +22,9 @@ public:
     QString path() const { return m_dir.path(); }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 
-    // Takes every free block with a filler file, so that the next write finds no space.
-    bool fill();
+    // Takes every free block but the given kilobytes with a filler file, so that the next
+    // write (or the next write larger than those) finds no space.
+    bool fill(int leaveKilobytes = 0);
     bool makeReadOnly();
     // The files in the folder, filler excluded, sorted by name.
     QStringList files() const;
@@ -41,6 +42,7 @@ struct WriteTrouble {
     const char* name;
     std::function<bool(ScratchFileSystem&)> cause;
     QStringList reasons;
+    qsizetype fits = 0;  // bytes a file may still take before writes fail
 };
 
 // The full file system and the read-only folder.

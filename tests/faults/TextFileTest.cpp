@@ -28,6 +28,7 @@ TEST(WriteTextFileFaults, RefusedWritesKeepThePreviousFile) {
     for (const WriteTrouble& trouble : WriteTroubles()) {
         for (const Text& text : texts) {
             SCOPED_TRACE(std::string(trouble.name) + ", " + text.name);
+            if (session::JoinLines(text.lines).size() <= trouble.fits) continue;
             ScratchFileSystem fs(64);
             if (!fs.unavailable().isEmpty()) {
                 if (qEnvironmentVariableIsSet("CI")) FAIL() << fs.unavailable().toStdString();

@@ -1,7 +1,10 @@
 #include "TestSupport.h"
+#include "descriptions/RegularFile.h"
 #include "generate/HtmlFrame.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace velloran::testing {
 namespace {
@@ -118,6 +121,42 @@ TEST(HtmlFrame, CssFileLines) {
     QStringList kept = {QStringLiteral("kept")};
     EXPECT_FALSE(generate::ReadCssLines(dir.filePath(QStringLiteral("missing.css")), kept));
     EXPECT_EQ(kept, QStringList{QStringLiteral("kept")});
+}
+
+// Only a regular file is read, at once and with the reason: a FIFO without a writer or an
+// endless device is never waited on or read until memory runs out.
+TEST(HtmlFrame, CssFilesThatCannotBeReadKeepTheLines) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.css"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = dir.filePath(QStringLiteral("huge.css"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(descriptions::kMaxCssFileBytes + 1));
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", dir.path(), "Is a directory"},
+        {"a FIFO", fifo, "it is not a regular file"},
+        {"an endless device", "/dev/zero", "it is not a regular file"},
+        {"a missing file", dir.filePath(QStringLiteral("missing.css")),
+         "No such file or directory"},
+        {"a file over the size limit", huge, "it is larger than 16 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList kept = {QStringLiteral("kept")};
+        QString failure;
+        EXPECT_FALSE(generate::ReadCssLines(c.path, kept, &failure));
+        EXPECT_EQ(kept, QStringList{QStringLiteral("kept")});
+        EXPECT_EQ(failure,
+                  QStringLiteral("CSS file \"%1\" cannot be read: %2.").arg(c.path, c.reason));
+    }
 }
 
 }  // namespace
