@@ -174,7 +174,11 @@ MainWindow::~MainWindow() = default;
 void MainWindow::FormCreate() {
     m_pcOut->setCurrentIndex(0);
     try {
-        LoadSet();
+        try {
+            LoadSet();
+        } catch (const SettingsUnsafeError& e) {
+            m_dialogs.warning(this, e.message());  // the window starts with its own values
+        }
         setUpCss();
     } catch (const velloran::Error& e) {
         m_dialogs.error(this, e.message());
@@ -443,6 +447,9 @@ void MainWindow::SaveSet() {
     s.templates = ComboItems(m_eTemp);
     try {
         Settings().SaveSet(s);
+    } catch (const SettingsUnsafeError& e) {
+        // The values stay in the window; the user is told why they are not kept.
+        m_dialogs.warning(this, e.message());
     } catch (const SettingsWriteError&) {
         // A store that cannot be written is skipped without a message; the
         // connection and the lists in the window stay as they are.

@@ -10,6 +10,9 @@
 #include <QSettings>
 #include <utility>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace velloran::app {
 namespace {
 
@@ -116,6 +119,31 @@ void CreatePrivateFolder(const QString& path) {
             QStringLiteral("Cannot create the settings folder '%1'.").arg(Native(path)));
 }
 
+// Why the store at path cannot be trusted, or an empty text: another user could have planted
+// the file or its folder (a symbolic link, another owner, others allowed to write), and a
+// save through it could hand the scrambled password to them.
+QString UnsafeReason(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    struct stat info {};
+    const uid_t self = ::geteuid();
+    if (::stat(QFile::encodeName(folder).constData(), &info) == 0) {
+        if (info.st_uid != self && info.st_uid != 0)
+            return QStringLiteral("the settings folder '%1' belongs to another user")
+                .arg(Native(folder));
+        if (info.st_mode & (S_IWGRP | S_IWOTH))
+            return QStringLiteral("other users can write to the settings folder '%1'")
+                .arg(Native(folder));
+    }
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return QString();
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("the settings file '%1' is a symbolic link").arg(Native(path));
+    if (info.st_uid != self)
+        return QStringLiteral("the settings file '%1' belongs to another user").arg(Native(path));
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("other users can write to the settings file '%1'").arg(Native(path));
+    return QString();
+}
+
 // A file that does not parse as INI would be written back with its damaged lines lost and
 // would hide a failed write behind its read error; it is kept aside under another name.
 void SetAsideIfDamaged(const QString& path) {
@@ -135,6 +163,9 @@ void SetAsideIfDamaged(const QString& path) {
 // atomic write, which takes the existing file's permissions, is never readable by others.
 void PrepareFile(const QString& path) {
     CreatePrivateFolder(QFileInfo(path).absolutePath());
+    const QString unsafe = UnsafeReason(path);
+    if (!unsafe.isEmpty())
+        throw SettingsUnsafeError(QStringLiteral("The settings were not saved: %1.").arg(unsafe));
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
         throw SettingsWriteError(
             QStringLiteral("Cannot write the settings file '%1': it is not a file.")
@@ -186,6 +217,9 @@ Settings::Settings()
 Settings::Settings(QString filePath) : m_filePath(std::move(filePath)) {}
 
 void Settings::LoadSet(StoredSettings& values) const {
+    const QString unsafe = UnsafeReason(m_filePath);
+    if (!unsafe.isEmpty())
+        throw SettingsUnsafeError(QStringLiteral("The settings were not read: %1.").arg(unsafe));
     QSettings store(m_filePath, QSettings::IniFormat);
     if (store.status() == QSettings::AccessError) return;
     store.beginGroup(SettingsGroup());

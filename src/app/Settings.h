@@ -14,6 +14,13 @@ public:
     using velloran::Error::Error;
 };
 
+// SettingsUnsafeError: the store was refused because another user could have planted or
+// changed it; nothing was read or written.
+class SettingsUnsafeError : public velloran::Error {
+public:
+    using velloran::Error::Error;
+};
+
 // StoredSettings are the values the window keeps between runs: the last connection settings
 // and the four recent lists, oldest entries first.
 struct StoredSettings {
@@ -53,13 +60,16 @@ public:
     // appends each series (at most 256 entries, ending at the first missing or empty one) to
     // its list. A value of the wrong kind throws velloran::Error "Invalid data type for '<name>'"
     // and leaves what was read before it in `values`. An unreadable file changes nothing.
+    // A settings file that is a symbolic link, belongs to another user or that others can
+    // write, or a folder others can write, throws SettingsUnsafeError and changes nothing.
     void LoadSet(StoredSettings& values) const;
 
     // SaveSet writes Charset, Username, Pwd and SQLDialect in this order, then replaces the
     // recent lists with every entry of the four lists. A user name or password over 256
     // units throws the scrambler's error after what came before it has been written. The file
     // is replaced whole (written to a temporary file, then renamed) and kept at mode 0600;
-    // a failure to write throws velloran::Error.
+    // a failure to write throws velloran::Error. An unsafe store (see LoadSet) is refused
+    // with SettingsUnsafeError before anything is written.
     void SaveSet(const StoredSettings& values);
 
 private:

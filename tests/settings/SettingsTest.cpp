@@ -437,7 +437,6 @@ TEST(Settings, SavedFileIsReadableByItsOwnerOnly) {
         {"new file in new folders", "new/deeper/velloran.ini", {"new", "new/deeper"}, -1},
         {"new file in an existing folder", "velloran.ini", {}, -1},
         {"existing file readable by all", "open.ini", {}, 0644},
-        {"existing file writable by all", "wide.ini", {}, 0666},
     };
     const mode_t oldMask = ::umask(0);  // the most permissive umask must not leak through
     for (const auto& c : cases) {
@@ -453,6 +452,77 @@ TEST(Settings, SavedFileIsReadableByItsOwnerOnly) {
         for (const QString& folder : c.createdFolders) EXPECT_EQ(Mode(dir.filePath(folder)), 0700);
     }
     ::umask(oldMask);
+}
+
+struct PlantedStoreCase {
+    const char* name;
+    std::function<void(const QString& folder, const QString& file)> plant;
+    QString reason;  // %1: the folder, %2: the file
+};
+
+// A store that another user could have planted or changed is neither read nor written, and the
+// files it points at stay as they were.
+TEST(Settings, RefusesAStoreOthersCouldPlant) {
+    const QByteArray planted = "[General]\nplanted=1\n";
+    const std::vector<PlantedStoreCase> cases = {
+        {"a symbolic link to another file",
+         [&](const QString& folder, const QString& file) {
+             WriteFile(folder + QStringLiteral("/target.ini"), planted);
+             ASSERT_EQ(::chmod(QFile::encodeName(folder + "/target.ini").constData(), 0644), 0);
+             ASSERT_TRUE(QFile::link(folder + QStringLiteral("/target.ini"), file));
+         },
+         "the settings file '%2' is a symbolic link"},
+        {"a dangling symbolic link",
+         [&](const QString& folder, const QString& file) {
+             ASSERT_TRUE(QFile::link(folder + QStringLiteral("/target.ini"), file));
+         },
+         "the settings file '%2' is a symbolic link"},
+        {"a file others can write",
+         [&](const QString&, const QString& file) {
+             WriteFile(file, planted);
+             ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+         },
+         "other users can write to the settings file '%2'"},
+        {"a folder others can write",
+         [&](const QString& folder, const QString&) {
+             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+         },
+         "other users can write to the settings folder '%1'"},
+        {"a file of another user",
+         [&](const QString&, const QString& file) {
+             WriteFile(file, planted);
+             if (::geteuid() == 0)
+                 ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+         },
+         ::geteuid() == 0 ? "the settings file '%2' belongs to another user" : ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reason.isEmpty()) continue;  // needs root to give a file away
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("settings"));
+        ASSERT_TRUE(QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString file = folder + QStringLiteral("/velloran.ini");
+        c.plant(folder, file);
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::System);
+        const QString reason = QString(c.reason)
+                                   .replace(QLatin1String("%1"), QDir::toNativeSeparators(folder))
+                                   .replace(QLatin1String("%2"), QDir::toNativeSeparators(file));
+        StoredSettings values = Defaults();
+        values.servers = {QStringLiteral("kept")};
+
+        EXPECT_EQ(ErrorOf([&] { Settings(file).SaveSet(values); }),
+                  ("The settings were not saved: " + reason + ".").toStdString());
+        StoredSettings loaded = values;
+        EXPECT_EQ(ErrorOf([&] { Settings(file).LoadSet(loaded); }),
+                  ("The settings were not read: " + reason + ".").toStdString());
+        ExpectSame(loaded, values);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System), before);
+        if (QFileInfo::exists(folder + QStringLiteral("/target.ini")))
+            EXPECT_EQ(ReadFile(folder + QStringLiteral("/target.ini")), planted);
+        if (!QFileInfo(file).isSymLink() && QFileInfo::exists(file))
+            EXPECT_EQ(ReadFile(file), planted);
+    }
 }
 
 // The old file stays whole until the new one is complete: it is replaced by a rename, so a
