@@ -1,6 +1,7 @@
 // velloran: the desktop program.
 
 #include "app/MainWindow.h"
+#include "catalog/Termination.h"
 
 #include <unistd.h>
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QStyleFactory>
 
 int main(int argc, char** argv) {
+    velloran::catalog::ProtectSecrets();  // the stored password is read at start
+    velloran::catalog::EndOnTerminationSignals();
     // Chromium refuses to run its sandbox as root.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

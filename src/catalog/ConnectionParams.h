@@ -6,6 +6,9 @@
 
 namespace velloran::catalog {
 
+// Seconds an attachment waits for a server to answer before it fails.
+constexpr int kDefaultConnectTimeout = 15;
+
 // ConnectionParams are the connection values, as the window's fields give them
 // (untrimmed), in the order SetConnectionParams takes them.
 struct ConnectionParams {
@@ -14,6 +17,10 @@ struct ConnectionParams {
     uint8_t dialect = 3;
     QString charset;
     QString password;
+    // The path in the bytes the user gave, where those are no valid text (a file name from
+    // the command line); empty: the path's text in the file system's encoding.
+    QByteArray pathBytes;
+    int connectTimeout = kDefaultConnectTimeout;  // seconds; 0: the client's own wait
 
     // Server part (before the first ':') and path part (after it) of the database string.
     QString server() const;

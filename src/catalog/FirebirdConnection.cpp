@@ -1,10 +1,14 @@
 #include "catalog/FirebirdConnection.h"
 
+#include "catalog/Termination.h"
+
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <iconv.h>
 
+#include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -346,6 +350,34 @@ FirebirdConnection::FirebirdConnection() = default;
 FirebirdConnection::~FirebirdConnection() = default;
 
 void FirebirdConnection::attach(const ConnectionParams& params) {
+    ProtectSecrets();
+    // The client library takes the termination signals when it attaches: on failure too.
+    struct Reclaim {
+        ~Reclaim() { ReclaimTerminationSignals(); }
+    } reclaim;
+    try {
+        attachAs(params);
+    } catch (const FirebirdError& e) {
+        const auto& codes = e.codes();
+        auto has = [&codes](long code) {
+            return std::find(codes.begin(), codes.end(), code) != codes.end();
+        };
+        QString hint;
+        if (has(isc_already_opened))
+            hint = QStringLiteral(
+                "A database in use by another program can be read through a "
+                "server: name it with --server or in the Server field.");
+        else if (has(isc_transliteration_failed) && !params.pathBytes.isEmpty() &&
+                 QString::fromLocal8Bit(params.pathBytes).toLocal8Bit() != params.pathBytes)
+            hint = QStringLiteral(
+                "The file name is not valid in the system's character set, "
+                "and the Firebird engine opens no such name: rename the file.");
+        if (hint.isEmpty()) throw;
+        throw FirebirdError(e.message() + QLatin1Char('\n') + hint, codes);
+    }
+}
+
+void FirebirdConnection::attachAs(const ConnectionParams& params) {
     detach();
     auto impl = std::make_unique<Impl>();
     impl->codec = std::make_unique<TextCodec>(EncodingForCharset(params.charset));
@@ -359,9 +391,13 @@ void FirebirdConnection::attach(const ConnectionParams& params) {
         if (!params.charset.isEmpty())
             dpb->insertString(&status, isc_dpb_lc_ctype, params.charset.toUtf8().constData());
         dpb->insertInt(&status, isc_dpb_sql_dialect, params.dialect);
+        if (params.connectTimeout > 0)
+            dpb->insertInt(&status, isc_dpb_connect_timeout, params.connectTimeout);
         // An empty server opens the file in-process; otherwise "server:path" over TCP.
+        const QByteArray path =
+            params.pathBytes.isEmpty() ? QFile::encodeName(params.path()) : params.pathBytes;
         const QByteArray target =
-            (params.server().isEmpty() ? params.path() : params.database).toLocal8Bit();
+            params.server().isEmpty() ? path : params.server().toLocal8Bit() + ':' + path;
         IProvider* provider = master()->getDispatcher();
         try {
             impl->attachment =

@@ -38,6 +38,7 @@ public:
     FirebirdConnection& operator=(const FirebirdConnection&) = delete;
 
     // Detaches an open attachment first, then attaches with params; throws FirebirdError.
+    // A file the embedded engine of another process holds gets a line naming the way round.
     void attach(const ConnectionParams& params);
     void detach();
     bool isOpen() const;
@@ -53,6 +54,7 @@ public:
                            unsigned dialect = 0);
 
 private:
+    void attachAs(const ConnectionParams& params);
     QueryResult run(const QString& sql, const QStringList& params, unsigned dialect,
                     size_t maxRows);
 

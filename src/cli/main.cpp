@@ -3,6 +3,7 @@
 #include "catalog/ClientVersion.h"
 #include "catalog/ConnectionParams.h"
 #include "catalog/ObjectCatalog.h"
+#include "catalog/Termination.h"
 #include "common/Error.h"
 #include "generate/HtmlFrame.h"
 #include "generate/InterfaceCode.h"
@@ -173,6 +174,8 @@ void List(session::DocumentationSession& doc) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    catalog::ProtectSecrets();  // ISC_PASSWORD is in memory from the start
+    catalog::EndOnTerminationSignals();
     QCoreApplication app(argc, argv);
     Options o;
     try {

@@ -125,6 +125,43 @@ TEST(CliFaults, InputFilesThatCannotBeReadFailAtOnce) {
     }
 }
 
+// SIGINT and SIGTERM end a run that waits on a server (the client library takes both
+// signals for itself): exit 130 or 143, the previous files as they were.
+TEST(CliFaults, TerminationSignalsEndAWaitingRun) {
+    SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    struct Case {
+        const char* name;
+        int signal;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {"SIGINT", SIGINT, 130},
+        {"SIGTERM", SIGTERM, 143},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir out;
+        WritePrevious(QDir(out.path()));
+        QProcess p;
+        p.start(QStringLiteral(VELLORAN_DOC_PATH),
+                {"--server", silent.server(), "--database", "/nowhere/x.fdb", "--all", "--output",
+                 out.path()});
+        ASSERT_TRUE(p.waitForStarted());
+        EXPECT_FALSE(p.waitForFinished(1500)) << "did not wait for the server";
+        ::kill(static_cast<pid_t>(p.processId()), c.signal);
+        QElapsedTimer timer;
+        timer.start();
+        const bool ended = p.waitForFinished(10000);
+        if (!ended) p.kill();
+        EXPECT_TRUE(ended) << "still running 10 s after the signal";
+        p.waitForFinished();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.exitCode);
+        ExpectPrevious(QDir(out.path()));
+    }
+}
+
 // Output files that cannot be written fail the run with the system's reason and leave the
 // files of an earlier run byte for byte, with no temporary file left behind.
 TEST(CliFaults, FailedWritesKeepThePreviousFiles) {

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace velloran::catalog {
+
+// Makes SIGINT, SIGTERM and SIGHUP end the process at once, also while a query, an attachment
+// or a read blocks and after the Firebird client library installed its own handlers for them
+// (which let the process run on): a watcher thread exits with 128 + the signal's number.
+// Output files are written through temporary files renamed at the end, so the files of an
+// earlier run stay as they were. Call once, early in main.
+void EndOnTerminationSignals();
+
+// Puts the handlers of EndOnTerminationSignals back; the client library replaces them when it
+// attaches a database. Does nothing when they were never installed.
+void ReclaimTerminationSignals();
+
+// Marks the process as not dumpable: no core file and no other process of the user can read
+// a password from its memory. Call before a password is read.
+void ProtectSecrets();
+
+}  // namespace velloran::catalog

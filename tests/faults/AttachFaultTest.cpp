@@ -1,0 +1,160 @@
+#include "FaultSupport.h"
+#include "catalog/FirebirdConnection.h"
+#include "catalog/Metadata.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <clocale>
+#include <filesystem>
+#include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace velloran;
+using namespace velloran::testing;
+
+namespace {
+
+const QString kSample = QStringLiteral(VELLORAN_TESTDATA_DIR "/employee.fdb");
+
+// A port that takes connections (the system completes them) and never answers.
+class SilentPort {
+public:
+    SilentPort() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_fd, 16) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentPort() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
+catalog::ConnectionParams Local(const QString& path) {
+    return catalog::SetConnectionParams(catalog::DatabaseString(QString(), path),
+                                        QStringLiteral("SYSDBA"), 3, QStringLiteral("NONE"),
+                                        QStringLiteral("unused"));
+}
+
+QString AttachError(const catalog::ConnectionParams& params) {
+    catalog::FirebirdConnection db;
+    try {
+        db.attach(params);
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("no error");
+}
+
+}  // namespace
+
+// A server that takes the connection but never answers fails the attachment after the
+// connect timeout (15 seconds unless set), not after minutes.
+TEST(AttachFaults, SilentServerTimesOut) {
+    SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    struct Case {
+        const char* name;
+        int timeout;
+        qint64 limitMs;
+    };
+    const std::vector<Case> cases = {
+        {"two seconds", 2, 10000},
+        {"the default", catalog::kDefaultConnectTimeout, 30000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        catalog::ConnectionParams params = catalog::SetConnectionParams(
+            catalog::DatabaseString(QStringLiteral("127.0.0.1/%1").arg(silent.port()),
+                                    QStringLiteral("/nowhere/x.fdb")),
+            QStringLiteral("SYSDBA"), 3, QStringLiteral("NONE"), QStringLiteral("x"));
+        if (c.timeout != catalog::kDefaultConnectTimeout) params.connectTimeout = c.timeout;
+        QElapsedTimer timer;
+        timer.start();
+        const QString error = AttachError(params);
+        EXPECT_NE(error, QStringLiteral("no error"));
+        EXPECT_LT(timer.elapsed(), c.limitMs) << error.toStdString();
+        EXPECT_GE(timer.elapsed(), c.timeout * 1000 - 500) << error.toStdString();
+    }
+}
+
+// A file name reaches the engine in the user's bytes: a name in UTF-8 opens, and a name that
+// is not valid text is not turned into another name (the engine, which takes names in the
+// system's character set, refuses it; the message says why).
+TEST(AttachFaults, FileNameInTheUsersBytes) {
+    // The engine reads names in the C library's character set, as a program that set its locale
+    // from a UTF-8 environment has it (the programs do, through Qt).
+    struct Utf8Locale {
+        std::string saved = ::setlocale(LC_CTYPE, nullptr);
+        Utf8Locale() { ::setlocale(LC_CTYPE, "C.UTF-8"); }
+        ~Utf8Locale() { ::setlocale(LC_CTYPE, saved.c_str()); }
+    } utf8;
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QString error;  // empty: attaches
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8", "/caf\xC3\xA9.fdb", ""},
+        {"Latin-1", "/caf\xE9.fdb",
+         "Invalid connection string\nCannot transliterate character between character sets\n"
+         "Invalid or incomplete multibyte or wide character\nThe file name is not valid in the "
+         "system's character set, and the Firebird engine opens no such name: rename the file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray name = folder + c.file;
+        std::filesystem::copy_file(QFile::encodeName(kSample).toStdString(), name.toStdString());
+        catalog::ConnectionParams params = Local(QString::fromLocal8Bit(name));
+        params.pathBytes = name;
+        EXPECT_EQ(AttachError(params), c.error.isEmpty() ? QStringLiteral("no error") : c.error);
+    }
+}
+
+// A database file that another program's embedded engine holds: the engine's message and one
+// line on reading it through a server.
+TEST(AttachFaults, FileHeldByAnotherProgramNamesTheServer) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("held.fdb"));
+    ASSERT_TRUE(QFile::copy(kSample, path));
+    QProcess holder;
+    holder.start(QStringLiteral("isql-fb"),
+                 {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("select 'attached' from rdb$database;\n");
+    for (int i = 0; i < 100 && !holder.readAllStandardOutput().contains("attached"); ++i)
+        holder.waitForReadyRead(200);
+
+    const QString error = AttachError(Local(path));
+    EXPECT_TRUE(error.contains(QStringLiteral("Database already opened with engine instance")))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(
+        QStringLiteral("\nA database in use by another program can be read through a server: "
+                       "name it with --server or in the Server field.")))
+        << error.toStdString();
+
+    holder.closeWriteChannel();
+    holder.waitForFinished(10000);
+}
