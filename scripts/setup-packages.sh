@@ -9,7 +9,7 @@ PACKAGES=(
   libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   firebird3.0-examples firebird3.0-server
-  libqt6svg6 python3 xvfb xauth time
+  libqt6svg6 python3 xvfb xauth time strace
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QIcon>
 #include <QStyleFactory>
+#include <cstdio>
+#include <exception>
+#include <new>
 
 int main(int argc, char** argv) {
     velloran::catalog::ProtectSecrets();  // the stored password is read at start
@@ -21,7 +24,15 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/velloran.svg")));
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(style);
-    velloran::app::MainWindow window;
-    window.show();
-    return app.exec();
+    // The window shows its own failures; whatever escapes it still ends with a message.
+    try {
+        velloran::app::MainWindow window;
+        window.show();
+        return app.exec();
+    } catch (const std::bad_alloc&) {
+        std::fputs("velloran: Not enough memory.\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velloran: %s\n", e.what());
+    }
+    return 1;
 }

@@ -14,9 +14,14 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -29,6 +34,8 @@ enum class Mode { None, Info, List, All, Checked, Objects };
 
 struct Options {
     QString database, server, descriptions, css, output;
+    QByteArray databaseBytes;  // as given, for the engine
+    int connectTimeout = catalog::kDefaultConnectTimeout;
     QString user;
     QString charset = QStringLiteral("UTF8");
     QString dialect = QStringLiteral("3");
@@ -51,18 +58,41 @@ void SetMode(Options& o, Mode m) {
     o.mode = m;
 }
 
-Options Parse(const QStringList& args) {
+// A whole number of seconds from 0 to 3600.
+int ParseSeconds(const QString& text) {
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || seconds < 0 || seconds > 3600)
+        throw UsageError{QStringLiteral("--connect-timeout must be 0 to 3600 seconds")};
+    return seconds;
+}
+
+// The arguments as given: bytes, so that a file name reaches the engine unchanged.
+Options Parse(const std::vector<QByteArray>& raw) {
     Options o;
     o.user = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
+    QStringList seen;
+    const int count = static_cast<int>(raw.size());
+    for (int i = 1; i < count; ++i) {
+        const QString a = QString::fromLocal8Bit(raw[size_t(i)]);
+        if (a != QLatin1String("--object") && a.startsWith(QLatin1String("--"))) {
+            if (seen.contains(a)) throw UsageError{a + QStringLiteral(" given twice")};
+            seen << a;
+        }
+        // An option in the place of the value means the value is missing.
         auto next = [&]() -> QString {
-            if (i + 1 >= args.size()) throw UsageError{a + QStringLiteral(" needs a value")};
-            return args[++i];
+            if (i + 1 >= count || raw[size_t(i + 1)].startsWith("--"))
+                throw UsageError{a + (a == QLatin1String("--object")
+                                          ? QStringLiteral(" needs a name")
+                                          : QStringLiteral(" needs a value"))};
+            return QString::fromLocal8Bit(raw[size_t(++i)]);
         };
-        if (a == "--database")
+        if (a == "--database") {
             o.database = next();
-        else if (a == "--server")
+            o.databaseBytes = raw[size_t(i)];
+        } else if (a == "--connect-timeout") {
+            o.connectTimeout = ParseSeconds(next());
+        } else if (a == "--server")
             o.server = next();
         else if (a == "--user")
             o.user = next();
@@ -136,14 +166,16 @@ int Document(const Options& o, session::DocumentationSession& doc) {
 
     doc.refresh(o.descriptions);
     if (o.mode == Mode::All) doc.selectAll();
-    if (o.mode == Mode::Objects) {
-        for (const QString& name : doc.selectNamed(o.objects))
-            PrintErr(QStringLiteral("velloran-doc: no object named %1").arg(name));
-    }
+    QStringList unknown;
+    if (o.mode == Mode::Objects) unknown = doc.selectNamed(o.objects);
+    for (const QString& name : unknown)
+        PrintErr(QStringLiteral("velloran-doc: No object named %1.").arg(name));
     if (doc.checkedObjectCount() == 0) {
         PrintErr(QStringLiteral("Nothing to do. No object checked."));
         return 1;
     }
+    // A name that matches nothing is a mistake: no document of the others alone.
+    if (!unknown.isEmpty()) return 1;
 
     generate::Progress progress;
     if (isatty(fileno(stderr))) {
@@ -152,8 +184,11 @@ int Document(const Options& o, session::DocumentationSession& doc) {
             if (done == total) std::fputc('\n', stderr);
         };
     }
-    if (!QDir().mkpath(o.output))
-        throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(o.output));
+    std::error_code folderError;
+    std::filesystem::create_directories(QFile::encodeName(o.output).toStdString(), folderError);
+    if (folderError)
+        throw Error(QStringLiteral("Cannot create folder \"%1\". %2.")
+                        .arg(o.output, QString::fromLocal8Bit(folderError.message())));
     QString base = generate::DatabaseFileBase(o.database);
     if (base.isEmpty()) base = QStringLiteral("database");
     // The texts go to the files as the run goes, so memory holds one object's lines.
@@ -179,7 +214,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Options o;
     try {
-        o = Parse(app.arguments());
+        o = Parse(std::vector<QByteArray>(argv, argv + argc));
     } catch (const UsageError& e) {
         if (!e.message.isEmpty()) PrintErr(QStringLiteral("velloran-doc: ") + e.message);
         std::fputs(kUsage, stderr);
@@ -198,10 +233,13 @@ int main(int argc, char** argv) {
         const QByteArray envPassword = qgetenv("ISC_PASSWORD");
         const QString password = envPassword.isEmpty() ? catalog::DefaultPassword()
                                                        : QString::fromLocal8Bit(envPassword);
+        catalog::ConnectionParams params =
+            catalog::SetConnectionParams(catalog::DatabaseString(o.server, o.database), o.user,
+                                         catalog::DialectFromText(o.dialect), o.charset, password);
+        params.pathBytes = o.databaseBytes;
+        params.connectTimeout = o.connectTimeout;
         session::DocumentationSession doc;
-        doc.connect(catalog::SetConnectionParams(catalog::DatabaseString(o.server, o.database),
-                                                 o.user, catalog::DialectFromText(o.dialect),
-                                                 o.charset, password));
+        doc.connect(params);
         switch (o.mode) {
             case Mode::Info:
                 PrintOut(catalog::FormatDatabaseInfo(catalog::ReadDatabaseInfo(doc.connection()))
@@ -215,6 +253,8 @@ int main(int argc, char** argv) {
         }
     } catch (const Error& e) {
         PrintErr(QStringLiteral("velloran-doc: ") + e.message());
+    } catch (const std::bad_alloc&) {
+        PrintErr(QStringLiteral("velloran-doc: Not enough memory."));
     } catch (const std::exception& e) {
         PrintErr(QStringLiteral("velloran-doc: ") + QString::fromLocal8Bit(e.what()));
     }

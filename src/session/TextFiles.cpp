@@ -3,8 +3,13 @@
 #include "common/Error.h"
 #include "descriptions/RegularFile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
+
+#include <unistd.h>
 
 namespace velloran::session {
 
@@ -37,6 +42,7 @@ public:
     void commit() {
         if (!m_file.commit()) fail();
     }
+    QString fileName() const { return m_file.fileName(); }
 
 private:
     // The reason is read before the file is dropped, which clears it. A short write leaves
@@ -84,8 +90,69 @@ void FileSetSink::flush() {
     }
 }
 
+namespace {
+
+// A second name for the file at path (a hard link beside it), or empty when there is no
+// file or no link can be made.
+QString KeepPrevious(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink()) return QString();
+    const QString name =
+        info.dir().filePath(QStringLiteral(".%1.%2.previous").arg(info.fileName()).arg(::getpid()));
+    const QByteArray link = QFile::encodeName(name);
+    ::unlink(link.constData());  // left by a killed run with the same process number
+    return ::link(QFile::encodeName(path).constData(), link.constData()) == 0 ? name : QString();
+}
+
+// Puts the previous file back under its name (none before: removes the new one).
+bool Restore(const QString& target, const QString& previous) {
+    const QByteArray to = QFile::encodeName(target);
+    if (previous.isEmpty()) return ::unlink(to.constData()) == 0;
+    return ::rename(QFile::encodeName(previous).constData(), to.constData()) == 0;
+}
+
+}  // namespace
+
+// The files are replaced as a set: each previous file gets a second name first, so that when
+// a rename fails the files already replaced get their previous text back. Where that fails
+// too, the message names the files replaced and where their previous texts are.
 void FileSetSink::commit() {
-    for (auto& target : m_files) target->file.commit();
+    std::vector<QString> previous;  // second name of each previous file; empty: none
+    for (const auto& target : m_files) previous.push_back(KeepPrevious(target->file.fileName()));
+    size_t failed = m_files.size();
+    QString message;
+    for (size_t i = 0; i < m_files.size() && failed == m_files.size(); ++i) {
+        try {
+            m_files[i]->file.commit();
+        } catch (const Error& e) {
+            failed = i;
+            message = e.message();
+        }
+    }
+    QStringList replaced, kept, saved;
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        const QString target = m_files[i]->file.fileName();
+        const bool restored =
+            i >= failed || failed == m_files.size() || Restore(target, previous[i]);
+        if (failed < m_files.size()) (restored ? kept : replaced) << QFileInfo(target).fileName();
+        if (previous[i].isEmpty()) continue;
+        if (restored)
+            QFile::remove(previous[i]);
+        else
+            saved << QFileInfo(previous[i]).fileName();
+    }
+    if (failed == m_files.size()) return;
+    if (!message.endsWith(QLatin1Char('.'))) message += QLatin1Char('.');
+    if (replaced.isEmpty()) {
+        message += QStringLiteral(" The previous files were kept.");
+    } else {
+        message += QStringLiteral(" Replaced: %1. Kept as before: %2.")
+                       .arg(replaced.join(QStringLiteral(", ")), kept.join(QStringLiteral(", ")));
+    }
+    if (!saved.isEmpty())
+        message += QStringLiteral(" The previous texts of the replaced files are in %1.")
+                       .arg(saved.join(QStringLiteral(", ")));
+    throw Error(message);
 }
 
 }  // namespace velloran::session

@@ -25,6 +25,8 @@ void WriteTextFile(const QString& path, const QStringList& lines);
 // FileSetSink streams the four texts of a run to BASE.html, BASE.ini, BASE.sql and
 // BASE.pas in dir, each through a temporary file that replaces the old file only at
 // commit(). Memory holds one object's lines; a run that fails leaves the old files.
+// commit() replaces the four as a set: when one cannot be put in place, the ones already
+// replaced get their previous text back, or the message says which were replaced.
 class FileSetSink final : public generate::OutputSink {
 public:
     FileSetSink(const QDir& dir, const QString& base);

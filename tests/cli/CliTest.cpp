@@ -131,6 +131,27 @@ TEST(Cli, ExitStatuses) {
          1,
          "Nothing to do. No object checked."},
         {"missing database", {"--database", "/nonexistent/x.fdb", "--info"}, 1, "I/O error"},
+        {"an object name that matches nothing beside one that matches",
+         {"--database", kSample, "--object", "EMPLOYEE", "--object", "NO_SUCH", "--output",
+          out.path()},
+         1,
+         "velloran-doc: No object named NO_SUCH.\n"},
+        {"an option given twice",
+         {"--database", kSample, "--database", kSample, "--info"},
+         2,
+         "velloran-doc: --database given twice\n"},
+        {"a mode given twice",
+         {"--database", kSample, "--info", "--info"},
+         2,
+         "--info given twice"},
+        {"--object without a name",
+         {"--database", kSample, "--object", "--output", out.path()},
+         2,
+         "velloran-doc: --object needs a name\n"},
+        {"a connect timeout that is no number",
+         {"--database", kSample, "--connect-timeout", "soon", "--info"},
+         2,
+         "--connect-timeout must be 0 to 3600 seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +179,8 @@ TEST(Cli, UnwritableOutputFailsAndKeepsTheOldFiles) {
     const CliRun r =
         VelloranDoc({"--database", kSample, "--all", "--output", out.filePath("file/sub")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("Cannot create folder")) << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("velloran-doc: Cannot create folder \"%1\". Not a directory.\n")
+                         .arg(out.filePath("file/sub")));
 
     // An existing output file that cannot be replaced stays as it was.
     QDir(out.path()).mkdir("ro");

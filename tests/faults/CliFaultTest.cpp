@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
@@ -15,6 +17,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,6 +162,149 @@ TEST(CliFaults, TerminationSignalsEndAWaitingRun) {
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), c.exitCode);
         ExpectPrevious(QDir(out.path()));
+    }
+}
+
+// A server that takes the connection and never answers fails the run after --connect-timeout.
+TEST(CliFaults, SilentServerFailsAfterTheConnectTimeout) {
+    SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    QElapsedTimer timer;
+    timer.start();
+    const CliRun r = VelloranDoc({"--server", silent.server(), "--database", "/nowhere/x.fdb",
+                                  "--connect-timeout", "2", "--info"});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_GE(timer.elapsed(), 1500);
+    EXPECT_LT(timer.elapsed(), 10000);
+}
+
+// When memory runs out (here: a limit on the address space and a large descriptions file),
+// the run ends with a message and exit 1, not an abort with a core dump.
+TEST(CliFaults, MemoryRunningOutEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+#endif
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.ini"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(250 << 20));  // sparse, under the size limit
+    }
+    QProcess p;
+    p.setChildProcessModifier([] {
+        const rlimit limit{512 << 20, 512 << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    p.start(QStringLiteral(VELLORAN_DOC_PATH),
+            {"--database", kSample, "--charset", "NONE", "--all", "--descriptions", big, "--output",
+             dir.filePath(QStringLiteral("out"))});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+              QStringLiteral("velloran-doc: Not enough memory.\n"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("out/employee.html"))));
+}
+
+// A database file name that is not valid text reaches the engine as given: the message is
+// the engine's about the name, not a missing file of another name.
+TEST(CliFaults, DatabaseNameInTheUsersBytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(kSample, dir.filePath(QStringLiteral("employee.fdb"))));
+    struct Case {
+        const char* name;
+        const char* file;  // printf format of the name
+        int exitCode;
+        QString stderrHas;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8", "caf\\303\\251.fdb", 0, ""},
+        {"Latin-1", "caf\\351.fdb", 1,
+         "The file name is not valid in the system's character set, and the Firebird engine "
+         "opens no such name: rename the file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        // The shell passes the name's bytes; a QString argument could not carry them.
+        p.start(QStringLiteral("/bin/sh"),
+                {"-c",
+                 QStringLiteral("name=\"$(printf '%1')\"; cp employee.fdb \"$name\" && "
+                                "exec \"$0\" --database \"$PWD/$name\" --info")
+                     .arg(QLatin1String(c.file)),
+                 QStringLiteral(VELLORAN_DOC_PATH)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), c.exitCode) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.stderrHas)) << err.toStdString();
+        EXPECT_FALSE(err.contains(QChar(0xFFFD))) << err.toStdString();
+    }
+}
+
+struct RenameFailure {
+    const char* name;
+    const char* inject;  // strace's fault injection
+    QString outcome;     // the end of the message
+    QStringList replaced;
+};
+
+// The four files are replaced as a set: when a rename fails, the files already replaced get
+// their previous text back; when that fails too, the message names what was replaced.
+TEST(CliFaults, OutputFilesAreReplacedAsASet) {
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "strace is not installed";
+        GTEST_SKIP() << "strace is not installed";
+    }
+    const std::vector<RenameFailure> cases = {
+        {"the third rename fails",
+         "rename:error=EIO:when=3",
+         "Input/output error. The previous files were kept.",
+         {}},
+        {"the third and every later rename fail",
+         "rename:error=EIO:when=3+",
+         "Input/output error. Replaced: employee.html, employee.ini. Kept as before: employee.sql, "
+         "employee.pas.",
+         {"employee.html", "employee.ini"}},
+    };
+    for (const RenameFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir out;
+        WritePrevious(QDir(out.path()));
+        QProcess p;
+        p.start(QStringLiteral("strace"), {"-f", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                                           QStringLiteral("inject=%1").arg(QLatin1String(c.inject)),
+                                           QStringLiteral(VELLORAN_DOC_PATH), "--database", kSample,
+                                           "--charset", "NONE", "--all", "--output", out.path()});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.startsWith(
+            QStringLiteral("velloran-doc: Cannot write file \"%1\". %2")
+                .arg(QDir(out.path()).filePath(QStringLiteral("employee.sql")), c.outcome)))
+            << err.toStdString();
+        for (const QString& name : kOutputNames) {
+            if (c.replaced.contains(name))
+                EXPECT_NE(ReadBytes(QDir(out.path()).filePath(name)), "previous " + name.toUtf8())
+                    << name.toStdString();
+            else
+                EXPECT_EQ(ReadBytes(QDir(out.path()).filePath(name)), "previous " + name.toUtf8())
+                    << name.toStdString();
+        }
+        // A replaced file's previous text stays beside it under a hidden name the message gives.
+        const QStringList saved =
+            QDir(out.path()).entryList({".*.previous"}, QDir::Files | QDir::Hidden);
+        EXPECT_EQ(saved.size(), c.replaced.size());
+        for (const QString& name : saved) {
+            EXPECT_TRUE(err.contains(name)) << name.toStdString();
+            const QString original = name.section(QLatin1Char('.'), 1, 2);
+            EXPECT_EQ(ReadBytes(QDir(out.path()).filePath(name)), "previous " + original.toUtf8());
+        }
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::System), kOutputNames);
     }
 }
 
