@@ -71,6 +71,14 @@ private:
     quint16 m_port = 0;
 };
 
+// A copy of the sample of the test's own: the embedded engine holds a file for one process
+// at a time, and these runs are long (strace, a large read) beside tests run in parallel.
+QString OwnSample(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("employee.fdb"));
+    if (!QFileInfo::exists(path)) QFile::copy(kSample, path);
+    return path;
+}
+
 const QStringList kOutputNames = {"employee.html", "employee.ini", "employee.pas", "employee.sql"};
 
 void WritePrevious(const QDir& dir) {
@@ -119,8 +127,8 @@ TEST(CliFaults, InputFilesThatCannotBeReadFailAtOnce) {
         WritePrevious(QDir(out.path()));
         QElapsedTimer timer;
         timer.start();
-        const CliRun r = VelloranDoc({"--database", kSample, "--charset", "NONE", "--all", c.option,
-                                      c.path, "--output", out.path()});
+        const CliRun r = VelloranDoc({"--database", OwnSample(dir), "--charset", "NONE", "--all",
+                                      c.option, c.path, "--output", out.path()});
         EXPECT_LT(timer.elapsed(), 30000);
         EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
         EXPECT_EQ(r.err.trimmed(), QStringLiteral("velloran-doc: ") + c.message.arg(c.path));
@@ -197,8 +205,8 @@ TEST(CliFaults, MemoryRunningOutEndsWithAMessage) {
         ::setrlimit(RLIMIT_AS, &limit);
     });
     p.start(QStringLiteral(VELLORAN_DOC_PATH),
-            {"--database", kSample, "--charset", "NONE", "--all", "--descriptions", big, "--output",
-             dir.filePath(QStringLiteral("out"))});
+            {"--database", OwnSample(dir), "--charset", "NONE", "--all", "--descriptions", big,
+             "--output", dir.filePath(QStringLiteral("out"))});
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 1);
@@ -271,15 +279,17 @@ TEST(CliFaults, OutputFilesAreReplacedAsASet) {
          "employee.pas.",
          {"employee.html", "employee.ini"}},
     };
+    QTemporaryDir own;
     for (const RenameFailure& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir out;
         WritePrevious(QDir(out.path()));
         QProcess p;
-        p.start(QStringLiteral("strace"), {"-f", "-o", "/dev/null", "-e", "trace=rename", "-e",
-                                           QStringLiteral("inject=%1").arg(QLatin1String(c.inject)),
-                                           QStringLiteral(VELLORAN_DOC_PATH), "--database", kSample,
-                                           "--charset", "NONE", "--all", "--output", out.path()});
+        p.start(QStringLiteral("strace"),
+                {"-f", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                 QStringLiteral("inject=%1").arg(QLatin1String(c.inject)),
+                 QStringLiteral(VELLORAN_DOC_PATH), "--database", OwnSample(own), "--charset",
+                 "NONE", "--all", "--output", out.path()});
         ASSERT_TRUE(p.waitForFinished(120000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
