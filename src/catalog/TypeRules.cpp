@@ -1,31 +1,11 @@
 #include "catalog/TypeRules.h"
 
+#include "catalog/FieldTypes.h"
+
 namespace velloran::catalog {
 
 namespace {
 
-// RDB$FIELD_TYPE codes.
-enum FieldType {
-    kSmallint = 7,
-    kInteger = 8,
-    kQuad = 9,
-    kFloat = 10,
-    kDFloat = 11,
-    kDate = 12,
-    kTime = 13,
-    kChar = 14,
-    kInt64 = 16,
-    kBoolean = 17,
-    kBooleanAlt = 23,
-    kDouble = 27,
-    kTimestamp = 35,
-    kVarchar = 37,
-    kCstring = 40,
-    kBlobId = 45,
-    kBlob = 261,
-};
-
-constexpr int kTextBlobSubType = 1;
 constexpr int kNoneCharsetId = 0;
 constexpr int kOctetsCharsetId = 1;
 constexpr int kUnicodeFssCharsetId = 3;
@@ -55,6 +35,12 @@ DataType StringType(int charsetId) {
     }
 }
 
+// An INT128 column declared NUMERIC or DECIMAL (precision 19 to 38) records how in its
+// sub type; a plain INT128 has neither sub type nor scale.
+bool IsDeclaredExact(const FieldInfo& field) {
+    return field.subType == kSubTypeNumeric || field.subType == kSubTypeDecimal || field.scale < 0;
+}
+
 bool IsUnicodeConnection(const QString& charset) {
     return charset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0 ||
            charset.compare(QLatin1String("UNICODE_FSS"), Qt::CaseInsensitive) == 0;
@@ -65,35 +51,46 @@ bool IsUnicodeConnection(const QString& charset) {
 DataType DataTypeOf(const FieldInfo& field, const QString& connectionCharset) {
     if (IsBooleanDomain(field)) return dtBoolean;
     switch (field.fieldType) {
-        case kSmallint:
+        case kFieldSmallint:
             return ScaledSmallType(field.scale, dtInt16);
-        case kInteger:
+        case kFieldInteger:
             return ScaledSmallType(field.scale, dtInt32);
-        case kQuad:
-        case kInt64:
+        case kFieldQuad:
+        case kFieldInt64:
             return field.scale >= 0 ? dtInt64 : dtFmtBCD;
-        case kFloat:
+        case kFieldFloat:
             return dtSingle;
-        case kDFloat:
-        case kDouble:
+        case kFieldDFloat:
+        case kFieldDouble:
             return dtDouble;
-        case kDate:
+        case kFieldDate:
             return dtDate;
-        case kTime:
+        case kFieldTime:
             return dtTime;
-        case kChar:
-        case kVarchar:
-        case kCstring:
+        case kFieldChar:
+        case kFieldVarchar:
+        case kFieldCstring:
             return StringType(field.charsetId);
-        case kBoolean:
-        case kBooleanAlt:
+        case kFieldBooleanInterBase:
+        case kFieldBoolean:
             return dtBoolean;
-        case kTimestamp:
+        case kFieldTimestamp:
+        case kFieldTimestampTz:
             return dtDateTimeStamp;
-        case kBlobId:
+        case kFieldTimeTz:
+            return dtTime;
+        // Wider than any Pascal type: read as double like the other NUMERIC/DECIMAL
+        // types, but with the type text left as it is (it carries its own precision).
+        case kFieldDecFloat16:
+        case kFieldDecFloat34:
+            return dtExtended;
+        // dtBCD: tables and procedures both show its precision and scale.
+        case kFieldInt128:
+            return IsDeclaredExact(field) ? dtBCD : dtExtended;
+        case kFieldBlobId:
             return dtBlob;
-        case kBlob:
-            if (field.subType != kTextBlobSubType) return dtBlob;
+        case kFieldBlob:
+            if (field.subType != kSubTypeText) return dtBlob;
             return IsUnicodeConnection(connectionCharset) ? dtWideMemo : dtMemo;
         default:
             return dtUnknown;
@@ -107,58 +104,79 @@ QString TypeNameOf(const FieldInfo& field, bool forColumn) {
     } else {
         const bool scaled = field.scale < 0;
         switch (field.fieldType) {
-            case kSmallint:
+            case kFieldSmallint:
                 name = scaled ? QStringLiteral("DECIMAL") : QStringLiteral("SMALLINT");
                 break;
-            case kInteger:
+            case kFieldInteger:
                 name = scaled ? QStringLiteral("DECIMAL") : QStringLiteral("INTEGER");
                 break;
-            case kQuad:
+            case kFieldQuad:
                 name = scaled ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC");
                 break;
-            case kFloat:
+            case kFieldFloat:
                 name = QStringLiteral("FLOAT");
                 break;
-            case kDFloat:
-            case kDouble:
+            case kFieldDFloat:
+            case kFieldDouble:
                 name = QStringLiteral("DOUBLE PRECISION");
                 break;
-            case kDate:
+            case kFieldDate:
                 name = QStringLiteral("DATE");
                 break;
-            case kTime:
+            case kFieldTime:
                 name = QStringLiteral("TIME");
                 break;
-            case kChar:
+            case kFieldChar:
                 name = QStringLiteral("CHAR");
                 break;
             // Also for a BIGINT: the 64-bit type is named NUMERIC whatever its scale.
-            case kInt64:
+            case kFieldInt64:
                 name = QStringLiteral("NUMERIC");
                 break;
-            case kBoolean:
-            case kBooleanAlt:
+            case kFieldBooleanInterBase:
+            case kFieldBoolean:
                 name = QStringLiteral("BOOLEAN");
                 break;
-            case kTimestamp:
+            case kFieldTimestamp:
                 name = QStringLiteral("TIMESTAMP");
                 break;
-            case kVarchar:
-            case kCstring:
+            case kFieldTimeTz:
+                name = QStringLiteral("TIME WITH TIME ZONE");
+                break;
+            case kFieldTimestampTz:
+                name = QStringLiteral("TIMESTAMP WITH TIME ZONE");
+                break;
+            case kFieldDecFloat16:
+                name = QStringLiteral("DECFLOAT(16)");
+                break;
+            case kFieldDecFloat34:
+                name = QStringLiteral("DECFLOAT(34)");
+                break;
+            case kFieldInt128:
+                if (!IsDeclaredExact(field))
+                    name = QStringLiteral("INT128");
+                else
+                    name = field.subType == kSubTypeDecimal ? QStringLiteral("DECIMAL")
+                                                            : QStringLiteral("NUMERIC");
+                break;
+            case kFieldVarchar:
+            case kFieldCstring:
                 name = QStringLiteral("VARCHAR");
                 break;
-            case kBlobId:
+            case kFieldBlobId:
                 name = QStringLiteral("BLOB");
                 break;
-            case kBlob:
+            case kFieldBlob:
                 name = QStringLiteral("BLOB SUB_TYPE %1").arg(field.subType);
                 break;
             default:
                 break;
         }
     }
-    if (forColumn && field.identityType >= 1)
+    if (forColumn && field.identityType >= kIdentityByDefault)
         name += QLatin1String(" GENERATED BY DEFAULT AS IDENTITY");
+    else if (forColumn && field.identityType == kIdentityAlways)
+        name += QLatin1String(" GENERATED ALWAYS AS IDENTITY");
     return name;
 }
 

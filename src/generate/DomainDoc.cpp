@@ -1,5 +1,6 @@
 #include "generate/DomainDoc.h"
 
+#include "catalog/FieldTypes.h"
 #include "catalog/Metadata.h"
 #include "descriptions/Markup.h"
 #include "generate/DocContext.h"
@@ -9,7 +10,7 @@ namespace velloran::generate {
 
 void DocumentDomain(const DocContext& ctx, const QString& name, Outputs& out) {
     const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl, name);
-    AddDomainHeader(out.html, name, descriptions::FormatDescription(d),
+    AddDomainHeader(out.html, HtmlName(name), descriptions::FormatDescription(d),
                     FormattedValue(ctx, name, QStringLiteral("_Note")),
                     FormattedValue(ctx, name, QStringLiteral("_Scope")));
     descriptions::AddTemplateSection(out.descriptions, name, d);
@@ -66,35 +67,49 @@ void AddDomainRow(QStringList& lines, bool notNull, const QString& typeText,
 }
 
 QString DomainTypeText(const catalog::DomainRow& row) {
+    using namespace catalog;
     if (!row.found) return QString();
     switch (row.fieldType) {
-        case 7:
+        case kFieldSmallint:
             return QStringLiteral("SMALLINT");
-        case 8:
+        case kFieldInteger:
             return QStringLiteral("INTEGER");
-        case 9:
+        case kFieldQuad:
             return QStringLiteral("QUAD");
-        case 10:
+        case kFieldFloat:
             return QStringLiteral("FLOAT");
-        case 12:
+        case kFieldDate:
             return QStringLiteral("DATE");
-        case 13:
+        case kFieldTime:
             return QStringLiteral("TIME");
-        case 14:
+        case kFieldChar:
             return FormatLine(QStringLiteral("CHAR(%d)"), {QString::number(row.fieldLength)});
-        case 16:
+        case kFieldInt64:
             return QStringLiteral("BIGINT");
-        case 27:
+        case kFieldBoolean:
+            return QStringLiteral("BOOLEAN");
+        case kFieldDecFloat16:
+            return QStringLiteral("DECFLOAT(16)");
+        case kFieldDecFloat34:
+            return QStringLiteral("DECFLOAT(34)");
+        // Like BIGINT, the storage type also of NUMERIC/DECIMAL domains of its range.
+        case kFieldInt128:
+            return QStringLiteral("INT128");
+        case kFieldDouble:
             return QStringLiteral("DOUBLE PRECISION");
-        case 35:
+        case kFieldTimeTz:
+            return QStringLiteral("TIME WITH TIME ZONE");
+        case kFieldTimestampTz:
+            return QStringLiteral("TIMESTAMP WITH TIME ZONE");
+        case kFieldTimestamp:
             return QStringLiteral("TIMESTAMP");
-        case 37:
+        case kFieldVarchar:
             return FormatLine(QStringLiteral("VARCHAR(%d)"), {QString::number(row.fieldLength)});
-        case 40:
+        case kFieldCstring:
             return QStringLiteral("CSTRING");
-        case 45:
+        case kFieldBlobId:
             return QStringLiteral("BLOB_ID");
-        case 261:
+        case kFieldBlob:
             return FormatLine(QStringLiteral("BLOB SUB_TYPE %d"), {QString::number(row.subType)});
         default:
             return QString();

@@ -146,7 +146,13 @@ TEST(DomainDoc, TypeText) {
         {"blob id", Row(45), "BLOB_ID"},
         {"text blob", Row(261, 8, 1), "BLOB SUB_TYPE 1"},
         {"binary blob", Row(261, 8, 0), "BLOB SUB_TYPE 0"},
-        {"boolean of a newer server", Row(23), ""},
+        {"boolean", Row(23), "BOOLEAN"},
+        {"decfloat(16)", Row(24, 8), "DECFLOAT(16)"},
+        {"decfloat(34)", Row(25, 16), "DECFLOAT(34)"},
+        {"int128, also of numeric(38,4)", Row(26, 16), "INT128"},
+        {"time with time zone", Row(28, 8), "TIME WITH TIME ZONE"},
+        {"timestamp with time zone", Row(29, 12), "TIMESTAMP WITH TIME ZONE"},
+        {"code of no type", Row(30), ""},
         {"no row", missing, ""},
     };
     for (const Case& c : cases) {
