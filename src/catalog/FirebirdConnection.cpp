@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -18,6 +20,8 @@ namespace velloran::catalog {
 using namespace Firebird;
 
 namespace {
+
+constexpr unsigned char kOctetsCharsetId = 1;
 
 IMaster* master() {
     static IMaster* m = fb_get_master_interface();
@@ -53,6 +57,23 @@ private:
     IStatus* m_status;
     ThrowStatusWrapper m_wrapper;
 };
+
+// The built-in engine reads ODS 12 (Firebird 3); a newer file is read through its
+// own server, which the engine's message does not say.
+FirebirdError NewerStructureError(const FirebirdError& e, const QString& path) {
+    static const QRegularExpression kFound(
+        QStringLiteral("found (\\d+\\.\\d+), support (\\d+\\.\\d+)"));
+    const QRegularExpressionMatch m = kFound.match(e.message());
+    const QString found = m.hasMatch() ? m.captured(1) : QStringLiteral("unknown");
+    const QString support = m.hasMatch() ? m.captured(2) : QStringLiteral("12");
+    return FirebirdError(
+        QStringLiteral("The database file %1 has on-disk structure (ODS) %2, newer than the "
+                       "built-in Firebird 3 engine reads (ODS %3). A database of Firebird 4 or 5 "
+                       "is read through its server: give the server in the Server field "
+                       "(--server on the command line), for example localhost.")
+            .arg(path, found, support),
+        e.codes());
+}
 
 template <typename F>
 auto Guarded(F&& f) -> decltype(f()) {
@@ -200,6 +221,14 @@ QByteArray EncodingForCharset(const QString& firebirdCharset) {
     return "ISO-8859-1";
 }
 
+QString DecodeCatalogueText(const QByteArray& bytes, const QString& connectionCharset) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    const TextCodec codec(EncodingForCharset(connectionCharset));
+    return codec.decode(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
 int QueryResult::columnIndex(const QString& name) const {
     return columns.indexOf(name.toUpper());
 }
@@ -294,8 +323,14 @@ struct FirebirdConnection::Impl {
         return meta;
     }
 
-    QString readBlob(ThrowStatusWrapper* st, ISC_QUAD* id) {
-        IBlob* blob = attachment->openBlob(st, transaction, id, 0, nullptr);
+    // A binary read asks for the stored bytes: the engine converts a text blob to the
+    // connection's character set on opening, even when a cast made its column binary.
+    QVariant readBlob(ThrowStatusWrapper* st, ISC_QUAD* id, bool binary) {
+        static const unsigned char kOctetsBpb[] = {isc_bpb_version1, isc_bpb_target_interp, 1,
+                                                   kOctetsCharsetId};
+        IBlob* blob =
+            binary ? attachment->openBlob(st, transaction, id, sizeof(kOctetsBpb), kOctetsBpb)
+                   : attachment->openBlob(st, transaction, id, 0, nullptr);
         QByteArray bytes;
         char buffer[16384];
         try {
@@ -312,6 +347,7 @@ struct FirebirdConnection::Impl {
             blob->release();
             throw;
         }
+        if (binary) return bytes;
         return codec->decode(bytes.constData(), static_cast<size_t>(bytes.size()));
     }
 
@@ -319,6 +355,7 @@ struct FirebirdConnection::Impl {
                        const unsigned char* row) {
         if (*reinterpret_cast<const short*>(row + meta->getNullOffset(st, i))) return {};
         const unsigned char* data = row + meta->getOffset(st, i);
+        const bool octets = meta->getCharSet(st, i) == kOctetsCharsetId;
         switch (meta->getType(st, i) & ~1u) {
             case SQL_INT64:
                 return QVariant::fromValue<qint64>(*reinterpret_cast<const ISC_INT64*>(data));
@@ -330,15 +367,19 @@ struct FirebirdConnection::Impl {
                 size_t n = meta->getLength(st, i);
                 // CHAR values come padded with blanks; names are wanted without them.
                 while (n > 0 && data[n - 1] == ' ') --n;
+                if (octets)
+                    return QByteArray(reinterpret_cast<const char*>(data),
+                                      static_cast<qsizetype>(n));
                 return codec->decode(reinterpret_cast<const char*>(data), n);
             }
             case SQL_VARYING: {
                 const auto n = *reinterpret_cast<const unsigned short*>(data);
-                QString s = codec->decode(reinterpret_cast<const char*>(data + 2), n);
-                return s;
+                if (octets) return QByteArray(reinterpret_cast<const char*>(data + 2), n);
+                return codec->decode(reinterpret_cast<const char*>(data + 2), n);
             }
             case SQL_BLOB:
-                return readBlob(st, reinterpret_cast<ISC_QUAD*>(const_cast<unsigned char*>(data)));
+                return readBlob(st, reinterpret_cast<ISC_QUAD*>(const_cast<unsigned char*>(data)),
+                                meta->getSubType(st, i) == isc_blob_untyped);
             default:
                 return {};
         }
@@ -403,6 +444,15 @@ void FirebirdConnection::attachAs(const ConnectionParams& params) {
             impl->attachment =
                 provider->attachDatabase(&status, target.constData(), dpb->getBufferLength(&status),
                                          dpb->getBuffer(&status));
+        } catch (const FbException& e) {
+            dpb->dispose();
+            provider->release();
+            FirebirdError error = ToError(e.getStatus());
+            const auto& codes = error.codes();
+            if (params.server().isEmpty() &&
+                std::find(codes.begin(), codes.end(), isc_wrong_ods) != codes.end())
+                throw NewerStructureError(error, params.path());
+            throw error;
         } catch (...) {
             dpb->dispose();
             provider->release();

@@ -13,7 +13,8 @@ namespace velloran::catalog {
 
 // QueryResult holds every row of one executed statement. Values: NULL is an
 // invalid QVariant; integers are qint64; text (BLOB text included) is QString with
-// trailing blanks of CHAR values removed; other types arrive as their text.
+// trailing blanks of CHAR values removed; OCTETS text and binary BLOBs are
+// QByteArray; other types arrive as their text.
 struct QueryResult {
     QStringList columns;  // upper-case column aliases
     std::vector<std::vector<QVariant>> rows;
@@ -62,6 +63,13 @@ private:
     std::unique_ptr<Impl> m_impl;
     ConnectionParams m_params;
 };
+
+// Catalogue text read as bytes (see QueryResult): the catalogue stores UTF-8, which
+// is decoded here so that characters beyond the Basic Multilingual Plane survive
+// (Firebird 3's UNICODE_FSS conversion mangles them). Bytes that are not UTF-8, as
+// a connection of character set NONE may have stored, are decoded in the
+// connection's character set.
+QString DecodeCatalogueText(const QByteArray& bytes, const QString& connectionCharset);
 
 // Name of the iconv encoding that stands for a Firebird character set (NONE/OCTETS: Latin-1).
 QByteArray EncodingForCharset(const QString& firebirdCharset);

@@ -15,8 +15,9 @@ constexpr const char* kFirebird3ProbeSql =
     "select count(*) as FOUND from RDB$RELATION_FIELDS "
     "where RDB$RELATION_NAME = 'RDB$RELATION_FIELDS' and RDB$FIELD_NAME = 'RDB$IDENTITY_TYPE'";
 
-// Columns of a relation with their domains' type facts; the domain name and the
-// description come along so that the per-column lookups need no further query.
+// Columns of a relation with their domains' type facts; the domain name, the
+// description and whether the relation is a view come along so that the per-column
+// lookups and the view test need no further query.
 constexpr const char* kColumnsSql =
     "select rf.RDB$FIELD_NAME as COLUMN_NAME, rf.RDB$NULL_FLAG as NULL_FLAG,"
     " rf.RDB$FIELD_SOURCE as FIELD_SOURCE, " VELLORAN_CATALOG_TEXT("rf.RDB$DESCRIPTION",
@@ -24,9 +25,11 @@ constexpr const char* kColumnsSql =
        rf.RDB$IDENTITY_TYPE as IDENTITY_TYPE,
        f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
        f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
-       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID
+       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID,
+       case when r.RDB$VIEW_BLR is null then 0 else 1 end as IS_VIEW
 from RDB$RELATION_FIELDS rf
 left join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
+left join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME
 where rf.RDB$RELATION_NAME = ?
 order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME)";
 
@@ -37,9 +40,11 @@ select rf.RDB$FIELD_NAME as COLUMN_NAME, rf.RDB$NULL_FLAG as NULL_FLAG,
        cast(null as smallint) as IDENTITY_TYPE,
        f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
        f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
-       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID
+       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID,
+       case when r.RDB$VIEW_BLR is null then 0 else 1 end as IS_VIEW
 from RDB$RELATION_FIELDS rf
 left join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
+left join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME
 where rf.RDB$RELATION_NAME = ?
 order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME)";
 
@@ -142,21 +147,31 @@ left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE
 where p.RDB$PROCEDURE_NAME = ?
 order by 2, 3)";
 
+// A relation without columns, or one asked for before its columns were read.
+constexpr const char* kIsViewSql =
+    "select count(*) as FOUND from RDB$RELATIONS "
+    "where RDB$RELATION_NAME = ? and RDB$VIEW_BLR is not null";
+
 constexpr const char* kColumnDomainSql =
     "select RDB$FIELD_SOURCE from RDB$RELATION_FIELDS "
     "where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?";
 
 constexpr const char* kColumnDescriptionSql =
-    "select RDB$DESCRIPTION from RDB$RELATION_FIELDS "
+    "select " VELLORAN_CATALOG_TEXT("RDB$DESCRIPTION", "DESCRIPTION") " from RDB$RELATION_FIELDS "
+    "where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?";
+
+constexpr const char* kColumnDescriptionLegacySql =
+    "select RDB$DESCRIPTION as DESCRIPTION from RDB$RELATION_FIELDS "
     "where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?";
 
 // The procedure of that name outside packages, as the parameter rows list it.
 constexpr const char* kParameterDescriptionSql =
-    "select RDB$DESCRIPTION from RDB$PROCEDURE_PARAMETERS "
+    "select " VELLORAN_CATALOG_TEXT("RDB$DESCRIPTION", "DESCRIPTION")
+    " from RDB$PROCEDURE_PARAMETERS "
     "where RDB$PROCEDURE_NAME = ? and RDB$PARAMETER_NAME = ? and RDB$PACKAGE_NAME is null";
 
 constexpr const char* kParameterDescriptionLegacySql =
-    "select RDB$DESCRIPTION from RDB$PROCEDURE_PARAMETERS "
+    "select RDB$DESCRIPTION as DESCRIPTION from RDB$PROCEDURE_PARAMETERS "
     "where RDB$PROCEDURE_NAME = ? and RDB$PARAMETER_NAME = ?";
 
 // A domain's definition; an array domain gives one row per dimension.
@@ -202,9 +217,11 @@ QString NameOf(const QueryResult& result, size_t row, const char* column) {
     return name;
 }
 
-std::optional<QString> DescriptionOf(const QVariant& value) {
+std::optional<QString> DescriptionOf(const QVariant& value, const QString& connectionCharset) {
     if (!value.isValid()) return std::nullopt;
-    QString text = value.toString();
+    QString text = value.typeId() == QMetaType::QByteArray
+                       ? DecodeCatalogueText(value.toByteArray(), connectionCharset)
+                       : value.toString();
     text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
     return text;
 }
@@ -239,7 +256,9 @@ public:
         const QString charset = m_db.params().charset;
         std::vector<ColumnRow> rows;
         QHash<QString, CachedColumn> cache;
+        bool isView = false;
         for (size_t r = 0; r < result.rows.size(); ++r) {
+            isView = IntOf(result, r, "IS_VIEW") != 0;
             FieldInfo field = FieldInfoOf(result, r);
             const QVariant identity = result.value(r, QStringLiteral("IDENTITY_TYPE"));
             field.identityType = identity.isValid() ? identity.toInt() : -1;
@@ -253,15 +272,23 @@ public:
             row.precision = IntOf(result, r, "FIELD_PRECISION");
             row.scale = -field.scale;
             row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
-            cache.insert(row.name,
-                         {field.domainName,
-                          DescriptionOf(CatalogTextOf(result, r, QStringLiteral("DESCRIPTION")))});
+            cache.insert(
+                row.name,
+                {field.domainName,
+                 DescriptionOf(CatalogTextOf(result, r, QStringLiteral("DESCRIPTION")), charset)});
             rows.push_back(row);
         }
         m_cachedTable = table;
         m_cachedColumns = std::move(cache);
-        m_cacheValid = true;
+        m_cachedIsView = isView;
+        m_cacheValid = !rows.empty();
         return rows;
+    }
+
+    bool isView(const QString& relation) override {
+        if (m_cacheValid && relation == m_cachedTable) return m_cachedIsView;
+        const QueryResult result = m_db.query(QLatin1String(kIsViewSql), {relation});
+        return !result.isEmpty() && result.integer(0, QStringLiteral("FOUND")) > 0;
     }
 
     std::vector<IndexRow> indices(const QString& table) override { return keysOf(table).indices; }
@@ -308,7 +335,8 @@ public:
             if (fb3 && IntOf(result, r, "SOURCE_ORDER") == 0) {
                 descriptions.insert(
                     NameOf(result, r, "PARAM_NAME"),
-                    DescriptionOf(CatalogTextOf(result, r, QStringLiteral("DESCRIPTION"))));
+                    DescriptionOf(CatalogTextOf(result, r, QStringLiteral("DESCRIPTION")),
+                                  charset));
             }
             const FieldInfo field = FieldInfoOf(result, r);
             ParamRow row;
@@ -339,7 +367,8 @@ public:
 
     std::optional<QString> columnDescription(const QString& table, const QString& column) override {
         if (const CachedColumn* cached = cachedColumn(table, column)) return cached->description;
-        return firstDescription(m_db.query(QLatin1String(kColumnDescriptionSql), {table, column}));
+        const char* sql = firebird3() ? kColumnDescriptionSql : kColumnDescriptionLegacySql;
+        return firstDescription(m_db.query(QLatin1String(sql), {table, column}));
     }
 
     std::optional<QString> parameterDescription(const QString& procedure,
@@ -482,9 +511,10 @@ private:
         return value.isValid() ? value.toString() : QString();
     }
 
-    static std::optional<QString> firstDescription(const QueryResult& result) {
+    std::optional<QString> firstDescription(const QueryResult& result) const {
         if (result.isEmpty()) return std::nullopt;
-        return DescriptionOf(result.rows.front().front());
+        return DescriptionOf(CatalogTextOf(result, 0, QStringLiteral("DESCRIPTION")),
+                             m_db.params().charset);
     }
 
     FirebirdConnection& m_db;
@@ -492,6 +522,7 @@ private:
     bool m_cacheValid = false;
     QString m_cachedTable;
     QHash<QString, CachedColumn> m_cachedColumns;
+    bool m_cachedIsView = false;
     bool m_keysValid = false;
     QString m_keysTable;
     TableKeys m_keys;

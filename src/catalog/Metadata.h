@@ -83,6 +83,8 @@ public:
     virtual std::optional<QString> parameterDescription(const QString& procedure,
                                                         const QString& parameter) = 0;
     virtual DomainRow domain(const QString& name) = 0;
+    // Whether the relation of that name is a view (false when there is none).
+    virtual bool isView(const QString& relation) = 0;
     // The generator's current value, read without changing it; nullopt when unreadable.
     virtual std::optional<qint64> generatorValue(const QString& name) = 0;
 };

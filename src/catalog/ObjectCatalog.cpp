@@ -29,8 +29,8 @@ const QString kCharsetSql = QStringLiteral("select RDB$CHARACTER_SET_NAME from R
 const QString kMonitoringSql = QStringLiteral(
     "select MON$SQL_DIALECT,MON$ODS_MAJOR,MON$ODS_MINOR,MON$PAGE_SIZE from MON$DATABASE");
 
-// Descriptions as catalogue texts; servers before Firebird 2 know neither form of
-// the select and get the blob alone.
+// Descriptions as catalogue texts (stored bytes, see CatalogText.h); servers before
+// Firebird 2 know neither form of the select and get the blob alone.
 const QString kDescriptionColumns =
     QString::fromLatin1("," VELLORAN_CATALOG_TEXT("RDB$DESCRIPTION", "DESCRIPTION"));
 const QString kDescriptionColumnLegacy = QStringLiteral(",RDB$DESCRIPTION");
@@ -53,6 +53,8 @@ std::vector<ListedObject> ListKind(FirebirdConnection& db, const QString& sqlFor
         // The description is the first non-NULL of the description columns.
         QVariant description;
         for (size_t c = 1; c < row.size() && !description.isValid(); ++c) description = row[c];
+        if (description.typeId() == QMetaType::QByteArray)
+            description = DecodeCatalogueText(description.toByteArray(), db.params().charset);
         out.push_back({row[0].toString(), fda ? description : QVariant()});
     }
     std::stable_sort(out.begin(), out.end(), [](const ListedObject& a, const ListedObject& b) {

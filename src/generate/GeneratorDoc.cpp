@@ -17,7 +17,8 @@ void DocumentGenerator(const DocContext& ctx, const QString& name, Outputs& out)
     const QString note = FormattedValue(ctx, name, QStringLiteral("_Note"));
     const QString scope = FormattedValue(ctx, name, QStringLiteral("_Scope"));
     const std::optional<qint64> value = ctx.catalog.generatorValue(name);
-    AddGeneratorTable(out.html, name, descriptions::FormatDescription(d), note, scope, value);
+    AddGeneratorTable(out.html, HtmlName(name), descriptions::FormatDescription(d), note, scope,
+                      value);
     AddFooterBlock(out.html, FormattedValue(ctx, name, QStringLiteral("_FootNote")));
     out.descriptions << QString();
 }

@@ -47,6 +47,9 @@ bool ReadCssLines(const QString& path, QStringList& lines, QString* failure) {
 
 void AddHTMLHead(QStringList& lines, const QStringList& css) {
     lines << QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html><head>");
+    // Saved files are UTF-8; without this a browser guesses, and guesses Latin-1.
+    lines << QStringLiteral(
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
     lines << QStringLiteral("<style type=\"text/css\"><!--");
     lines << css;
     lines << QStringLiteral("--> </style>");
@@ -94,6 +97,10 @@ void AddFooterBlock(QStringList& lines, const QString& footnote) {
     }
     lines << QStringLiteral("<br/>");
     lines << QString();
+}
+
+QString HtmlName(const QString& name) {
+    return name.toHtmlEscaped();
 }
 
 QString MarkOrBlank(bool mark) {

@@ -35,5 +35,8 @@ QString FormatLine(const QString& pattern, const QStringList& args);
 
 // Removes blanks and control characters (code points up to U+0020) at both ends.
 QString TrimBlanks(const QString& text);
+// A catalogue name as HTML text or attribute value: &, <, > and " escaped. Names may
+// hold any of them; descriptions are not escaped (their markup is HTML on purpose).
+QString HtmlName(const QString& name);
 
 }  // namespace velloran::generate

@@ -17,15 +17,15 @@ void DocumentProcedure(const DocContext& ctx, const QString& name, Outputs& out)
     }
     const std::vector<catalog::ParamRow> params = ctx.catalog.procedureParams(name);
     const int count = static_cast<int>(params.size());
-    AddParamsHeader(out.html, FormatLine(QStringLiteral("%s (%d)"), {name, QString::number(count)}),
-                    descriptions::FormatDescription(d),
-                    FormattedValue(ctx, name, QStringLiteral("_Note")),
-                    FormattedValue(ctx, name, QStringLiteral("_Scope")));
+    AddParamsHeader(
+        out.html, FormatLine(QStringLiteral("%s (%d)"), {HtmlName(name), QString::number(count)}),
+        descriptions::FormatDescription(d), FormattedValue(ctx, name, QStringLiteral("_Note")),
+        FormattedValue(ctx, name, QStringLiteral("_Scope")));
     for (int i = 0; i < count; ++i) {
         const catalog::ParamRow& param = params[i];
         const QString c = MemberDescription(ctx, MemberKind::Parameter, name, param.name);
-        AddParamRow(out.html, ParamKindText(param.paramType), param.name, ParamTypeText(param),
-                    descriptions::FormatDescription(c), i == count - 1);
+        AddParamRow(out.html, ParamKindText(param.paramType), HtmlName(param.name),
+                    ParamTypeText(param), descriptions::FormatDescription(c), i == count - 1);
         out.descriptions << FormatLine(QStringLiteral("%s=%s"), {param.name, c});
         if (!c.isEmpty()) {
             out.sql << FormatLine(QStringLiteral("COMMENT ON PARAMETER %s.%s IS %s;"),

@@ -21,10 +21,10 @@ struct TableLists {
 };
 
 // kl holds identifiers, so a quoted name ("order", lower case) is compared unquoted.
+// Names compare exactly: columns A and "a" are two columns.
 bool IsKeyColumn(const QStringList& kl, const QString& column) {
     for (const QString& entry : kl) {
-        if (catalog::UnquoteIdentifier(entry).compare(column, Qt::CaseInsensitive) == 0)
-            return true;
+        if (catalog::UnquoteIdentifier(entry) == column) return true;
     }
     return false;
 }
@@ -45,11 +45,11 @@ void ReadIndices(catalog::CatalogReader& catalog, const QString& table, TableLis
         QString fields;
         for (const QString& column : catalog.indexColumns(index.name, index.tableName)) {
             if (index.indexType == 1) lists.il << column;
-            fields += column + QLatin1Char(',');
+            fields += HtmlName(column) + QLatin1Char(',');
         }
         fields.chop(1);
         lists.ilx << FormatLine(QStringLiteral("%s%s=%s"),
-                                {IndexKindLetter(index.indexType), index.name, fields});
+                                {IndexKindLetter(index.indexType), HtmlName(index.name), fields});
     }
 }
 
@@ -59,12 +59,13 @@ void ReadForeignKeys(catalog::CatalogReader& catalog, const QString& table, Tabl
         for (const catalog::ForeignKeyColumnRow& column :
              catalog.foreignKeyColumns(key.name, key.tableName)) {
             lists.fl << column.column;
-            links +=
-                FormatLine(QStringLiteral("%s-><a href=#%s>%s</a>.%s<br/>"),
-                           {column.column, key.refTableName, key.refTableName, column.refColumn});
+            const QString refTable = HtmlName(key.refTableName);
+            links += FormatLine(
+                QStringLiteral("%s-><a href=#%s>%s</a>.%s<br/>"),
+                {HtmlName(column.column), refTable, refTable, HtmlName(column.refColumn)});
         }
         links.chop(5);
-        lists.ilx << FormatLine(QStringLiteral("F%s=%s"), {key.name, links});
+        lists.ilx << FormatLine(QStringLiteral("F%s=%s"), {HtmlName(key.name), links});
     }
 }
 
@@ -88,14 +89,19 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
     const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl, name);
     const std::vector<catalog::ColumnRow> columns = ctx.catalog.tableColumns(name);
     const int count = static_cast<int>(columns.size());
-    AddFieldsHeader(
-        out.html, showDomain, FormatLine(QStringLiteral("%s (%d)"), {name, QString::number(count)}),
-        descriptions::FormatDescription(d), FormattedValue(ctx, name, QStringLiteral("_Note")),
-        FormattedValue(ctx, name, QStringLiteral("_Scope")));
+    AddFieldsHeader(out.html, showDomain,
+                    FormatLine(QStringLiteral("%s (%d)"), {HtmlName(name), QString::number(count)}),
+                    descriptions::FormatDescription(d),
+                    FormattedValue(ctx, name, QStringLiteral("_Note")),
+                    FormattedValue(ctx, name, QStringLiteral("_Scope")));
     descriptions::AddTemplateSection(out.descriptions, name, d);
     AddInterfaceOpening(out.code, DatabaseFileBase(ctx.options.databaseField), name);
     if (!d.isEmpty()) {
-        out.sql << FormatLine(QStringLiteral("COMMENT ON TABLE %s IS %s;"),
+        // Firebird refuses COMMENT ON TABLE for a view, and isql stops the script there.
+        const QString format = ctx.catalog.isView(name)
+                                   ? QStringLiteral("COMMENT ON VIEW %s IS %s;")
+                                   : QStringLiteral("COMMENT ON TABLE %s IS %s;");
+        out.sql << FormatLine(format,
                               {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
     }
 
@@ -103,14 +109,14 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
         const catalog::ColumnRow& column = columns[i];
         QString domainText;
         if (showDomain) {
-            domainText = ctx.catalog.columnDomain(name, column.name);
+            domainText = HtmlName(ctx.catalog.columnDomain(name, column.name));
             if (domainText.isEmpty()) domainText = descriptions::kBlank;
         }
         const QString c = MemberDescription(ctx, MemberKind::Column, name, column.name);
         AddFieldRow(out.html, showDomain, IsKeyColumn(lists.kl, column.name),
-                    lists.fl.contains(column.name, Qt::CaseInsensitive),
-                    lists.il.contains(column.name, Qt::CaseInsensitive),
-                    (column.attributes & catalog::caAllowNull) == 0, column.name,
+                    lists.fl.contains(column.name, Qt::CaseSensitive),
+                    lists.il.contains(column.name, Qt::CaseSensitive),
+                    (column.attributes & catalog::caAllowNull) == 0, HtmlName(column.name),
                     ColumnTypeText(column), domainText, descriptions::FormatDescription(c),
                     i == count - 1);
         AddInterfaceColumn(out.code, lists.pl, column.name, PascalTypeOf(column.dataType));

@@ -28,6 +28,7 @@ public:
     std::map<QString, QString> parameterDescriptions;          // by "procedure.parameter"
     std::map<QString, catalog::DomainRow> domainRows;          // by domain
     std::map<QString, std::optional<qint64>> generatorValues;  // by generator
+    QStringList views;                                         // relations that are views
 
     QString failOn;  // a logged call, e.g. "columnDomain ORDERS.TOTAL"
     QStringList calls;
@@ -80,6 +81,10 @@ public:
     catalog::DomainRow domain(const QString& name) override {
         log(QStringLiteral("domain ") + name);
         return valueOr(domainRows, name);
+    }
+    bool isView(const QString& relation) override {
+        log(QStringLiteral("isView ") + relation);
+        return views.contains(relation);
     }
     std::optional<qint64> generatorValue(const QString& name) override {
         log(QStringLiteral("generatorValue ") + name);

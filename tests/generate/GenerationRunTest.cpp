@@ -47,6 +47,7 @@ QStringList Headings(const QStringList& html) {
 
 const QStringList kHead =
     Lines({R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN"><html><head>)",
+           R"(<meta http-equiv="Content-Type" content="text/html; charset=utf-8">)",
            R"(<style type="text/css"><!--)", "td.cell {}", "--> </style>", "</head><body>", ""});
 
 TEST(GenerationRun, GroupsInFixedOrderCheckedChildrenOnly) {

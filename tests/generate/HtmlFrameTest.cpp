@@ -73,13 +73,14 @@ TEST(HtmlFrame, FooterBlock) {
              "</table>", "<br/>", ""})));
 }
 
-TEST(HtmlFrame, HeadCarriesCssLinesUnchanged) {
+TEST(HtmlFrame, HeadDeclaresUtf8AndCarriesCssLinesUnchanged) {
     QStringList lines;
     AddHTMLHead(lines, {QStringLiteral("body {color: red;}"), QStringLiteral("  td.cell {}")});
-    EXPECT_TRUE(
-        SameLines(lines, Lines({R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN"><html><head>)",
-                                R"(<style type="text/css"><!--)", "body {color: red;}",
-                                "  td.cell {}", "--> </style>", "</head><body>", ""})));
+    EXPECT_TRUE(SameLines(
+        lines, Lines({R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.01//EN"><html><head>)",
+                      R"(<meta http-equiv="Content-Type" content="text/html; charset=utf-8">)",
+                      R"(<style type="text/css"><!--)", "body {color: red;}", "  td.cell {}",
+                      "--> </style>", "</head><body>", ""})));
 }
 
 TEST(HtmlFrame, FormatLineFollowsDelphiIndexing) {

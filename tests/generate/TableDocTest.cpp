@@ -444,11 +444,35 @@ TEST(TableDoc, CommentStatementsQuoteNamesOnlyWhereNeeded) {
         {QStringLiteral("COMMENT ON TABLE \"my \"\"x\"\"; drop\" IS 'Odd table';"),
          QStringLiteral("COMMENT ON COLUMN \"my \"\"x\"\"; drop\".\"ORDER\" IS 'Reserved';"),
          QStringLiteral("COMMENT ON COLUMN \"my \"\"x\"\"; drop\".PLAIN_COL IS 'Plain';")}));
-    // Everything else keeps the name as it stands.
-    EXPECT_EQ(out.html.value(0), QStringLiteral("<h3 class=\"\"><a name=\"my \"x\"; drop\">my "
-                                                "\"x\"; drop</a>&nbsp;(2) - Odd table</h3>"));
+    // The HTML escapes the name (a bare quote would end the anchor's attribute); the
+    // descriptions file and the code keep it as it stands.
+    EXPECT_EQ(out.html.value(0),
+              QStringLiteral("<h3 class=\"\"><a name=\"my &quot;x&quot;; drop\">my "
+                             "&quot;x&quot;; drop</a>&nbsp;(2) - Odd table</h3>"));
     EXPECT_EQ(out.descriptions.value(0), QStringLiteral("[my \"x\"; drop]"));
     EXPECT_EQ(out.code.value(1), QStringLiteral("  Imy \"x\"; drop = interface"));
+}
+
+TEST(TableDoc, ViewsAreCommentedAsViews) {
+    struct Case {
+        const char* name;
+        bool view;
+        QString statement;
+    };
+    const std::vector<Case> cases = {
+        {"table", false, QStringLiteral("COMMENT ON TABLE REL IS 'Described';")},
+        {"view", true, QStringLiteral("COMMENT ON VIEW REL IS 'Described';")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocFixture f;
+        f.catalog.columns[QStringLiteral("REL")] = {Column("ID", "INTEGER", 4)};
+        if (c.view) f.catalog.views << QStringLiteral("REL");
+        f.dl.add(QStringLiteral("REL"), QStringLiteral("Described"));
+        generate::Outputs out;
+        generate::DocumentTable(f.context(), QStringLiteral("REL"), out);
+        EXPECT_EQ(out.sql.value(0), c.statement);
+    }
 }
 
 TEST(TableDoc, CatalogueColumnDescriptionsOnlyWithFda) {
