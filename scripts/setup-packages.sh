@@ -11,6 +11,7 @@ PACKAGES=(
   firebird3.0-examples firebird3.0-server
   libqt6svg6 python3 xvfb xauth time strace
   dpkg-dev file lintian desktop-file-utils appstream man-db
+  debootstrap
 )
 
 missing=()

@@ -6,6 +6,8 @@ cd "$root"
 bash scripts/setup-packages.sh
 source scripts/firebird-group.sh
 bash scripts/start-firebird-server.sh
+# Firebird 4 on 127.0.0.1:3051 for the firebird4 tests (a trixie chroot, built once).
+bash scripts/start-firebird4-server.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 # Widget and preview tests need no display.

@@ -1,0 +1,132 @@
+#pragma once
+
+// Helpers of the document tests: they run velloran-doc as a user would and read what it
+// wrote, and read a database's comments as the bytes stored.
+
+#include "catalog/FirebirdConnection.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStringList>
+#include <ostream>
+#include <vector>
+
+namespace velloran::testing {
+
+struct DocRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+inline DocRun VelloranDoc(const QStringList& args, const QString& password = QString()) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!password.isEmpty()) env.insert(QStringLiteral("ISC_PASSWORD"), password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELLORAN_DOC_PATH), args);
+    p.waitForFinished(180000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+inline QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QStringList ReadLines(const QString& path) {
+    return QString::fromUtf8(ReadAll(path)).split(QStringLiteral("\r\n"));
+}
+
+// The cell texts of the data rows of the first table after the heading whose anchor is
+// anchor (as written in the HTML, escaped), one list per row; empty when there is no such
+// heading.
+inline std::vector<QStringList> RowsAfterHeading(const QStringList& html, const QString& anchor) {
+    static const QRegularExpression kCell(QStringLiteral("^<td[^>]*>(.*)</td>$"));
+    std::vector<QStringList> rows;
+    const QString heading = QStringLiteral("<a name=\"%1\">").arg(anchor);
+    int i = 0;
+    while (i < html.size() && !html[i].contains(heading)) ++i;
+    bool inRow = false;
+    for (++i; i < html.size() && html[i] != QLatin1String("</table>"); ++i) {
+        if (html[i] == QLatin1String("<tr class=\"cell\">")) {
+            rows.emplace_back();
+            inRow = true;
+        } else if (html[i] == QLatin1String("</tr>")) {
+            inRow = false;
+        } else if (inRow) {
+            const QRegularExpressionMatch m = kCell.match(html[i]);
+            if (m.hasMatch()) rows.back() << m.captured(1);
+        }
+    }
+    // A title table (note, scope) ends before the column table: no rows came from it.
+    return rows;
+}
+
+// Every comment of the user's objects and members keyed "kind|object|member", read as the
+// stored bytes so that no conversion of the server can hide a difference.
+inline QMap<QString, QByteArray> StoredComments(catalog::FirebirdConnection& db) {
+    struct Read {
+        const char* kind;
+        const char* sql;
+    };
+    const Read reads[] = {
+        {"domain",
+         "select RDB$FIELD_NAME, '', %1 from RDB$FIELDS"
+         " where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$FIELD_NAME not starting 'RDB$'"},
+        {"relation",
+         "select RDB$RELATION_NAME, '', %1 from RDB$RELATIONS"
+         " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"column",
+         "select f.RDB$RELATION_NAME, f.RDB$FIELD_NAME,"
+         " cast(f.RDB$DESCRIPTION as varchar(8000) character set OCTETS) from RDB$RELATION_FIELDS f"
+         " join RDB$RELATIONS r on r.RDB$RELATION_NAME = f.RDB$RELATION_NAME"
+         " where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0"},
+        {"procedure",
+         "select RDB$PROCEDURE_NAME, '', %1 from RDB$PROCEDURES"
+         " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"parameter",
+         "select RDB$PROCEDURE_NAME, RDB$PARAMETER_NAME, %1 from RDB$PROCEDURE_PARAMETERS"
+         " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"generator",
+         "select RDB$GENERATOR_NAME, '', %1 from RDB$GENERATORS"
+         " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+    };
+    // OCTETS: the server copies the bytes without conversion (the fixtures' comments are short).
+    const QString bytes =
+        QStringLiteral("cast(RDB$DESCRIPTION as varchar(8000) character set OCTETS)");
+    QMap<QString, QByteArray> all;
+    for (const Read& read : reads) {
+        QString sql = QString::fromLatin1(read.sql);
+        sql.replace(QLatin1String("%1"), bytes);
+        for (const auto& row : db.query(sql).rows) {
+            all.insert(QStringLiteral("%1|%2|%3")
+                           .arg(QLatin1String(read.kind), row[0].toString().trimmed(),
+                                row[1].toString().trimmed()),
+                       row[2].isValid() ? row[2].toByteArray() : QByteArray("<null>"));
+        }
+    }
+    return all;
+}
+
+// Compares two StoredComments results key by key, printing texts rather than bytes.
+inline void ExpectSameComments(const QMap<QString, QByteArray>& actual,
+                               const QMap<QString, QByteArray>& expected) {
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_EQ(QString::fromUtf8(actual.value(it.key(), "<gone>")),
+                  QString::fromUtf8(it.value()));
+    }
+    EXPECT_EQ(actual.keys(), expected.keys());
+}
+
+}  // namespace velloran::testing
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

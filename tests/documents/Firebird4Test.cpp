@@ -1,0 +1,291 @@
+// A Firebird 4 database with every type Firebird 4 added, documented through the Firebird 4
+// server on 127.0.0.1:3051 (scripts/start-firebird4-server.sh): exact type texts, no Variant,
+// and a comment script that the Firebird 4 isql applies to set exactly the intended comments.
+
+#include "DocumentSupport.h"
+#include "catalog/ConnectionParams.h"
+
+#include <unistd.h>
+#include <QDir>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+using namespace velloran;
+using namespace velloran::testing;
+
+namespace {
+
+const QString kServer = QStringLiteral("127.0.0.1/3051");
+
+// The chroot the start script keeps the server in.
+QString ServerRoot() {
+    const QString root = qEnvironmentVariable("VELLORAN_FB4_ROOT");
+    return root.isEmpty() ? QStringLiteral("/var/cache/velloran-fb4") : root;
+}
+
+QString ServerPassword() {
+    QFile f(ServerRoot() + QStringLiteral("/etc/firebird/4.0/SYSDBA.password"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const auto m = QRegularExpression(QStringLiteral("ISC_PASSWORD=\"?([^\"\\n]*)\"?"))
+                       .match(QString::fromUtf8(f.readAll()));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString FixtureSql(const char* name) {
+    return QString::fromUtf8(
+        ReadAll(QStringLiteral(VELLORAN_SOURCE_DIR "/tests/fixtures/firebird4/%1.sql")
+                    .arg(QLatin1String(name))));
+}
+
+// Runs the Firebird 4 isql of the chroot with the script on its input; its output on failure.
+QString Isql4(const QString& script, const QStringList& args = {}) {
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("chroot"),
+               QStringList{ServerRoot(), "/usr/bin/isql-fb", "-q", "-b", "-ch", "UTF8", "-user",
+                           "SYSDBA", "-password", ServerPassword()}
+                   << args);
+    isql.write(script.toUtf8());
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(120000)) return QStringLiteral("isql did not finish");
+    const QString output = QString::fromUtf8(isql.readAll());
+    if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0)
+        return QStringLiteral("isql failed (%1): %2").arg(isql.exitCode()).arg(output);
+    return QString();
+}
+
+catalog::ConnectionParams ServerParams(const QString& path) {
+    return catalog::SetConnectionParams(catalog::DatabaseString(kServer, path),
+                                        QStringLiteral("SYSDBA"), 3, QStringLiteral("UTF8"),
+                                        ServerPassword());
+}
+
+class Firebird4 : public ::testing::Test {
+protected:
+    // Two databases built through the server: the fixture with its comments, and the same
+    // without them. Their names carry the process id: test runs of several clones share the
+    // server.
+    static void SetUpTestSuite() {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), 3051);
+        if (!socket.waitForConnected(3000)) {
+            s_setupError = QStringLiteral(
+                "no Firebird 4 server on 127.0.0.1:3051: run scripts/start-firebird4-server.sh");
+            return;
+        }
+        const QString prefix = QStringLiteral("/data/velloran_%1_").arg(getpid());
+        s_full = prefix + QStringLiteral("types.fdb");
+        s_bare = prefix + QStringLiteral("bare.fdb");
+        for (const QString& db : {s_full, s_bare}) QFile::remove(ServerRoot() + db);
+        const QString types = FixtureSql("types");
+        s_setupError =
+            Isql4(QString(types).replace(QStringLiteral("@DB@"), kServer + ":" + s_full) +
+                  FixtureSql("types_comments"));
+        if (s_setupError.isEmpty())
+            s_setupError =
+                Isql4(QString(types).replace(QStringLiteral("@DB@"), kServer + ":" + s_bare));
+        if (!s_setupError.isEmpty()) return;
+
+        s_out = new QTemporaryDir;
+        const DocRun r = VelloranDoc({"--server", kServer, "--database", s_full, "--domains",
+                                      "--indices", "--all", "--output", s_out->path()},
+                                     ServerPassword());
+        if (r.exitCode != 0) s_setupError = QStringLiteral("velloran-doc failed: ") + r.err;
+    }
+    static void TearDownTestSuite() {
+        for (const QString& db : {s_full, s_bare})
+            if (!db.isEmpty()) QFile::remove(ServerRoot() + db);
+        delete s_out;
+        s_out = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_setupError.isEmpty()) << s_setupError.toStdString(); }
+    static QString output(const QString& ext) {
+        return QDir(s_out->path()).filePath(QFileInfo(s_full).completeBaseName() + "." + ext);
+    }
+
+    static QString s_setupError;
+    static QString s_full;
+    static QString s_bare;
+    static QTemporaryDir* s_out;
+};
+
+QString Firebird4::s_setupError;
+QString Firebird4::s_full;
+QString Firebird4::s_bare;
+QTemporaryDir* Firebird4::s_out = nullptr;
+
+TEST_F(Firebird4, ColumnTypesAreNamedExactly) {
+    const QStringList html = ReadLines(output("html"));
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* type;
+    };
+    const std::vector<Case> cases = {
+        {"FB4_TYPES", "ID_ALWAYS", "NUMERIC GENERATED ALWAYS AS IDENTITY"},
+        {"FB4_TYPES", "F_BOOL", "BOOLEAN"},
+        {"FB4_TYPES", "F_DF16", "DECFLOAT(16)"},
+        {"FB4_TYPES", "F_DF34", "DECFLOAT(34)"},
+        {"FB4_TYPES", "F_DF", "DECFLOAT(34)"},
+        {"FB4_TYPES", "F_I128", "INT128"},
+        {"FB4_TYPES", "F_N38", "NUMERIC(38,4)"},
+        {"FB4_TYPES", "F_D30", "DECIMAL(30,3)"},
+        {"FB4_TYPES", "F_N20", "NUMERIC(20,0)"},
+        {"FB4_TYPES", "F_TTZ", "TIME WITH TIME ZONE"},
+        {"FB4_TYPES", "F_TSTZ", "TIMESTAMP WITH TIME ZONE"},
+        {"FB4_TYPES", "F_BIN", "CHAR(16)"},
+        {"FB4_TYPES", "F_VARBIN", "VARCHAR(50)"},
+        {"FB4_TYPES", "F_DOM_N38", "NUMERIC(38,4)"},
+        {"FB4_TYPES", "F_DOM_FLAG", "BOOLEAN"},
+        {"FB4_TYPES", "F_DOM_TSTZ", "TIMESTAMP WITH TIME ZONE"},
+        {"FB4_IDENTITY", "ID_DEFAULT", "INTEGER GENERATED BY DEFAULT AS IDENTITY"},
+        {"FB4_IDENTITY", "I128_ALWAYS", "INT128 GENERATED ALWAYS AS IDENTITY"},
+        {"FB4_IDENTITY", "NAME", "VARCHAR(20)"},
+        {"FB4_VIEW", "ID_ALWAYS", "NUMERIC"},
+        {"FB4_VIEW", "F_I128", "INT128"},
+        {"FB4_VIEW", "F_TSTZ", "TIMESTAMP WITH TIME ZONE"},
+    };
+    std::map<QString, int> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1.%2").arg(c.table, c.column).toStdString());
+        QString type = QStringLiteral("<no row>");
+        for (const QStringList& cells : RowsAfterHeading(html, c.table)) {
+            if (cells.size() > 5 && cells[4] == QLatin1String(c.column)) type = cells[5];
+        }
+        EXPECT_EQ(type, QString::fromUtf8(c.type));
+        ++seen[c.table];
+    }
+    // Every column of the fixture is a case above: no row goes unchecked.
+    for (const auto& [table, count] : seen) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(static_cast<int>(RowsAfterHeading(html, table).size()), count);
+    }
+}
+
+TEST_F(Firebird4, DomainAndParameterTypesAreNamedExactly) {
+    const QStringList html = ReadLines(output("html"));
+    struct Case {
+        const char* anchor;  // domain, or procedure
+        const char* row;     // empty for a domain, else the parameter
+        const char* type;
+    };
+    const std::vector<Case> cases = {
+        {"D_FLAG", "", "BOOLEAN"},
+        {"D_DF16", "", "DECFLOAT(16)"},
+        {"D_DF34", "", "DECFLOAT(34)"},
+        {"D_I128", "", "INT128"},
+        {"D_N38", "", "INT128"},
+        {"D_D30", "", "INT128"},
+        {"D_TTZ", "", "TIME WITH TIME ZONE"},
+        {"D_TSTZ", "", "TIMESTAMP WITH TIME ZONE"},
+        {"D_BIN", "", "CHAR(16)"},
+        {"D_VARBIN", "", "VARCHAR(50)"},
+        {"FB4_PROC", "P_DF16", "DECFLOAT(16)"},
+        {"FB4_PROC", "P_I128", "INT128"},
+        {"FB4_PROC", "P_N38", "NUMERIC(38,4)"},
+        {"FB4_PROC", "P_TSTZ", "TIMESTAMP WITH TIME ZONE"},
+        {"FB4_PROC", "R_DF34", "DECFLOAT(34)"},
+        {"FB4_PROC", "R_D30", "DECIMAL(30,3)"},
+        {"FB4_PROC", "R_TTZ", "TIME WITH TIME ZONE"},
+        {"FB4_PROC", "R_BOOL", "BOOLEAN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.anchor, c.row).toStdString());
+        const std::vector<QStringList> rows = RowsAfterHeading(html, c.anchor);
+        QString type = QStringLiteral("<no row>");
+        for (const QStringList& cells : rows) {
+            if (!*c.row && cells.size() == 4) type = cells[1];  // NOT NULL, Type, Check, Default
+            if (*c.row && cells.size() == 4 && cells[1] == QLatin1String(c.row)) type = cells[2];
+        }
+        EXPECT_EQ(type, QString::fromUtf8(c.type));
+    }
+    EXPECT_EQ(RowsAfterHeading(html, "FB4_PROC").size(), 8u);
+}
+
+TEST_F(Firebird4, InterfaceCodeHasNoVariant) {
+    const QString code = QString::fromUtf8(ReadAll(output("pas")));
+    EXPECT_FALSE(code.contains(QStringLiteral("Variant")));
+    struct Case {
+        const char* column;
+        const char* pascal;
+    };
+    const std::vector<Case> cases = {
+        {"ID_ALWAYS", "Int64"}, {"F_BOOL", "Boolean"},     {"F_DF16", "double"},
+        {"F_DF34", "double"},   {"F_I128", "double"},      {"F_N38", "double"},
+        {"F_D30", "double"},    {"F_TTZ", "TDateTime"},    {"F_TSTZ", "TDateTime"},
+        {"F_BIN", "string"},    {"I128_ALWAYS", "double"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_TRUE(
+            code.contains(QStringLiteral("    function Get_%1: %2;").arg(c.column, c.pascal)));
+    }
+}
+
+TEST_F(Firebird4, CommentsComeThroughExactly) {
+    const QString html = QString::fromUtf8(ReadAll(output("html")));
+    const QString sql = QString::fromUtf8(ReadAll(output("sql")));
+    for (const char* text :
+         {"Beyond the plane: 😀 𠀋", "Zone 'Europe/Prague'", "A native BOOLEAN domain"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(html.contains(QString::fromUtf8(text)));
+    }
+    EXPECT_TRUE(
+        sql.contains(QStringLiteral("COMMENT ON VIEW FB4_VIEW IS 'A view of the new types';")));
+    EXPECT_TRUE(
+        sql.contains(QStringLiteral("COMMENT ON SEQUENCE FB4_SEQ IS 'Starts at 100, step 5';")));
+}
+
+// The generated script, applied with Firebird 4's isql to the same database built without
+// comments, sets exactly the comments of the original.
+TEST_F(Firebird4, CommentScriptSetsExactlyTheIntendedComments) {
+    const QString script = QString::fromUtf8(ReadAll(output("sql")));
+    ASSERT_FALSE(script.isEmpty());
+    const QString error = Isql4(script, {kServer + ":" + s_bare});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    catalog::FirebirdConnection original;
+    catalog::FirebirdConnection scripted;
+    original.attach(ServerParams(s_full));
+    scripted.attach(ServerParams(s_bare));
+    const QMap<QString, QByteArray> intended = StoredComments(original);
+    EXPECT_EQ(intended.value("column|FB4_TYPES|F_I128"),
+              QStringLiteral("Beyond the plane: 😀 𠀋").toUtf8());
+    EXPECT_EQ(intended.value("relation|FB4_VIEW|"), QByteArray("A view of the new types"));
+    ExpectSameComments(StoredComments(scripted), intended);
+}
+
+TEST_F(Firebird4, DatabaseFacts) {
+    struct Case {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        QStringList stdoutHas;
+        QStringList stderrHas;
+    };
+    // The embedded engine reads a copy of the Firebird 4 file (the server holds the original).
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("fb4.fdb"));
+    ASSERT_TRUE(QFile::copy(ServerRoot() + s_full, copy));
+    const std::vector<Case> cases = {
+        {"through the server: ODS 13.0",
+         {"--server", kServer, "--database", s_full, "--info"},
+         0,
+         {"SQL Dialect: 3\nCharset: UTF8\nODS: 13.0\n"},
+         {}},
+        {"the built-in engine names the structure and the way to read it",
+         {"--database", copy, "--info"},
+         1,
+         {},
+         {"on-disk structure (ODS) 13.0", "Firebird 4 or 5", "--server", copy}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocRun r = VelloranDoc(c.args, ServerPassword());
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        for (const QString& s : c.stdoutHas) EXPECT_TRUE(r.out.contains(s)) << r.out.toStdString();
+        for (const QString& s : c.stderrHas) EXPECT_TRUE(r.err.contains(s)) << r.err.toStdString();
+    }
+}
+
+}  // namespace
