@@ -626,10 +626,7 @@ void MainWindow::toggleNode(int node) {
 
 void MainWindow::TreeChange(QTreeWidgetItem* item) {
     if (!item) return;
-    const QString name = item->text(0);
-    QString d = descriptions::ReadTemplateValue(m_session.descriptionsFile(), name,
-                                                QStringLiteral("_Description"), QString());
-    if (d.isEmpty()) d = m_session.catalogDescriptions().find(name).value_or(QString());
+    const QString d = m_session.objectDescription(ObjectTreeView::nodeId(item));
     m_pDesc->setText(QStringLiteral(" ") + d);
     m_pDesc->setToolTip(d);
 }

@@ -7,15 +7,23 @@
 
 namespace velloran::descriptions {
 
-// DescriptionList is `dl`: catalogue descriptions as "name=text" lines, line breaks
-// stored as the markup "\n". A lookup takes the first entry whose name equals the
-// given one without regard to case.
+// What a catalogue description belongs to. Objects of different kinds may share a
+// name (a table and a sequence), and a domain may be named like "TABLE.COLUMN".
+enum class DescribedKind { Domain, Relation, Procedure, Generator, Column, Parameter };
+
+// DescriptionList is `dl`: catalogue descriptions, line breaks stored as the markup
+// "\n", looked up by kind and exact name (an object, or an object and its member),
+// so that every object keeps its own.
 class DescriptionList {
 public:
     void clear();
-    // Appends "name=text"; an earlier entry of the same name keeps winning lookups.
-    void add(const QString& name, const QString& text);
-    std::optional<QString> find(const QString& name) const;
+    // Adds the entry of an object (member empty) or of a member of an object; an
+    // earlier entry of the same kind and names keeps winning lookups.
+    void add(DescribedKind kind, const QString& object, const QString& text);
+    void add(DescribedKind kind, const QString& object, const QString& member, const QString& text);
+    std::optional<QString> find(DescribedKind kind, const QString& object,
+                                const QString& member = QString()) const;
+    // The entries as "name=text" or "object.member=text" lines, in the order added.
     const QStringList& lines() const { return m_lines; }
     int size() const { return m_lines.size(); }
 
@@ -25,7 +33,7 @@ private:
         int textStart;  // where the text begins, after the name and "="
     };
     QStringList m_lines;
-    QHash<QString, Entry> m_first;  // case-folded name -> its first line
+    QHash<QString, Entry> m_first;  // kind and names -> the first line
 };
 
 // Replaces every CR LF pair by the two characters backslash and n; lone CR or LF stay.

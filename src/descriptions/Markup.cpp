@@ -53,10 +53,10 @@ void AddTemplateSection(QStringList& lines, const QString& name, const QString& 
 }
 
 QString ObjectDescription(const DescriptionsFile* file, const DescriptionList& dl,
-                          const QString& name) {
+                          DescribedKind kind, const QString& name) {
     QString description = ReadTemplateValue(file, name, QStringLiteral("_Description"), QString());
     if (description.isEmpty()) {
-        if (const auto entry = dl.find(name)) description = *entry;
+        if (const auto entry = dl.find(kind, name)) description = *entry;
     }
     return description;
 }

@@ -7,6 +7,7 @@ namespace velloran::descriptions {
 
 class DescriptionsFile;
 class DescriptionList;
+enum class DescribedKind;
 
 // The blank value: what FormatDescription yields for an empty text.
 inline const QString kBlank = QStringLiteral("&nbsp;");
@@ -22,8 +23,9 @@ QString QuoteSQLString(const QString& text);
 // AddTemplateSection appends the six skeleton lines of an object's section.
 void AddTemplateSection(QStringList& lines, const QString& name, const QString& description);
 
-// The object description rule: the file's "_Description" of the section, else the dl entry.
+// The object description rule: the file's "_Description" of the section, else the dl
+// entry of the object of that kind.
 QString ObjectDescription(const DescriptionsFile* file, const DescriptionList& dl,
-                          const QString& name);
+                          DescribedKind kind, const QString& name);
 
 }  // namespace velloran::descriptions

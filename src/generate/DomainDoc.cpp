@@ -2,6 +2,7 @@
 
 #include "catalog/FieldTypes.h"
 #include "catalog/Metadata.h"
+#include "descriptions/DescriptionList.h"
 #include "descriptions/Markup.h"
 #include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"
@@ -9,7 +10,8 @@
 namespace velloran::generate {
 
 void DocumentDomain(const DocContext& ctx, const QString& name, Outputs& out) {
-    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl, name);
+    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl,
+                                                      descriptions::DescribedKind::Domain, name);
     AddDomainHeader(out.html, HtmlName(name), descriptions::FormatDescription(d),
                     FormattedValue(ctx, name, QStringLiteral("_Note")),
                     FormattedValue(ctx, name, QStringLiteral("_Scope")));

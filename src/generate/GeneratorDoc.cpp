@@ -1,6 +1,7 @@
 #include "generate/GeneratorDoc.h"
 
 #include "catalog/Metadata.h"
+#include "descriptions/DescriptionList.h"
 #include "descriptions/Markup.h"
 #include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"
@@ -8,7 +9,8 @@
 namespace velloran::generate {
 
 void DocumentGenerator(const DocContext& ctx, const QString& name, Outputs& out) {
-    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl, name);
+    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl,
+                                                      descriptions::DescribedKind::Generator, name);
     descriptions::AddTemplateSection(out.descriptions, name, d);
     if (!d.isEmpty()) {
         out.sql << FormatLine(QStringLiteral("COMMENT ON SEQUENCE %s IS %s;"),

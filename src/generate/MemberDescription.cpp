@@ -9,14 +9,16 @@ namespace velloran::generate {
 
 QString CatalogMemberDescription(catalog::CatalogReader& catalog, descriptions::DescriptionList& dl,
                                  MemberKind kind, const QString& object, const QString& member) {
-    const QString key = object + QLatin1Char('.') + member;
-    if (const auto cached = dl.find(key)) return *cached;
+    const descriptions::DescribedKind described = kind == MemberKind::Column
+                                                      ? descriptions::DescribedKind::Column
+                                                      : descriptions::DescribedKind::Parameter;
+    if (const auto cached = dl.find(described, object, member)) return *cached;
     const std::optional<QString> read = kind == MemberKind::Column
                                             ? catalog.columnDescription(object, member)
                                             : catalog.parameterDescription(object, member);
     const QString description = read.value_or(QString());
     // Cached also when empty, so a member without description is asked for only once.
-    dl.add(key, description);
+    dl.add(described, object, member, description);
     return description;
 }
 

@@ -16,7 +16,7 @@ struct DocContext;
 enum class MemberKind { Column, Parameter };
 
 // CatalogMemberDescription: the catalogue description of a table column or a
-// procedure parameter, cached in dl under "object.member". A cached entry, even an
+// procedure parameter, cached in dl under its kind, object and member. A cached entry, even an
 // empty one, answers without a query; otherwise the catalogue is asked once and
 // its answer (empty when there is none) is added to dl.
 QString CatalogMemberDescription(catalog::CatalogReader& catalog, descriptions::DescriptionList& dl,

@@ -1,6 +1,7 @@
 #include "generate/ProcedureDoc.h"
 
 #include "catalog/Metadata.h"
+#include "descriptions/DescriptionList.h"
 #include "descriptions/Markup.h"
 #include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"
@@ -9,7 +10,8 @@
 namespace velloran::generate {
 
 void DocumentProcedure(const DocContext& ctx, const QString& name, Outputs& out) {
-    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl, name);
+    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl,
+                                                      descriptions::DescribedKind::Procedure, name);
     descriptions::AddTemplateSection(out.descriptions, name, d);
     if (!d.isEmpty()) {
         out.sql << FormatLine(QStringLiteral("COMMENT ON PROCEDURE %s IS %s;"),

@@ -1,6 +1,7 @@
 #include "generate/TableDoc.h"
 
 #include "catalog/Metadata.h"
+#include "descriptions/DescriptionList.h"
 #include "descriptions/Markup.h"
 #include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"
@@ -86,7 +87,8 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
     ReadForeignKeys(ctx.catalog, name, lists);
 
     const bool showDomain = ctx.fdc > 0 && ctx.options.includeDomains;
-    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl, name);
+    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl,
+                                                      descriptions::DescribedKind::Relation, name);
     const std::vector<catalog::ColumnRow> columns = ctx.catalog.tableColumns(name);
     const int count = static_cast<int>(columns.size());
     AddFieldsHeader(out.html, showDomain,

@@ -2,6 +2,7 @@
 
 #include "catalog/Metadata.h"
 #include "catalog/ObjectCatalog.h"
+#include "descriptions/Markup.h"
 
 namespace velloran::session {
 
@@ -11,6 +12,14 @@ bool CheckedInFile(const descriptions::DescriptionsFile* file, const QString& na
     const QString checked = descriptions::ReadTemplateValue(file, name, QStringLiteral("_Checked"),
                                                             QStringLiteral("0"));
     return checked.compare(QLatin1String("0"), Qt::CaseInsensitive) != 0;
+}
+
+// The kind of the objects of a group, by the group's bare word or its caption.
+descriptions::DescribedKind KindOfGroup(const QString& word) {
+    if (word.startsWith(catalog::kGroupDomains)) return descriptions::DescribedKind::Domain;
+    if (word.startsWith(catalog::kGroupProcedures)) return descriptions::DescribedKind::Procedure;
+    if (word.startsWith(catalog::kGroupGenerators)) return descriptions::DescribedKind::Generator;
+    return descriptions::DescribedKind::Relation;
 }
 
 }  // namespace
@@ -47,9 +56,11 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
         if (isDomains) domains = static_cast<int>(objects.size());
         if (!m_fda) return;
         // Domains keep an entry even without a description; the other kinds only with one.
+        const descriptions::DescribedKind kind = KindOfGroup(word);
         for (const catalog::ListedObject& object : objects) {
             if (isDomains || object.description.isValid())
-                m_dl.add(object.name, descriptions::CrLfToMarkup(object.description.toString()));
+                m_dl.add(kind, object.name,
+                         descriptions::CrLfToMarkup(object.description.toString()));
         }
     });
     m_fdc = domains;
@@ -81,6 +92,13 @@ QStringList DocumentationSession::selectNamed(const QStringList& names) {
     m_tree.checkObjects(
         [&](const QString& caption) { return names.contains(caption, Qt::CaseInsensitive); });
     return unknown;
+}
+
+QString DocumentationSession::objectDescription(int node) const {
+    if (node < 0 || node >= m_tree.nodeCount() || m_tree.isGroup(node)) return QString();
+    const catalog::ObjectTree::Node& object = m_tree.node(node);
+    return descriptions::ObjectDescription(
+        m_file.get(), m_dl, KindOfGroup(m_tree.node(object.parent).caption), object.caption);
 }
 
 void DocumentationSession::document(const generate::RunOptions& options, generate::OutputSink& sink,

@@ -54,6 +54,9 @@ public:
     catalog::FirebirdConnection& connection() { return m_db; }
     const catalog::ObjectTree& tree() const { return m_tree; }
     const descriptions::DescriptionList& catalogDescriptions() const { return m_dl; }
+    // The description of an object node by the object description rule (the file's,
+    // else the catalogue's of that kind of object); empty for a group or no node.
+    QString objectDescription(int node) const;
     const descriptions::DescriptionsFile* descriptionsFile() const { return m_file.get(); }
     bool descriptionsAvailable() const { return m_fda; }
     int domainCount() const { return m_fdc; }

@@ -41,9 +41,9 @@ TEST(Catalog, SampleDatabaseListsEveryKind) {
     // No descriptions file: everything unchecked, groups with children unchecked.
     for (int g : tree.groups()) EXPECT_EQ(tree.node(g).state, kUnchecked);
     // Domains always get an entry, even without a description.
-    ASSERT_TRUE(dl.find("ADDRESSLINE").has_value());
-    EXPECT_EQ(*dl.find("addressline"), "");
-    EXPECT_FALSE(dl.find("EMPLOYEE").has_value());
+    ASSERT_TRUE(dl.find(descriptions::DescribedKind::Domain, "ADDRESSLINE").has_value());
+    EXPECT_EQ(*dl.find(descriptions::DescribedKind::Domain, "ADDRESSLINE"), "");
+    EXPECT_FALSE(dl.find(descriptions::DescribedKind::Relation, "EMPLOYEE").has_value());
 }
 
 TEST(Catalog, FixtureListingSortsExcludesSystemAndKeepsDescriptions) {
@@ -62,12 +62,18 @@ TEST(Catalog, FixtureListingSortsExcludesSystemAndKeepsDescriptions) {
     // Identity and system sequences are left out; lower-case names stay as stored.
     EXPECT_EQ(Children(tree, groups[3]), QStringList({"G_BIG", "g_lower", "G_NEG"}));
 
-    EXPECT_EQ(dl.find("customer").value_or("<none>"), "Line one\\nline two with 'quotes'");
-    EXPECT_EQ(dl.find("ORDERS").value_or("<none>"), QString::fromUtf8("Žluťoučký kůň"));
-    EXPECT_EQ(dl.find("D_AMOUNT").value_or("<none>"), "Money amount");
-    EXPECT_EQ(dl.find("D_NAME").value_or("<none>"), "");  // domain entry even when empty
-    EXPECT_FALSE(dl.find("G_NEG").has_value());           // other kinds only when described
-    EXPECT_EQ(dl.find("G_BIG").value_or("<none>"), "Beyond 32 bits");
+    using descriptions::DescribedKind;
+    EXPECT_EQ(dl.find(DescribedKind::Relation, "CUSTOMER").value_or("<none>"),
+              "Line one\\nline two with 'quotes'");
+    EXPECT_EQ(dl.find(DescribedKind::Relation, "ORDERS").value_or("<none>"),
+              QString::fromUtf8("Žluťoučký kůň"));
+    EXPECT_EQ(dl.find(DescribedKind::Domain, "D_AMOUNT").value_or("<none>"), "Money amount");
+    // A domain entry even when empty; the other kinds only when described.
+    EXPECT_EQ(dl.find(DescribedKind::Domain, "D_NAME").value_or("<none>"), "");
+    EXPECT_FALSE(dl.find(DescribedKind::Generator, "G_NEG").has_value());
+    EXPECT_EQ(dl.find(DescribedKind::Generator, "G_BIG").value_or("<none>"), "Beyond 32 bits");
+    // Each kind keeps its own: no table is named like the described generator.
+    EXPECT_FALSE(dl.find(DescribedKind::Relation, "G_BIG").has_value());
 }
 
 TEST(Catalog, WithoutDescriptionsFlagNoDescriptionIsRead) {

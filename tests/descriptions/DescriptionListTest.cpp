@@ -7,40 +7,76 @@
 namespace velloran::descriptions {
 namespace {
 
-TEST(DescriptionList, FirstEntryOfANameWinsWithoutRegardToCase) {
+TEST(DescriptionList, EachObjectKeepsItsOwnEntryByKindAndExactName) {
     DescriptionList dl;
-    dl.add(QStringLiteral("COUNTRY"), QStringLiteral("The domain"));
-    dl.add(QStringLiteral("Country"), QStringLiteral("The table"));
-    dl.add(QStringLiteral("EMPTY"), QString());
-    dl.add(QStringLiteral("EMPTY"), QStringLiteral("later"));
-    dl.add(QStringLiteral("CUSTOMER.CUST_NO"), QStringLiteral("a=b\\nc"));
-    dl.add(QStringLiteral("A=B"), QStringLiteral("odd name"));
+    dl.add(DescribedKind::Relation, QStringLiteral("SAME"), QStringLiteral("The table"));
+    dl.add(DescribedKind::Generator, QStringLiteral("SAME"), QStringLiteral("The sequence"));
+    dl.add(DescribedKind::Relation, QStringLiteral("Same"), QStringLiteral("Another table"));
+    dl.add(DescribedKind::Domain, QStringLiteral("CUSTOMER.CUST_NO"), QStringLiteral("A domain"));
+    dl.add(DescribedKind::Column, QStringLiteral("CUSTOMER"), QStringLiteral("CUST_NO"),
+           QStringLiteral("a=b\\nc"));
+    dl.add(DescribedKind::Parameter, QStringLiteral("CUSTOMER"), QStringLiteral("CUST_NO"),
+           QStringLiteral("A parameter"));
+    dl.add(DescribedKind::Domain, QStringLiteral("EMPTY"), QString());
+    dl.add(DescribedKind::Domain, QStringLiteral("EMPTY"), QStringLiteral("later"));
+    dl.add(DescribedKind::Relation, QStringLiteral("A=B"), QStringLiteral("odd name"));
 
     struct Case {
         const char* name;
-        QString lookup;
+        DescribedKind kind;
+        QString object;
+        QString member;
         std::optional<QString> expected;
     };
     const std::vector<Case> cases = {
-        {"first of two entries", "country", QStringLiteral("The domain")},
-        {"an empty text is an entry", "Empty", QString()},
-        {"text keeps its equals signs and markup", "customer.cust_no", QStringLiteral("a=b\\nc")},
-        {"a name holding an equals sign", "a=b", QStringLiteral("odd name")},
-        {"no entry", "ORDERS", std::nullopt},
-        {"no partial match", "CUSTOMER", std::nullopt},
+        {"a table", DescribedKind::Relation, "SAME", {}, QStringLiteral("The table")},
+        {"a sequence of the table's name",
+         DescribedKind::Generator,
+         "SAME",
+         {},
+         QStringLiteral("The sequence")},
+        {"a table named in another case",
+         DescribedKind::Relation,
+         "Same",
+         {},
+         QStringLiteral("Another table")},
+        {"no partial match of the case", DescribedKind::Relation, "same", {}, std::nullopt},
+        {"a domain named like a column",
+         DescribedKind::Domain,
+         "CUSTOMER.CUST_NO",
+         {},
+         QStringLiteral("A domain")},
+        {"the column itself, text with equals signs and markup", DescribedKind::Column, "CUSTOMER",
+         "CUST_NO", QStringLiteral("a=b\\nc")},
+        {"a parameter of the same names", DescribedKind::Parameter, "CUSTOMER", "CUST_NO",
+         QStringLiteral("A parameter")},
+        {"a column is no object", DescribedKind::Relation, "CUSTOMER", {}, std::nullopt},
+        {"an empty text is an entry, the first wins",
+         DescribedKind::Domain,
+         "EMPTY",
+         {},
+         QString()},
+        {"a name holding an equals sign",
+         DescribedKind::Relation,
+         "A=B",
+         {},
+         QStringLiteral("odd name")},
+        {"no entry", DescribedKind::Procedure, "SAME", {}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(dl.find(c.lookup), c.expected);
+        EXPECT_EQ(dl.find(c.kind, c.object, c.member), c.expected);
     }
-    EXPECT_EQ(dl.lines().first(), QStringLiteral("COUNTRY=The domain"));
-    EXPECT_EQ(dl.size(), 6);
+    EXPECT_EQ(dl.lines().first(), QStringLiteral("SAME=The table"));
+    EXPECT_EQ(dl.lines().at(4), QStringLiteral("CUSTOMER.CUST_NO=a=b\\nc"));
+    EXPECT_EQ(dl.size(), 9);
 
     dl.clear();
     EXPECT_EQ(dl.size(), 0);
-    EXPECT_EQ(dl.find(QStringLiteral("COUNTRY")), std::nullopt);
-    dl.add(QStringLiteral("country"), QStringLiteral("after clear"));
-    EXPECT_EQ(dl.find(QStringLiteral("COUNTRY")), QStringLiteral("after clear"));
+    EXPECT_EQ(dl.find(DescribedKind::Relation, QStringLiteral("SAME")), std::nullopt);
+    dl.add(DescribedKind::Relation, QStringLiteral("SAME"), QStringLiteral("after clear"));
+    EXPECT_EQ(dl.find(DescribedKind::Relation, QStringLiteral("SAME")),
+              QStringLiteral("after clear"));
 }
 
 TEST(CrLfToMarkup, ReplacesOnlyCrLfPairs) {

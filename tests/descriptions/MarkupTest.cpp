@@ -112,27 +112,34 @@ protected:
 TEST_F(ObjectDescriptionTest, FileFirstThenCatalogue) {
     DescriptionsFile file(path());
     DescriptionList dl;
-    dl.add(QStringLiteral("CUSTOMER"), QStringLiteral("From the catalogue"));
-    dl.add(QStringLiteral("ORDERS"), QStringLiteral("Orders\\nfrom the catalogue"));
-    dl.add(QStringLiteral("COUNTRY"), QStringLiteral("Countries"));
+    dl.add(DescribedKind::Relation, QStringLiteral("CUSTOMER"),
+           QStringLiteral("From the catalogue"));
+    dl.add(DescribedKind::Relation, QStringLiteral("ORDERS"),
+           QStringLiteral("Orders\\nfrom the catalogue"));
+    dl.add(DescribedKind::Relation, QStringLiteral("COUNTRY"), QStringLiteral("Countries"));
+    dl.add(DescribedKind::Generator, QStringLiteral("COUNTRY"), QStringLiteral("Country numbers"));
 
     struct Case {
         const char* name;
         const DescriptionsFile* file;
         QString object;
         QString expected;
+        DescribedKind kind = DescribedKind::Relation;
     };
     const std::vector<Case> cases = {
         {"the file wins", &file, "CUSTOMER", "From the file"},
         {"section names match without case", &file, "customer", "From the file"},
         {"an empty value falls back to dl", &file, "ORDERS", "Orders\\nfrom the catalogue"},
-        {"no section falls back to dl", &file, "country", "Countries"},
+        {"no section falls back to dl", &file, "COUNTRY", "Countries"},
+        {"dl answers by kind", nullptr, "COUNTRY", "Country numbers", DescribedKind::Generator},
+        {"dl names match exactly", nullptr, "Country", ""},
+        {"no dl entry of that kind", nullptr, "CUSTOMER", "", DescribedKind::Domain},
         {"no file uses dl", nullptr, "CUSTOMER", "From the catalogue"},
         {"neither gives an empty description", &file, "EMPLOYEE", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ObjectDescription(c.file, dl, c.object), c.expected);
+        EXPECT_EQ(ObjectDescription(c.file, dl, c.kind, c.object), c.expected);
     }
 }
 

@@ -54,7 +54,8 @@ TEST(DomainDoc, PlainDomainBlock) {
 TEST(DomainDoc, DescribedNotNullDomainWithNoteCheckAndDefault) {
     DocFixture f;
     f.writeDescriptions(QStringLiteral("[D_NAME]\n_Note=Short\\nname\n_FootNote=See @@T@@\n"));
-    f.dl.add(QStringLiteral("D_NAME"), QStringLiteral("It's the name\\nof a thing"));
+    f.dl.add(descriptions::DescribedKind::Domain, QStringLiteral("D_NAME"),
+             QStringLiteral("It's the name\\nof a thing"));
     f.catalog.domainRows[QStringLiteral("D_NAME")] =
         Row(37, 40, 0, QStringLiteral("\r\n  CHECK (VALUE <> '')\t"),
             QStringLiteral("DEFAULT 'none'"), 1);
@@ -110,7 +111,8 @@ TEST(DomainDoc, FileDescriptionWinsOverCatalogue) {
         SCOPED_TRACE(c.name);
         DocFixture f;
         f.writeDescriptions(c.ini);
-        f.dl.add(QStringLiteral("D_AMOUNT"), QStringLiteral("From catalogue"));
+        f.dl.add(descriptions::DescribedKind::Domain, QStringLiteral("D_AMOUNT"),
+                 QStringLiteral("From catalogue"));
         f.catalog.domainRows[QStringLiteral("D_AMOUNT")] = Row(16);
         generate::Outputs out;
         generate::DocumentDomain(f.context(), QStringLiteral("D_AMOUNT"), out);
@@ -200,7 +202,8 @@ TEST(DomainDoc, DroppedDomainStillGetsItsBlock) {
 
 TEST(DomainDoc, FailingQueryKeepsWhatWasWritten) {
     DocFixture f;
-    f.dl.add(QStringLiteral("D_X"), QStringLiteral("Described"));
+    f.dl.add(descriptions::DescribedKind::Domain, QStringLiteral("D_X"),
+             QStringLiteral("Described"));
     f.catalog.failOn = QStringLiteral("domain D_X");
     generate::Outputs out;
     EXPECT_THROW(generate::DocumentDomain(f.context(), QStringLiteral("D_X"), out),

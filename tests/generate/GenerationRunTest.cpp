@@ -117,7 +117,8 @@ TEST(GenerationRun, FailureMidTableKeepsEarlierOutputAndRethrows) {
     second.name = QStringLiteral("NAME");
     f.catalog.columns[QStringLiteral("ALPHA")] = {first};
     f.catalog.columns[QStringLiteral("BETA")] = {first, second};
-    f.dl.add(QStringLiteral("D_ONE"), QStringLiteral("Domain one"));
+    f.dl.add(descriptions::DescribedKind::Domain, QStringLiteral("D_ONE"),
+             QStringLiteral("Domain one"));
     f.catalog.failOn = QStringLiteral("columnDescription BETA.NAME");
 
     EXPECT_THROW(f.run(), catalog::FirebirdError);

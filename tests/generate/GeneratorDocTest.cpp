@@ -31,7 +31,8 @@ TEST(GeneratorDoc, PlainGeneratorBlock) {
 TEST(GeneratorDoc, DescribedGeneratorWithNote) {
     DocFixture f;
     f.writeDescriptions(QStringLiteral("[GEN_X]\n_Note=Used by triggers\n"));
-    f.dl.add(QStringLiteral("GEN_X"), QStringLiteral("It's the key source"));
+    f.dl.add(descriptions::DescribedKind::Generator, QStringLiteral("GEN_X"),
+             QStringLiteral("It's the key source"));
     f.catalog.generatorValues[QStringLiteral("GEN_X")] = 7;
     generate::Outputs out;
     generate::DocumentGenerator(f.context(), QStringLiteral("GEN_X"), out);

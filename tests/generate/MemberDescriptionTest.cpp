@@ -40,12 +40,21 @@ TEST(MemberDescription, CatalogueAnswerIsCachedInDl) {
         EXPECT_EQ(catalog.callCount(query), 1);
         EXPECT_EQ(dl.lines(), QStringList{QStringLiteral("OBJ.MEMBER=") + c.expected});
 
-        // Again, and in another letter case: answered from dl, no query, no new entry.
+        // Again: answered from dl, no query, no new entry.
         EXPECT_EQ(CatalogMemberDescription(catalog, dl, c.kind, "OBJ", "MEMBER"), c.expected);
-        EXPECT_EQ(CatalogMemberDescription(catalog, dl, c.kind, "obj", "Member"), c.expected);
         EXPECT_EQ(catalog.callCount(query), 1);
         EXPECT_EQ(dl.size(), 1);
         EXPECT_EQ(catalog.calls.size(), 1);
+
+        // Another letter case names another member (quoted names), the other kind of
+        // member another entry: each is asked for once.
+        EXPECT_EQ(CatalogMemberDescription(catalog, dl, c.kind, "obj", "Member"), "");
+        const MemberKind other =
+            c.kind == MemberKind::Column ? MemberKind::Parameter : MemberKind::Column;
+        EXPECT_EQ(CatalogMemberDescription(catalog, dl, other, "OBJ", "MEMBER"),
+                  c.catalogue.value_or(QString()));
+        EXPECT_EQ(catalog.calls.size(), 3);
+        EXPECT_EQ(dl.size(), 3);
     }
 }
 

@@ -433,7 +433,7 @@ TEST(TableDoc, CommentStatementsQuoteNamesOnlyWhereNeeded) {
     DocFixture f;
     const QString t = QStringLiteral("my \"x\"; drop");
     f.catalog.columns[t] = {Column("ORDER", "INTEGER", 4), Column("PLAIN_COL", "INTEGER", 4)};
-    f.dl.add(t, QStringLiteral("Odd table"));
+    f.dl.add(descriptions::DescribedKind::Relation, t, QStringLiteral("Odd table"));
     f.catalog.columnDescriptions[t + QStringLiteral(".ORDER")] = QStringLiteral("Reserved");
     f.catalog.columnDescriptions[t + QStringLiteral(".PLAIN_COL")] = QStringLiteral("Plain");
     generate::Outputs out;
@@ -468,7 +468,8 @@ TEST(TableDoc, ViewsAreCommentedAsViews) {
         DocFixture f;
         f.catalog.columns[QStringLiteral("REL")] = {Column("ID", "INTEGER", 4)};
         if (c.view) f.catalog.views << QStringLiteral("REL");
-        f.dl.add(QStringLiteral("REL"), QStringLiteral("Described"));
+        f.dl.add(descriptions::DescribedKind::Relation, QStringLiteral("REL"),
+                 QStringLiteral("Described"));
         generate::Outputs out;
         generate::DocumentTable(f.context(), QStringLiteral("REL"), out);
         EXPECT_EQ(out.sql.value(0), c.statement);
