@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Fetching a text blob over a connection in another character set costs the engine
 // a converted copy of the blob per row. Catalogue texts that fit are therefore read
 // as VARCHAR, and only longer ones as blobs: ALIAS_TEXT holds the one, ALIAS the
@@ -12,3 +14,16 @@
     "_TEXT, "                                                  \
     "case when octet_length(" expr ") > 1000 then cast(" expr  \
     " as blob sub_type binary) end as " alias
+
+namespace velloran::catalog {
+
+// A catalogue description as the descriptions text carries it: every line break
+// (CR LF, a lone LF, a lone CR) becomes the markup "\n", so a description read back
+// from the file keeps all its lines and can never start a section or a key.
+inline QString LineBreaksToMarkup(QString text) {
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\\n"))
+        .replace(QLatin1Char('\r'), QLatin1String("\\n"))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"));
+}
+
+}  // namespace velloran::catalog

@@ -219,11 +219,9 @@ QString NameOf(const QueryResult& result, size_t row, const char* column) {
 
 std::optional<QString> DescriptionOf(const QVariant& value, const QString& connectionCharset) {
     if (!value.isValid()) return std::nullopt;
-    QString text = value.typeId() == QMetaType::QByteArray
-                       ? DecodeCatalogueText(value.toByteArray(), connectionCharset)
-                       : value.toString();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-    return text;
+    return LineBreaksToMarkup(value.typeId() == QMetaType::QByteArray
+                                  ? DecodeCatalogueText(value.toByteArray(), connectionCharset)
+                                  : value.toString());
 }
 
 // A catalogue text read as VELLORAN_CATALOG_TEXT's pair (or, by older queries, alone).

@@ -39,9 +39,4 @@ std::optional<QString> DescriptionList::find(DescribedKind kind, const QString& 
     return m_lines.at(it->line).mid(it->textStart);
 }
 
-QString CrLfToMarkup(const QString& text) {
-    QString markup = text;
-    return markup.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
-}
-
 }  // namespace velloran::descriptions

@@ -36,7 +36,4 @@ private:
     QHash<QString, Entry> m_first;  // kind and names -> the first line
 };
 
-// Replaces every CR LF pair by the two characters backslash and n; lone CR or LF stay.
-QString CrLfToMarkup(const QString& text);
-
 }  // namespace velloran::descriptions

@@ -1,5 +1,6 @@
 #include "session/DocumentationSession.h"
 
+#include "catalog/CatalogText.h"
 #include "catalog/Metadata.h"
 #include "catalog/ObjectCatalog.h"
 #include "descriptions/Markup.h"
@@ -60,7 +61,7 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
         for (const catalog::ListedObject& object : objects) {
             if (isDomains || object.description.isValid())
                 m_dl.add(kind, object.name,
-                         descriptions::CrLfToMarkup(object.description.toString()));
+                         catalog::LineBreaksToMarkup(object.description.toString()));
         }
     });
     m_fdc = domains;

@@ -79,26 +79,5 @@ TEST(DescriptionList, EachObjectKeepsItsOwnEntryByKindAndExactName) {
               QStringLiteral("after clear"));
 }
 
-TEST(CrLfToMarkup, ReplacesOnlyCrLfPairs) {
-    struct Case {
-        const char* name;
-        QString input;
-        QString expected;
-    };
-    const std::vector<Case> cases = {
-        {"one pair", "first\r\nsecond", "first\\nsecond"},
-        {"pairs in a row", "\r\n\r\n", "\\n\\n"},
-        {"a lone LF stays", "first\nsecond", "first\nsecond"},
-        {"a lone CR stays", "first\rsecond", "first\rsecond"},
-        {"LF CR is no pair", "a\n\rb", "a\n\rb"},
-        {"CR before a pair stays", "a\r\r\nb", "a\r\\nb"},
-        {"no line break", "plain", "plain"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(CrLfToMarkup(c.input), c.expected);
-    }
-}
-
 }  // namespace
 }  // namespace velloran::descriptions

@@ -416,8 +416,8 @@ TEST_F(MetadataTest, DescriptionsTurnCrLfIntoTheLineBreakMarkup) {
     const std::vector<Case> cases = {
         {"TYPES", "PRICE", QStringLiteral("Unit price")},
         {"TYPES", "TOTAL", QStringLiteral("first\\nsecond")},
-        // Only CR LF pairs change; a lone LF or CR stays.
-        {"TYPES", "NAME", QStringLiteral("a\\n\\nb\nc\rd\n\\ne")},
+        // Every line break becomes the markup: CR LF pairs, lone LF and lone CR.
+        {"TYPES", "NAME", QStringLiteral("a\\n\\nb\\nc\\nd\\n\\ne")},
         {"TYPES", "RATE", std::nullopt},
         {"order items", "it's", QStringLiteral("Quoted column")},
         {"TYPES", "NO_SUCH", std::nullopt},
