@@ -23,7 +23,7 @@ complete_words() {
 }
 lines() { printf '%s\n' "$@" | sort; }
 
-options=$("$doc" --help | grep -o -- '--[a-z]*' | sort -u)
+options=$("$doc" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
 fail=0
 check() {  # name, expected, actual
   if [ "$2" != "$3" ]; then
