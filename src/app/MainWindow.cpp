@@ -299,6 +299,9 @@ QWidget* MainWindow::buildToolPanel() {
     };
     m_cbxDom = makeSwitch(QStringLiteral("Include Domains in Tables"), domHint);
     m_cbxIdx = makeSwitch(QStringLiteral("Include Indices in Tables"), idxHint);
+    m_cbxSrc = makeSwitch(QStringLiteral("Include Sources in Tables"),
+                          QStringLiteral("Includes triggers into table and SQL source into view "
+                                         "documentation"));
     switches->addStretch(1);
     grid->addLayout(switches, 5, 1, 1, 9);
     grid->setColumnStretch(2, 1);
@@ -607,6 +610,7 @@ generate::RunOptions MainWindow::runOptions() const {
     generate::RunOptions options;
     options.includeDomains = m_cbxDom->checked();
     options.includeIndices = m_cbxIdx->checked();
+    options.includeSources = m_cbxSrc->checked();
     options.databaseField = m_eDB->currentText();
     options.cssLines = m_cssLines;
     return options;

@@ -74,6 +74,7 @@ public:
     QComboBox* cbCharset() const { return m_cbCharset; }
     controls::TRoundOnOffSwitch* cbxDom() const { return m_cbxDom; }
     controls::TRoundOnOffSwitch* cbxIdx() const { return m_cbxIdx; }
+    controls::TRoundOnOffSwitch* cbxSrc() const { return m_cbxSrc; }
     ObjectTreeView* tree() const { return m_treeView; }
     QLabel* pDesc() const { return m_pDesc; }
     QTabWidget* pcOut() const { return m_pcOut; }
@@ -132,6 +133,7 @@ private:
     QToolButton* m_bEditDesc = nullptr;
     controls::TRoundOnOffSwitch* m_cbxDom = nullptr;
     controls::TRoundOnOffSwitch* m_cbxIdx = nullptr;
+    controls::TRoundOnOffSwitch* m_cbxSrc = nullptr;
     ObjectTreeView* m_treeView = nullptr;
     QLabel* m_pDesc = nullptr;
     QPushButton* m_bRefresh = nullptr;

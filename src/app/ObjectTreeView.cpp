@@ -114,6 +114,12 @@ void ObjectTreeView::rebuild(const catalog::ObjectTree& tree) {
             child->setData(0, kNodeRole, c);
             applyState(child, tree.node(c).state);
             m_items[c] = child;
+            for (int m : tree.node(c).children) {
+                auto* member = new QTreeWidgetItem(child, QStringList(tree.node(m).caption));
+                member->setData(0, kNodeRole, m);
+                applyState(member, tree.node(m).state);
+                m_items[m] = member;
+            }
             children << child;
         }
         group->addChildren(children);

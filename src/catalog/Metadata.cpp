@@ -2,6 +2,8 @@
 
 #include "catalog/CatalogText.h"
 #include "catalog/FirebirdConnection.h"
+#include "catalog/ObjectKinds.h"
+#include "catalog/RowMapping.h"
 
 #include <QHash>
 
@@ -206,41 +208,6 @@ begin
   suspend;
 end)";
 
-int IntOf(const QueryResult& result, size_t row, const char* column) {
-    return static_cast<int>(result.integer(row, QLatin1String(column)));
-}
-
-// UNION results are VARCHAR, which keeps the blanks of the CHAR names it took in.
-QString NameOf(const QueryResult& result, size_t row, const char* column) {
-    QString name = result.text(row, QLatin1String(column));
-    while (name.endsWith(QLatin1Char(' '))) name.chop(1);
-    return name;
-}
-
-std::optional<QString> DescriptionOf(const QVariant& value, const QString& connectionCharset) {
-    if (!value.isValid()) return std::nullopt;
-    return LineBreaksToMarkup(value.typeId() == QMetaType::QByteArray
-                                  ? DecodeCatalogueText(value.toByteArray(), connectionCharset)
-                                  : value.toString());
-}
-
-// A catalogue text read as VELLORAN_CATALOG_TEXT's pair (or, by older queries, alone).
-QVariant CatalogTextOf(const QueryResult& result, size_t row, const QString& column) {
-    const QVariant text = result.value(row, column + QLatin1String("_TEXT"));
-    return text.isValid() ? text : result.value(row, column);
-}
-
-// The domain facts the type rules need, from the common column aliases.
-FieldInfo FieldInfoOf(const QueryResult& result, size_t row) {
-    FieldInfo field;
-    field.fieldType = IntOf(result, row, "FIELD_TYPE");
-    field.subType = IntOf(result, row, "SUB_TYPE");
-    field.scale = IntOf(result, row, "SCALE");
-    field.charsetId = IntOf(result, row, "CHARSET_ID");
-    field.domainName = NameOf(result, row, "FIELD_SOURCE");
-    return field;
-}
-
 class FirebirdCatalogReader : public CatalogReader {
 public:
     FirebirdCatalogReader(FirebirdConnection& db, CatalogueLevel level)
@@ -404,6 +371,26 @@ public:
         // The block failed where the plain statement did not: it cannot serve this database.
         if (value) m_generatorBlock = false;
         return value;
+    }
+
+    TriggerRow trigger(const QString& name) override { return ReadTrigger(m_db, name); }
+
+    std::vector<TriggerRow> tableTriggers(const QString& table) override {
+        return ReadTableTriggers(m_db, table);
+    }
+
+    RoutineRow routine(const QString& package, const QString& name, bool isFunction) override {
+        return ReadRoutine(m_db, package, name, isFunction, !firebird3());
+    }
+
+    PackageRow package(const QString& name) override {
+        return ReadPackage(m_db, name, !firebird3());
+    }
+
+    ExceptionRow exception(const QString& name) override { return ReadException(m_db, name); }
+
+    std::optional<QString> viewSource(const QString& relation) override {
+        return ReadViewSource(m_db, relation);
     }
 
 private:

@@ -11,6 +11,10 @@
 namespace velloran::catalog {
 
 class FirebirdConnection;
+struct TriggerRow;
+struct RoutineRow;
+struct PackageRow;
+struct ExceptionRow;
 
 struct ColumnRow {  // item 1
     QString name;
@@ -88,6 +92,16 @@ public:
     virtual bool isView(const QString& relation) = 0;
     // The generator's current value, read without changing it; nullopt when unreadable.
     virtual std::optional<qint64> generatorValue(const QString& name) = 0;
+    // The kinds after the first four (rows in catalog/ObjectKinds.h); found is false
+    // when no such object exists.
+    virtual TriggerRow trigger(const QString& name) = 0;
+    virtual std::vector<TriggerRow> tableTriggers(const QString& table) = 0;
+    // package empty for a routine outside packages.
+    virtual RoutineRow routine(const QString& package, const QString& name, bool isFunction) = 0;
+    virtual PackageRow package(const QString& name) = 0;
+    virtual ExceptionRow exception(const QString& name) = 0;
+    // A view's SQL source; nullopt for a table.
+    virtual std::optional<QString> viewSource(const QString& relation) = 0;
 };
 
 // Which system tables the reader may use: Firebird 3 added packages, stored functions

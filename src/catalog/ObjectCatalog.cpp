@@ -1,7 +1,9 @@
 #include "catalog/ObjectCatalog.h"
 
 #include "catalog/CatalogText.h"
+#include "catalog/ObjectKinds.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace velloran::catalog {
@@ -24,6 +26,28 @@ const QString kProceduresSql = QStringLiteral(
     " where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$PACKAGE_NAME is null");
 const QString kGeneratorsSql = QStringLiteral(
     "select RDB$GENERATOR_NAME %1 from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0");
+
+// The kinds after the first four. Stored functions and packages came with Firebird 3;
+// before it RDB$FUNCTIONS held only external functions and there were no packages.
+const QString kTriggersSql = QStringLiteral(
+    "select RDB$TRIGGER_NAME %1 from RDB$TRIGGERS where coalesce(RDB$SYSTEM_FLAG, 0) = 0");
+const QString kFunctionsSql = QStringLiteral(
+    "select RDB$FUNCTION_NAME %1 from RDB$FUNCTIONS"
+    " where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$PACKAGE_NAME is null");
+const QString kFunctionsLegacySql = QStringLiteral(
+    "select RDB$FUNCTION_NAME %1 from RDB$FUNCTIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0");
+const QString kPackagesSql = QStringLiteral(
+    "select RDB$PACKAGE_NAME %1 from RDB$PACKAGES where coalesce(RDB$SYSTEM_FLAG, 0) = 0");
+const QString kExceptionsSql = QStringLiteral(
+    "select RDB$EXCEPTION_NAME %1 from RDB$EXCEPTIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0");
+// The routines that packages' headers declare (the bodies' own ones are private),
+// procedures first.
+const QString kPackagedRoutinesSql = QStringLiteral(
+    "select RDB$PACKAGE_NAME, 0, RDB$PROCEDURE_NAME %1 from RDB$PROCEDURES"
+    " where RDB$PACKAGE_NAME is not null and coalesce(RDB$PRIVATE_FLAG, 0) = 0"
+    " union all "
+    "select RDB$PACKAGE_NAME, 1, RDB$FUNCTION_NAME %1 from RDB$FUNCTIONS"
+    " where RDB$PACKAGE_NAME is not null and coalesce(RDB$PRIVATE_FLAG, 0) = 0");
 
 const QString kCharsetSql = QStringLiteral("select RDB$CHARACTER_SET_NAME from RDB$DATABASE");
 const QString kMonitoringSql = QStringLiteral(
@@ -55,12 +79,61 @@ std::vector<ListedObject> ListKind(FirebirdConnection& db, const QString& sqlFor
         for (size_t c = 1; c < row.size() && !description.isValid(); ++c) description = row[c];
         if (description.typeId() == QMetaType::QByteArray)
             description = DecodeCatalogueText(description.toByteArray(), db.params().charset);
-        out.push_back({row[0].toString(), fda ? description : QVariant()});
+        out.push_back({row[0].toString(), fda ? description : QVariant(), {}});
     }
     std::stable_sort(out.begin(), out.end(), [](const ListedObject& a, const ListedObject& b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
     return out;
+}
+
+// ListKind, or when the catalogue lacks the table or column (an older server), the
+// same with legacySql (no objects when there is none).
+std::vector<ListedObject> ListKindOr(FirebirdConnection& db, const QString& sqlFormat,
+                                     const QString& legacySql, bool fda) {
+    try {
+        return ListKind(db, sqlFormat, fda);
+    } catch (const FirebirdError& e) {
+        if (e.ErrorCode() != kDsqlError) throw;
+    }
+    return legacySql.isEmpty() ? std::vector<ListedObject>() : ListKind(db, legacySql, fda);
+}
+
+// Gives each package its public routines as members named PACKAGE.ROUTINE,
+// procedures first, each kind sorted without regard to case.
+void AddPackagedRoutines(FirebirdConnection& db, bool fda, std::vector<ListedObject>& packages) {
+    if (packages.empty()) return;
+    QueryResult rows;
+    try {
+        rows = ListQuery(db, kPackagedRoutinesSql, fda);
+    } catch (const FirebirdError& e) {
+        if (e.ErrorCode() != kDsqlError) throw;
+        return;
+    }
+    struct Routine {
+        QString package;
+        int kind;
+        ListedObject object;
+    };
+    std::vector<Routine> routines;
+    for (const auto& row : rows.rows) {
+        QVariant description;
+        for (size_t c = 3; c < row.size() && !description.isValid(); ++c) description = row[c];
+        const QString package = row[0].toString();
+        routines.push_back({package, row[1].toInt(),
+                            {package + QLatin1Char('.') + row[2].toString(),
+                             fda ? description : QVariant(), {}}});
+    }
+    std::stable_sort(routines.begin(), routines.end(), [](const Routine& a, const Routine& b) {
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.object.name.compare(b.object.name, Qt::CaseInsensitive) < 0;
+    });
+    QHash<QString, ListedObject*> byName;
+    for (ListedObject& package : packages) byName.insert(package.name, &package);
+    for (Routine& routine : routines) {
+        if (ListedObject* package = byName.value(routine.package))
+            package->members.push_back(std::move(routine.object));
+    }
 }
 
 }  // namespace
@@ -88,6 +161,13 @@ void ListObjects(FirebirdConnection& db, bool fda, const ListedKind& add) {
         {&kGroupProcedures, &kProceduresSql},
         {&kGroupGenerators, &kGeneratorsSql}};
     for (const auto& [word, sql] : kinds) add(*word, ListKind(db, *sql, fda));
+
+    add(kGroupTriggers, ListKind(db, kTriggersSql, fda));
+    add(kGroupFunctions, ListKindOr(db, kFunctionsSql, kFunctionsLegacySql, fda));
+    std::vector<ListedObject> packages = ListKindOr(db, kPackagesSql, QString(), fda);
+    AddPackagedRoutines(db, fda, packages);
+    add(kGroupPackages, packages);
+    add(kGroupExceptions, ListKind(db, kExceptionsSql, fda));
 }
 
 DatabaseInfo ReadDatabaseInfo(FirebirdConnection& db) {

@@ -16,10 +16,12 @@ bool ProbeDescriptions(FirebirdConnection& db);
 bool ProbeDescriptions(FirebirdConnection& db, const QString& probeSql);
 
 // ListedObject is one user object with its catalogue description (invalid when
-// NULL or not read).
+// NULL or not read); a package's members are its public routines, named
+// PACKAGE.ROUTINE.
 struct ListedObject {
     QString name;
     QVariant description;
+    std::vector<ListedObject> members;
 };
 
 // Receives one kind of objects: the group's bare word and its objects.
@@ -27,7 +29,8 @@ using ListedKind =
     std::function<void(const QString& word, const std::vector<ListedObject>& objects)>;
 
 // ListObjects reads the user objects of the catalogue kind by kind, in the groups'
-// fixed order (domains, tables and views, procedures, generators), each sorted
+// fixed order (domains, tables and views, procedures, generators, triggers, stored
+// functions, packages, exceptions), each sorted
 // without regard to case, system objects left out, descriptions only when fda.
 // A failure is thrown after the kinds already passed to add.
 void ListObjects(FirebirdConnection& db, bool fda, const ListedKind& add);

@@ -48,6 +48,9 @@ int ObjectTree::FindGroupNode(const QString& text, bool prefix) const {
         if (m_nodes[group].caption.compare(text, Qt::CaseInsensitive) == 0) return group;
         for (int child : m_nodes[group].children) {
             if (m_nodes[child].caption.compare(text, Qt::CaseInsensitive) == 0) return child;
+            for (int member : m_nodes[child].children) {
+                if (m_nodes[member].caption.compare(text, Qt::CaseInsensitive) == 0) return member;
+            }
         }
     }
     return -1;
@@ -66,6 +69,8 @@ std::vector<int> ObjectTree::findObjects(const QString& name) const {
 
 void ObjectTree::ToggleNodeCheck(int node) {
     if (node < 0 || node >= nodeCount()) return;
+    // A package's routines are documented with it and carry no check box.
+    if (!isGroup(node) && !isGroup(m_nodes[node].parent)) return;
     Node& toggled = m_nodes[node];
     toggled.state = toggled.state == kUnchecked ? kChecked : kUnchecked;
     if (isGroup(node)) {

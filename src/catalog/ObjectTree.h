@@ -18,7 +18,8 @@ inline const QString kGroupProcedures = QStringLiteral("Stored Procedures");
 inline const QString kGroupGenerators = QStringLiteral("Generators");
 
 // ObjectTree is the widget-free object tree: top-level group nodes with object
-// children, each node with a caption and a check state. Nodes are ids (indices);
+// children, each node with a caption and a check state. A package's node holds its
+// routines, which have no check box. Nodes are ids (indices);
 // -1 stands for "no node".
 class ObjectTree {
 public:
@@ -40,14 +41,17 @@ public:
     const std::vector<int>& groups() const { return m_groups; }
     bool isGroup(int id) const { return m_nodes[id].parent < 0; }
 
-    // Exact mode: every node in tree order, caption equal without regard to case.
+    // Exact mode: every node in tree order (routines after their package), caption
+    // equal without regard to case.
     // Prefix mode: top-level nodes only, caption beginning with text (a-z folded).
     int FindGroupNode(const QString& text, bool prefix) const;
 
-    // Object nodes whose caption equals name without regard to case, in tree order.
+    // Object nodes (children of groups) whose caption equals name without regard to
+    // case, in tree order.
     std::vector<int> findObjects(const QString& name) const;
 
-    // Flips the node (1<->2, -1 -> 1) and propagates to the children or the parent.
+    // Flips the node (1<->2, -1 -> 1) and propagates to the children or the parent;
+    // a package's routine stays as it is.
     void ToggleNodeCheck(int node);
 
     // Sets every object node's state from pick(caption) and recomputes the groups.

@@ -41,6 +41,7 @@ struct Options {
     QString dialect = QStringLiteral("3");
     bool domains = false;
     bool indices = false;
+    bool sources = false;
     Mode mode = Mode::None;
     QStringList objects;
     bool help = false;
@@ -110,6 +111,8 @@ Options Parse(const std::vector<QByteArray>& raw) {
             o.domains = true;
         else if (a == "--indices")
             o.indices = true;
+        else if (a == "--sources")
+            o.sources = true;
         else if (a == "--all")
             SetMode(o, Mode::All);
         else if (a == "--checked")
@@ -162,6 +165,7 @@ int Document(const Options& o, session::DocumentationSession& doc) {
         throw Error(cssFailure);
     run.includeDomains = o.domains;
     run.includeIndices = o.indices;
+    run.includeSources = o.sources;
     run.databaseField = o.database;
 
     doc.refresh(o.descriptions);
@@ -202,7 +206,11 @@ void List(session::DocumentationSession& doc) {
     const catalog::ObjectTree& tree = doc.tree();
     for (int g : tree.groups()) {
         PrintOut(tree.node(g).caption.trimmed());
-        for (int c : tree.node(g).children) PrintOut(QStringLiteral("  ") + tree.node(c).caption);
+        for (int c : tree.node(g).children) {
+            PrintOut(QStringLiteral("  ") + tree.node(c).caption);
+            for (int m : tree.node(c).children)
+                PrintOut(QStringLiteral("    ") + tree.node(m).caption);
+        }
     }
 }
 

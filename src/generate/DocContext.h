@@ -5,7 +5,8 @@
 
 namespace velloran::catalog {
 class CatalogReader;
-}
+class ObjectTree;
+}  // namespace velloran::catalog
 namespace velloran::descriptions {
 class DescriptionsFile;
 class DescriptionList;
@@ -17,6 +18,7 @@ namespace velloran::generate {
 struct RunOptions {
     bool includeDomains = false;  // "Include Domains in Tables"
     bool includeIndices = false;  // "Include Indices in Tables"
+    bool includeSources = false;  // "Include Sources in Tables"
     QString databaseField;        // text of the database field at the moment of the run
     QStringList cssLines;         // the style sheet of the HTML head
 };
@@ -29,7 +31,11 @@ struct DocContext {
     bool fda = false;  // the catalogue carries descriptions
     int fdc = 0;       // number of user domains
     RunOptions options;
+    const catalog::ObjectTree* tree = nullptr;  // what the run documents (null: nothing else)
 };
+
+// Whether the run documents the object of that group (so a link to it leads somewhere).
+bool IsDocumented(const DocContext& ctx, const QString& groupWord, const QString& name);
 
 // The object's value of key in the descriptions file (empty default), as HTML.
 QString FormattedValue(const DocContext& ctx, const QString& section, const QString& key);

@@ -1,11 +1,16 @@
 #include "generate/GenerationRun.h"
 
+#include "catalog/ObjectKinds.h"
 #include "catalog/ObjectTree.h"
 #include "generate/DomainDoc.h"
+#include "generate/ExceptionDoc.h"
+#include "generate/FunctionDoc.h"
 #include "generate/GeneratorDoc.h"
 #include "generate/HtmlFrame.h"
+#include "generate/PackageDoc.h"
 #include "generate/ProcedureDoc.h"
 #include "generate/TableDoc.h"
+#include "generate/TriggerDoc.h"
 
 namespace velloran::generate {
 
@@ -24,6 +29,10 @@ const Group kGroups[] = {
     {catalog::kGroupTables, DocumentTable},
     {catalog::kGroupProcedures, DocumentProcedure},
     {catalog::kGroupGenerators, DocumentGenerator},
+    {catalog::kGroupTriggers, DocumentTrigger},
+    {catalog::kGroupFunctions, DocumentFunction},
+    {catalog::kGroupPackages, DocumentPackage},
+    {catalog::kGroupExceptions, DocumentException},
 };
 
 // The checked children of a group, in tree order (none when the group is missing).
@@ -45,8 +54,11 @@ int CheckedObjectCount(const catalog::ObjectTree& tree) {
     return count;
 }
 
-void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, OutputSink& sink,
-                   const Progress& progress) {
+void RunGeneration(const DocContext& runContext, const catalog::ObjectTree& tree,
+                   OutputSink& sink, const Progress& progress) {
+    // The generators see the tree to link only to sections the run writes.
+    DocContext ctx = runContext;
+    ctx.tree = &tree;
     Outputs& out = sink.lines();
     out.descriptions << QStringLiteral("; use \\n for line break")
                      << QStringLiteral("; use @@name@@ for hypertext link") << QString();

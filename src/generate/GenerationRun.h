@@ -18,7 +18,8 @@ using Progress = std::function<void(int done, int total)>;
 int CheckedObjectCount(const catalog::ObjectTree& tree);
 
 // RunGeneration opens the four texts, documents the checked objects of tree group
-// by group (domains, tables, procedures, generators) and closes the HTML, writing
+// by group (domains, tables, procedures, generators, triggers, functions, packages,
+// exceptions) and closes the HTML, writing
 // to sink (flushed after every object; not committed). On a failure the exception
 // propagates and the sink keeps everything written and not yet flushed.
 void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, OutputSink& sink,

@@ -2,11 +2,14 @@
 
 #include "catalog/Metadata.h"
 #include "descriptions/DescriptionList.h"
+#include "catalog/ObjectKinds.h"
 #include "descriptions/Markup.h"
 #include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"
 #include "generate/InterfaceCode.h"
+#include "generate/KindBlocks.h"
 #include "generate/MemberDescription.h"
+#include "generate/TriggerDoc.h"
 
 namespace velloran::generate {
 
@@ -98,6 +101,12 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
                     FormattedValue(ctx, name, QStringLiteral("_Scope")));
     descriptions::AddTemplateSection(out.descriptions, name, d);
     AddInterfaceOpening(out.code, DatabaseFileBase(ctx.options.databaseField), name);
+    // The view's source, read once and only when sources are shown.
+    std::optional<std::optional<QString>> viewSource;
+    const auto readViewSource = [&]() -> const std::optional<QString>& {
+        if (!viewSource) viewSource = ctx.catalog.viewSource(name);
+        return *viewSource;
+    };
     if (!d.isEmpty()) {
         // Firebird refuses COMMENT ON TABLE for a view, and isql stops the script there.
         const QString format = ctx.catalog.isView(name)
@@ -137,6 +146,11 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
         // Kept readable for files that carry it; the indices table shows no such text.
         FormattedValue(ctx, name, QStringLiteral("_IndexSection"));
         AddIndexTable(out.html, lists.ilx);
+    }
+    if (ctx.options.includeSources) {
+        AddTableTriggers(out.html, ctx, ctx.catalog.tableTriggers(name));
+        if (const std::optional<QString>& source = readViewSource())
+            AddSourceBlock(out.html, QStringLiteral("Source"), *source);
     }
     AddFooterBlock(out.html, FormattedValue(ctx, name, QStringLiteral("_FootNote")));
     out.descriptions << QString();

@@ -14,7 +14,8 @@ namespace velloran::generate {
 struct DocContext;
 
 // DocumentTable writes a table's (or view's) HTML block, its descriptions section
-// with one line per column, its COMMENT ON statements and its interface code.
+// with one line per column, its COMMENT ON statements and its interface code; with
+// sources included, its triggers and a view's SQL after the columns and indices.
 void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out);
 
 // Title block plus the opening of the column table and its header row.

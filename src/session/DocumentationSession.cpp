@@ -47,9 +47,12 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
     catalog::ListObjects(m_db, m_fda, [&](const QString& word, const auto& objects) {
         const int group = m_tree.addGroup(word);
         for (const catalog::ListedObject& object : objects) {
-            m_tree.addChild(
+            const int node = m_tree.addChild(
                 group, object.name,
                 CheckedInFile(m_file.get(), object.name) ? catalog::kChecked : catalog::kUnchecked);
+            // A package's routines: documented with it, so without a box of their own.
+            for (const catalog::ListedObject& member : object.members)
+                m_tree.addChild(node, member.name, catalog::kNoCheckBox);
         }
         m_tree.setCaption(group, QStringLiteral("%1 (%2) ").arg(word).arg(objects.size()));
         m_tree.updateGroupState(group);
@@ -62,6 +65,12 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
             if (isDomains || object.description.isValid())
                 m_dl.add(kind, object.name,
                          catalog::LineBreaksToMarkup(object.description.toString()));
+        }
+        for (const catalog::ListedObject& object : objects) {
+            for (const catalog::ListedObject& member : object.members) {
+                if (member.description.isValid())
+                    m_dl.add(member.name, descriptions::CrLfToMarkup(member.description.toString()));
+            }
         }
     });
     m_fdc = domains;

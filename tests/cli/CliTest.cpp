@@ -1,3 +1,6 @@
+#include "catalog/ConnectionParams.h"
+#include "catalog/FirebirdConnection.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <QDir>
@@ -68,16 +71,164 @@ TEST(Cli, DocumentsTheSampleDatabaseLikeTheGoldenFiles) {
                                   kGoldenDir + "/descriptions.ini", "--domains", "--indices",
                                   "--all", "--output", out.path()});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    for (const char* ext : {"html", "ini", "sql", "pas"}) {
-        SCOPED_TRACE(ext);
-        const QString name = QStringLiteral("employee.%1").arg(ext);
-        ExpectGolden(QDir(out.path()).filePath(name), kGoldenDir + "/" + name);
+    // The sections of domains, tables, procedures and generators match the golden files
+    // byte for byte; the sample's triggers and exceptions follow them, before the
+    // closing line, and have golden files of their own.
+    struct Case {
+        const char* ext;
+        QByteArray closing;
+        bool newKinds;  // the sample's triggers and exceptions add to this file
+    };
+    const Case cases[] = {{"html", "</body></html>", true},
+                          {"ini", "", true},
+                          {"sql", "", false},  // the sample has no comments
+                          {"pas", "", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext);
+        const QString name = QStringLiteral("employee.%1").arg(c.ext);
+        const QByteArray actual = Normalised(ReadAll(QDir(out.path()).filePath(name)));
+        QByteArray fourKinds = ReadAll(kGoldenDir + "/" + name);
+        ASSERT_TRUE(fourKinds.endsWith(c.closing));
+        fourKinds.chop(c.closing.size());
+        ASSERT_TRUE(actual.startsWith(fourKinds)) << "the four kinds' part differs";
+        QByteArray tail = actual.mid(fourKinds.size());
+        ASSERT_TRUE(tail.endsWith(c.closing));
+        tail.chop(c.closing.size());
+        if (!c.newKinds) {
+            EXPECT_TRUE(tail.isEmpty()) << tail.left(2000).toStdString();
+            continue;
+        }
+        QTemporaryDir dir;
+        QFile tailFile(dir.filePath("tail"));
+        ASSERT_TRUE(tailFile.open(QIODevice::WriteOnly));
+        tailFile.write(tail);
+        tailFile.close();
+        ExpectGolden(tailFile.fileName(), kGoldenDir + "/new-kinds/" + name);
     }
     // CR LF between lines and none after the last.
     const QByteArray html = ReadAll(QDir(out.path()).filePath("employee.html"));
     EXPECT_TRUE(html.contains("\r\n"));
     EXPECT_FALSE(html.endsWith("\n"));
     EXPECT_EQ(html.count('\n'), html.count("\r\n"));
+}
+
+const QString kKinds = QStringLiteral(VELLORAN_TESTDATA_DIR "/kinds.fdb");
+const QString kKindsGolden = QStringLiteral(VELLORAN_SOURCE_DIR "/tests/golden/kinds");
+
+TEST(Cli, DocumentsEveryKindLikeTheGoldenFiles) {
+    struct Case {
+        const char* name;
+        QStringList options;
+        const char* htmlGolden;  // the other three files do not depend on the options
+    };
+    const Case cases[] = {
+        {"without sources", {}, "kinds.html"},
+        {"with sources", {"--sources"}, "sources/kinds.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir out;
+        const CliRun r = VelloranDoc(QStringList{"--database", kKinds, "--descriptions",
+                                                 kKindsGolden + "/descriptions.ini", "--all",
+                                                 "--output", out.path()}
+                                     << c.options);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        ExpectGolden(QDir(out.path()).filePath("kinds.html"), kKindsGolden + "/" + c.htmlGolden);
+        for (const char* ext : {"ini", "sql", "pas"}) {
+            SCOPED_TRACE(ext);
+            const QString name = QStringLiteral("kinds.%1").arg(ext);
+            ExpectGolden(QDir(out.path()).filePath(name), kKindsGolden + "/" + name);
+        }
+    }
+}
+
+TEST(Cli, ListShowsTheNewGroupsAndPackagedRoutines) {
+    const CliRun r = VelloranDoc({"--database", kKinds, "--list"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString listed = r.out.mid(r.out.indexOf("Triggers ("));
+    EXPECT_EQ(listed.toStdString(),
+              "Triggers (6)\n  ANY_DDL\n  CUSTOMER_AI\n  CUSTOMER_BU_OFF\n  LOG_DDL\n"
+              "  ON_CONNECT\n  ORDERS_BIUD\n"
+              "Stored Functions (3)\n  NET\n  ORDER_COUNT\n  STR_LEN\n"
+              "Packages (1)\n  BILLING\n    BILLING.ADD_ORDER\n    BILLING.OPEN_TOTAL\n"
+              "Exceptions (3)\n  E_LIMIT\n  E_NO_CUSTOMER\n  Out & <about>\n");
+}
+
+// Every catalogue description of the kinds the comment script sets, one line each.
+QStringList CatalogueComments(const QString& database) {
+    const char* sql = R"(
+select 'TRIGGER ' || trim(RDB$TRIGGER_NAME) || '=' || RDB$DESCRIPTION from RDB$TRIGGERS
+ where RDB$DESCRIPTION is not null
+union all
+select 'FUNCTION ' || trim(coalesce(trim(RDB$PACKAGE_NAME) || '.', '')) || trim(RDB$FUNCTION_NAME)
+       || '=' || RDB$DESCRIPTION from RDB$FUNCTIONS where RDB$DESCRIPTION is not null
+union all
+select 'FUNCTION PARAMETER ' || trim(coalesce(trim(RDB$PACKAGE_NAME) || '.', ''))
+       || trim(RDB$FUNCTION_NAME) || '.' || trim(RDB$ARGUMENT_NAME) || '=' || RDB$DESCRIPTION
+  from RDB$FUNCTION_ARGUMENTS where RDB$DESCRIPTION is not null
+union all
+select 'PROCEDURE ' || trim(coalesce(trim(RDB$PACKAGE_NAME) || '.', '')) || trim(RDB$PROCEDURE_NAME)
+       || '=' || RDB$DESCRIPTION from RDB$PROCEDURES where RDB$DESCRIPTION is not null
+union all
+select 'PROCEDURE PARAMETER ' || trim(coalesce(trim(RDB$PACKAGE_NAME) || '.', ''))
+       || trim(RDB$PROCEDURE_NAME) || '.' || trim(RDB$PARAMETER_NAME) || '=' || RDB$DESCRIPTION
+  from RDB$PROCEDURE_PARAMETERS where RDB$DESCRIPTION is not null
+union all
+select 'PACKAGE ' || trim(RDB$PACKAGE_NAME) || '=' || RDB$DESCRIPTION from RDB$PACKAGES
+ where RDB$DESCRIPTION is not null
+union all
+select 'EXCEPTION ' || trim(RDB$EXCEPTION_NAME) || '=' || RDB$DESCRIPTION from RDB$EXCEPTIONS
+ where RDB$DESCRIPTION is not null
+union all
+select 'RELATION ' || trim(RDB$RELATION_NAME) || '=' || RDB$DESCRIPTION from RDB$RELATIONS
+ where RDB$DESCRIPTION is not null and coalesce(RDB$SYSTEM_FLAG, 0) = 0)";
+    velloran::catalog::FirebirdConnection db;
+    db.attach(velloran::catalog::SetConnectionParams(database, QStringLiteral("SYSDBA"), 3,
+                                           QStringLiteral("UTF8"), QStringLiteral("masterkey")));
+    const velloran::catalog::QueryResult result = db.query(QString::fromLatin1(sql));
+    QStringList lines;
+    for (const auto& row : result.rows) lines << row.front().toString();
+    lines.sort();
+    return lines;
+}
+
+TEST(Cli, CommentScriptSetsExactlyTheIntendedComments) {
+    QTemporaryDir work;
+    const QString copy = work.filePath("kinds.fdb");
+    ASSERT_TRUE(QFile::copy(kKinds, copy));
+    const CliRun r = VelloranDoc({"--database", copy, "--descriptions",
+                                  kKindsGolden + "/descriptions.ini", "--all", "--output",
+                                  work.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QProcess isql;
+    isql.start("isql-fb", {"-q", "-b", "-ch", "UTF8", "-i", work.filePath("kinds.sql"), copy});
+    ASSERT_TRUE(isql.waitForFinished(60000));
+    ASSERT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().toStdString()
+                                  << isql.readAllStandardOutput().toStdString();
+    // The fixture's own comments stay; the descriptions file adds or overrides the rest.
+    const QStringList expected = {
+        // The script writes the line break as CR LF; isql-fb here stores a line feed.
+        "EXCEPTION E_LIMIT=First line\nsecond line",
+        "EXCEPTION E_NO_CUSTOMER=Raised by order entry",
+        "EXCEPTION Out & <about>=It's \"quoted\" & odd",
+        "FUNCTION BILLING.OPEN_TOTAL=What a customer still owes",
+        "FUNCTION NET=Net amount",
+        "FUNCTION ORDER_COUNT=Orders of one customer",
+        "FUNCTION PARAMETER BILLING.OPEN_TOTAL.CUSTOMER_ID=The customer",
+        "FUNCTION PARAMETER NET.GROSS=Gross amount",
+        "FUNCTION PARAMETER NET.RATE=Percent",
+        "FUNCTION STR_LEN=Length of a C string",
+        "PACKAGE BILLING=Order entry",
+        "PROCEDURE BILLING.ADD_ORDER=Adds an order",
+        "PROCEDURE PARAMETER BILLING.ADD_ORDER.CUSTOMER_ID=Who orders",
+        "PROCEDURE PARAMETER BILLING.ADD_ORDER.TOTAL=Order total",
+        "RELATION ORDERS=Orders of CUSTOMER",
+        "RELATION V_BIG_ORDERS=Orders over 1000",
+        "TRIGGER CUSTOMER_AI=Logs new customers to AUDIT_LOG",
+        "TRIGGER ON_CONNECT=Marks the session",
+        "TRIGGER ORDERS_BIUD=Guards order totals",
+    };
+    EXPECT_EQ(CatalogueComments(copy).join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
 TEST(Cli, CheckedAndNamedObjectsSelectTheRun) {
@@ -97,6 +248,10 @@ TEST(Cli, CheckedAndNamedObjectsSelectTheRun) {
          {"--object", "department", "--object", "Emp_No_Gen"},
          {"<a name=\"DEPARTMENT\">", "<a name=\"EMP_NO_GEN\">"},
          {"<a name=\"EMPLOYEE\">"}},
+        {"--object reaches triggers and exceptions",
+         {"--object", "set_emp_no", "--object", "UNKNOWN_EMP_ID"},
+         {"<a name=\"SET_EMP_NO\">", "<a name=\"UNKNOWN_EMP_ID\">"},
+         {"<a name=\"EMPLOYEE\">", "<a name=\"SAVE_SALARY_CHANGE\">"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include "catalog/FirebirdError.h"
 #include "catalog/Metadata.h"
+#include "catalog/ObjectKinds.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,12 @@ public:
     std::map<QString, catalog::DomainRow> domainRows;          // by domain
     std::map<QString, std::optional<qint64>> generatorValues;  // by generator
     QStringList views;                                         // relations that are views
+    std::map<QString, catalog::TriggerRow> triggers;           // by trigger
+    std::map<QString, std::vector<catalog::TriggerRow>> triggersOfTable;  // by table
+    std::map<QString, catalog::RoutineRow> routines;      // by "package.name" or "name"
+    std::map<QString, catalog::PackageRow> packages;      // by package
+    std::map<QString, catalog::ExceptionRow> exceptions;  // by exception
+    std::map<QString, QString> viewSources;               // by view
 
     QString failOn;  // a logged call, e.g. "columnDomain ORDERS.TOTAL"
     QStringList calls;
@@ -90,6 +97,33 @@ public:
         log(QStringLiteral("generatorValue ") + name);
         const auto it = generatorValues.find(name);
         return it == generatorValues.end() ? std::nullopt : it->second;
+    }
+
+    catalog::TriggerRow trigger(const QString& name) override {
+        log(QStringLiteral("trigger ") + name);
+        return valueOr(triggers, name);
+    }
+    std::vector<catalog::TriggerRow> tableTriggers(const QString& table) override {
+        log(QStringLiteral("tableTriggers ") + table);
+        return valueOr(triggersOfTable, table);
+    }
+    catalog::RoutineRow routine(const QString& package, const QString& name,
+                                bool isFunction) override {
+        const QString key = package.isEmpty() ? name : package + QLatin1Char('.') + name;
+        log(QStringLiteral("routine %1 %2").arg(key, isFunction ? "function" : "procedure"));
+        return valueOr(routines, key);
+    }
+    catalog::PackageRow package(const QString& name) override {
+        log(QStringLiteral("package ") + name);
+        return valueOr(packages, name);
+    }
+    catalog::ExceptionRow exception(const QString& name) override {
+        log(QStringLiteral("exception ") + name);
+        return valueOr(exceptions, name);
+    }
+    std::optional<QString> viewSource(const QString& relation) override {
+        log(QStringLiteral("viewSource ") + relation);
+        return find(viewSources, relation);
     }
 
     int callCount(const QString& prefix) const {

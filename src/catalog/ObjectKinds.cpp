@@ -1,0 +1,313 @@
+#include "catalog/ObjectKinds.h"
+
+#include "catalog/FirebirdConnection.h"
+#include "catalog/RowMapping.h"
+
+namespace velloran::catalog {
+
+namespace {
+
+constexpr const char* kTriggerSql = R"(
+select RDB$TRIGGER_NAME as TRIGGER_NAME, RDB$RELATION_NAME as RELATION_NAME,
+       RDB$TRIGGER_TYPE as TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE as TRIGGER_POSITION,
+       RDB$TRIGGER_INACTIVE as INACTIVE, RDB$TRIGGER_SOURCE as SOURCE
+from RDB$TRIGGERS
+where RDB$TRIGGER_NAME = ?)";
+
+// The user triggers of one table in firing order; the triggers the engine makes for
+// CHECK constraints carry a system flag and stay out.
+constexpr const char* kTableTriggersSql = R"(
+select RDB$TRIGGER_NAME as TRIGGER_NAME, RDB$RELATION_NAME as RELATION_NAME,
+       RDB$TRIGGER_TYPE as TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE as TRIGGER_POSITION,
+       RDB$TRIGGER_INACTIVE as INACTIVE
+from RDB$TRIGGERS
+where RDB$RELATION_NAME = ? and coalesce(RDB$SYSTEM_FLAG, 0) = 0
+order by RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_NAME)";
+
+// A function outside packages is bound with an empty package name.
+constexpr const char* kFunctionSql = R"(
+select RDB$DETERMINISTIC_FLAG as DETERMINISTIC_FLAG, coalesce(RDB$LEGACY_FLAG, 0) as LEGACY,
+       RDB$ENTRYPOINT as ENTRY_POINT, RDB$MODULE_NAME as MODULE_NAME,
+       RDB$FUNCTION_SOURCE as SOURCE, RDB$RETURN_ARGUMENT as RETURN_ARGUMENT
+from RDB$FUNCTIONS
+where RDB$FUNCTION_NAME = ? and coalesce(RDB$PACKAGE_NAME, '') = ?)";
+
+// Before Firebird 3 every function is an external one.
+constexpr const char* kFunctionLegacySql = R"(
+select 0 as DETERMINISTIC_FLAG, 1 as LEGACY,
+       RDB$ENTRYPOINT as ENTRY_POINT, RDB$MODULE_NAME as MODULE_NAME,
+       RDB$RETURN_ARGUMENT as RETURN_ARGUMENT
+from RDB$FUNCTIONS
+where RDB$FUNCTION_NAME = ? and '' = ?)";
+
+// Arguments typed by a domain take the domain's facts; an external function's
+// arguments carry their own.
+constexpr const char* kFunctionArgumentsSql = R"(
+select a.RDB$ARGUMENT_NAME as PARAM_NAME, a.RDB$ARGUMENT_POSITION as PARAM_POSITION,
+       a.RDB$FIELD_SOURCE as FIELD_SOURCE,
+       coalesce(f.RDB$FIELD_TYPE, a.RDB$FIELD_TYPE) as FIELD_TYPE,
+       coalesce(f.RDB$FIELD_SUB_TYPE, a.RDB$FIELD_SUB_TYPE) as SUB_TYPE,
+       coalesce(f.RDB$FIELD_SCALE, a.RDB$FIELD_SCALE) as SCALE,
+       coalesce(f.RDB$FIELD_PRECISION, a.RDB$FIELD_PRECISION) as FIELD_PRECISION,
+       coalesce(f.RDB$CHARACTER_LENGTH, a.RDB$CHARACTER_LENGTH) as FIELD_CHAR_LENGTH,
+       coalesce(f.RDB$CHARACTER_SET_ID, a.RDB$CHARACTER_SET_ID) as CHARSET_ID,
+       )" VELLORAN_CATALOG_TEXT("a.RDB$DESCRIPTION", "DESCRIPTION") R"(
+from RDB$FUNCTION_ARGUMENTS a
+left join RDB$FIELDS f on f.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE
+where a.RDB$FUNCTION_NAME = ? and coalesce(a.RDB$PACKAGE_NAME, '') = ?
+order by a.RDB$ARGUMENT_POSITION)";
+
+constexpr const char* kFunctionArgumentsLegacySql = R"(
+select a.RDB$ARGUMENT_POSITION as PARAM_POSITION,
+       a.RDB$FIELD_TYPE as FIELD_TYPE, a.RDB$FIELD_SUB_TYPE as SUB_TYPE,
+       a.RDB$FIELD_SCALE as SCALE, a.RDB$FIELD_PRECISION as FIELD_PRECISION,
+       a.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, a.RDB$CHARACTER_SET_ID as CHARSET_ID
+from RDB$FUNCTION_ARGUMENTS a
+where a.RDB$FUNCTION_NAME = ? and '' = ?
+order by a.RDB$ARGUMENT_POSITION)";
+
+// A packaged procedure's parameters, inputs first.
+constexpr const char* kPackagedProcedureParamsSql = R"(
+select p.RDB$PARAMETER_NAME as PARAM_NAME, p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,
+       p.RDB$FIELD_SOURCE as FIELD_SOURCE,
+       f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
+       f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
+       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID,
+       )" VELLORAN_CATALOG_TEXT("p.RDB$DESCRIPTION", "DESCRIPTION") R"(
+from RDB$PROCEDURE_PARAMETERS p
+left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE
+where p.RDB$PROCEDURE_NAME = ? and p.RDB$PACKAGE_NAME = ?
+order by p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER)";
+
+constexpr const char* kPackagedProcedureSql =
+    "select RDB$PROCEDURE_NAME from RDB$PROCEDURES "
+    "where RDB$PROCEDURE_NAME = ? and RDB$PACKAGE_NAME = ?";
+
+// Only the header: the body can hold code its owner keeps private.
+constexpr const char* kPackageSql =
+    "select RDB$PACKAGE_HEADER_SOURCE as HEADER_SOURCE from RDB$PACKAGES "
+    "where RDB$PACKAGE_NAME = ?";
+
+// The routines the header declares; the body's own ones carry RDB$PRIVATE_FLAG 1.
+constexpr const char* kPackageRoutinesSql = R"(
+select 0 as IS_FUNCTION, RDB$PROCEDURE_NAME as ROUTINE_NAME from RDB$PROCEDURES
+where RDB$PACKAGE_NAME = ? and coalesce(RDB$PRIVATE_FLAG, 0) = 0
+union all
+select 1, RDB$FUNCTION_NAME from RDB$FUNCTIONS
+where RDB$PACKAGE_NAME = ? and coalesce(RDB$PRIVATE_FLAG, 0) = 0
+order by 1, 2)";
+
+constexpr const char* kExceptionSql =
+    "select RDB$MESSAGE as MESSAGE from RDB$EXCEPTIONS where RDB$EXCEPTION_NAME = ?";
+
+constexpr const char* kViewSourceSql =
+    "select RDB$VIEW_SOURCE as SOURCE from RDB$RELATIONS where RDB$RELATION_NAME = ?";
+
+TriggerRow TriggerOf(const QueryResult& result, size_t r) {
+    TriggerRow row;
+    row.found = true;
+    row.name = NameOf(result, r, "TRIGGER_NAME");
+    row.relationName = NameOf(result, r, "RELATION_NAME");
+    row.type = result.integer(r, QStringLiteral("TRIGGER_TYPE"));
+    row.position = IntOf(result, r, "TRIGGER_POSITION");
+    row.active = IntOf(result, r, "INACTIVE") == 0;
+    row.source = result.text(r, QStringLiteral("SOURCE"));
+    return row;
+}
+
+ParamRow ParamOf(const QueryResult& result, size_t r, const QString& charset) {
+    const FieldInfo field = FieldInfoOf(result, r);
+    ParamRow row;
+    row.name = NameOf(result, r, "PARAM_NAME");
+    row.typeName = TypeNameOf(field, false);
+    row.paramType = ptInput;
+    row.dataType = DataTypeOf(field, charset);
+    row.precision = IntOf(result, r, "FIELD_PRECISION");
+    row.scale = -field.scale;
+    row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
+    return row;
+}
+
+RoutineRow ReadFunction(FirebirdConnection& db, const QString& package, const QString& name,
+                        bool legacy) {
+    RoutineRow row;
+    row.packageName = package;
+    row.name = name;
+    row.isFunction = true;
+    const QueryResult fn =
+        db.query(QLatin1String(legacy ? kFunctionLegacySql : kFunctionSql), {name, package});
+    if (fn.isEmpty()) return row;
+    row.found = true;
+    row.deterministic = IntOf(fn, 0, "DETERMINISTIC_FLAG") == 1;
+    row.legacy = IntOf(fn, 0, "LEGACY") == 1;
+    row.entryPoint = NameOf(fn, 0, "ENTRY_POINT");
+    row.moduleName = NameOf(fn, 0, "MODULE_NAME");
+    row.source = fn.text(0, QStringLiteral("SOURCE"));
+    const int returnPosition = IntOf(fn, 0, "RETURN_ARGUMENT");
+    const QueryResult args = db.query(
+        QLatin1String(legacy ? kFunctionArgumentsLegacySql : kFunctionArgumentsSql), {name, package});
+    const QString charset = db.params().charset;
+    for (size_t r = 0; r < args.rows.size(); ++r) {
+        ParamRow param = ParamOf(args, r, charset);
+        const int position = IntOf(args, r, "PARAM_POSITION");
+        if (position == returnPosition) {
+            param.paramType = ptResult;
+            row.returns = param;
+            continue;
+        }
+        // External functions' arguments have no names: they are known by position.
+        if (param.name.isEmpty()) param.name = QStringLiteral("$%1").arg(position);
+        row.arguments.push_back(
+            {param, DescriptionOf(CatalogTextOf(args, r, QStringLiteral("DESCRIPTION")), charset)});
+    }
+    return row;
+}
+
+RoutineRow ReadPackagedProcedure(FirebirdConnection& db, const QString& package,
+                                 const QString& name) {
+    RoutineRow row;
+    row.packageName = package;
+    row.name = name;
+    row.found = !db.query(QLatin1String(kPackagedProcedureSql), {name, package}).isEmpty();
+    if (!row.found) return row;
+    const QueryResult params =
+        db.query(QLatin1String(kPackagedProcedureParamsSql), {name, package});
+    const QString charset = db.params().charset;
+    for (size_t r = 0; r < params.rows.size(); ++r) {
+        ParamRow param = ParamOf(params, r, charset);
+        param.paramType = IntOf(params, r, "PARAM_TYPE");
+        row.arguments.push_back(
+            {param, DescriptionOf(CatalogTextOf(params, r, QStringLiteral("DESCRIPTION")), charset)});
+    }
+    return row;
+}
+
+// Names of DDL events by bit number; 13 to 15 are not events.
+const char* const kDdlEvents[] = {
+    nullptr,
+    "CREATE TABLE", "ALTER TABLE", "DROP TABLE",
+    "CREATE PROCEDURE", "ALTER PROCEDURE", "DROP PROCEDURE",
+    "CREATE FUNCTION", "ALTER FUNCTION", "DROP FUNCTION",
+    "CREATE TRIGGER", "ALTER TRIGGER", "DROP TRIGGER",
+    nullptr, nullptr, nullptr,
+    "CREATE EXCEPTION", "ALTER EXCEPTION", "DROP EXCEPTION",
+    "CREATE VIEW", "ALTER VIEW", "DROP VIEW",
+    "CREATE DOMAIN", "ALTER DOMAIN", "DROP DOMAIN",
+    "CREATE ROLE", "ALTER ROLE", "DROP ROLE",
+    "CREATE INDEX", "ALTER INDEX", "DROP INDEX",
+    "CREATE SEQUENCE", "ALTER SEQUENCE", "DROP SEQUENCE",
+    "CREATE USER", "ALTER USER", "DROP USER",
+    "CREATE COLLATION", "DROP COLLATION", "ALTER CHARACTER SET",
+    "CREATE PACKAGE", "ALTER PACKAGE", "DROP PACKAGE",
+    "CREATE PACKAGE BODY", "DROP PACKAGE BODY",
+    "CREATE MAPPING", "ALTER MAPPING", "DROP MAPPING",
+};
+
+constexpr qint64 kDatabaseTrigger = 0x2000;
+constexpr qint64 kDdlTrigger = 0x4000;
+// Every event bit of "ANY DDL STATEMENT" (the moment bit aside).
+constexpr qint64 kAnyDdl = 0x7FFFFFFFFFFFDFFELL;
+
+}  // namespace
+
+TriggerFiring DecodeTriggerType(qint64 type) {
+    TriggerFiring firing;
+    if ((type & kDdlTrigger) && !(type & kDatabaseTrigger)) {
+        firing.scope = TriggerScope::Ddl;
+        firing.moment = (type & 1) ? QStringLiteral("AFTER") : QStringLiteral("BEFORE");
+        if ((type & ~qint64(1)) == kAnyDdl) {
+            firing.events << QStringLiteral("ANY DDL STATEMENT");
+            return firing;
+        }
+        constexpr int kKnown = static_cast<int>(sizeof(kDdlEvents) / sizeof(kDdlEvents[0]));
+        for (int bit = 1; bit < 63; ++bit) {
+            if (bit == 14 || !((type >> bit) & 1)) continue;
+            const char* event = bit < kKnown ? kDdlEvents[bit] : nullptr;
+            firing.events << (event ? QString::fromLatin1(event)
+                                    : QStringLiteral("DDL EVENT %1").arg(bit));
+        }
+        return firing;
+    }
+    if (type & kDatabaseTrigger) {
+        firing.scope = TriggerScope::Database;
+        static const char* const kEvents[] = {"CONNECT", "DISCONNECT", "TRANSACTION START",
+                                              "TRANSACTION COMMIT", "TRANSACTION ROLLBACK"};
+        const qint64 event = type & ~kDatabaseTrigger;
+        firing.events << (event >= 0 && event < 5
+                              ? QStringLiteral("ON ") + QLatin1String(kEvents[event])
+                              : QStringLiteral("DATABASE EVENT %1").arg(event));
+        return firing;
+    }
+    // Table triggers: type + 1 holds the moment in bit 0 and up to three events in
+    // two-bit slots from bit 1 (1 insert, 2 update, 3 delete).
+    const qint64 coded = type + 1;
+    firing.moment = (coded & 1) ? QStringLiteral("AFTER") : QStringLiteral("BEFORE");
+    static const char* const kDml[] = {nullptr, "INSERT", "UPDATE", "DELETE"};
+    for (int slot = 0; slot < 3; ++slot) {
+        const int action = static_cast<int>((coded >> (slot * 2 + 1)) & 3);
+        if (action) firing.events << QLatin1String(kDml[action]);
+    }
+    return firing;
+}
+
+QString FiringText(const TriggerFiring& firing) {
+    const QString events = firing.events.join(QLatin1String(" OR "));
+    return firing.moment.isEmpty() ? events : firing.moment + QLatin1Char(' ') + events;
+}
+
+TriggerRow ReadTrigger(FirebirdConnection& db, const QString& name) {
+    const QueryResult result = db.query(QLatin1String(kTriggerSql), {name});
+    return result.isEmpty() ? TriggerRow() : TriggerOf(result, 0);
+}
+
+std::vector<TriggerRow> ReadTableTriggers(FirebirdConnection& db, const QString& table) {
+    const QueryResult result = db.query(QLatin1String(kTableTriggersSql), {table});
+    std::vector<TriggerRow> rows;
+    for (size_t r = 0; r < result.rows.size(); ++r) rows.push_back(TriggerOf(result, r));
+    return rows;
+}
+
+RoutineRow ReadRoutine(FirebirdConnection& db, const QString& package, const QString& name,
+                       bool isFunction, bool legacy) {
+    if (isFunction) return ReadFunction(db, package, name, legacy);
+    if (legacy || package.isEmpty()) {
+        RoutineRow none;
+        none.packageName = package;
+        none.name = name;
+        return none;
+    }
+    return ReadPackagedProcedure(db, package, name);
+}
+
+PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy) {
+    PackageRow row;
+    if (legacy) return row;
+    const QueryResult package = db.query(QLatin1String(kPackageSql), {name});
+    if (package.isEmpty()) return row;
+    row.found = true;
+    row.headerSource = package.text(0, QStringLiteral("HEADER_SOURCE"));
+    const QueryResult routines = db.query(QLatin1String(kPackageRoutinesSql), {name, name});
+    for (size_t r = 0; r < routines.rows.size(); ++r)
+        row.routines.push_back(
+            {NameOf(routines, r, "ROUTINE_NAME"), IntOf(routines, r, "IS_FUNCTION") == 1});
+    return row;
+}
+
+ExceptionRow ReadException(FirebirdConnection& db, const QString& name) {
+    const QueryResult result = db.query(QLatin1String(kExceptionSql), {name});
+    ExceptionRow row;
+    if (result.isEmpty()) return row;
+    row.found = true;
+    row.message = result.text(0, QStringLiteral("MESSAGE"));
+    return row;
+}
+
+std::optional<QString> ReadViewSource(FirebirdConnection& db, const QString& relation) {
+    const QueryResult result = db.query(QLatin1String(kViewSourceSql), {relation});
+    if (result.isEmpty()) return std::nullopt;
+    const QVariant source = result.value(0, QStringLiteral("SOURCE"));
+    if (!source.isValid()) return std::nullopt;
+    return source.toString();
+}
+
+}  // namespace velloran::catalog

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "catalog/Metadata.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace velloran::catalog {
+
+class FirebirdConnection;
+
+// The bare words of the groups that follow the first four, in their fixed order.
+inline const QString kGroupTriggers = QStringLiteral("Triggers");
+inline const QString kGroupFunctions = QStringLiteral("Stored Functions");
+inline const QString kGroupPackages = QStringLiteral("Packages");
+inline const QString kGroupExceptions = QStringLiteral("Exceptions");
+
+// What a trigger is attached to.
+enum class TriggerScope { Table, Database, Ddl };
+
+// When a trigger fires, decoded from RDB$TRIGGER_TYPE.
+struct TriggerFiring {
+    TriggerScope scope = TriggerScope::Table;
+    QString moment;      // "BEFORE" or "AFTER"; empty for database events
+    QStringList events;  // "INSERT", "ON CONNECT", "CREATE TABLE", "ANY DDL STATEMENT", ...
+};
+
+// Decodes RDB$TRIGGER_TYPE: table triggers pack up to three events after the
+// moment, database triggers carry 0x2000 plus the event, DDL triggers 0x4000 with
+// one bit per event (bit 0 is the moment).
+TriggerFiring DecodeTriggerType(qint64 type);
+// "BEFORE INSERT OR UPDATE", "ON CONNECT", "AFTER CREATE TABLE OR DROP TABLE".
+QString FiringText(const TriggerFiring& firing);
+
+struct TriggerRow {
+    bool found = false;
+    QString name;
+    QString relationName;  // empty for database and DDL triggers
+    qint64 type = 0;
+    int position = 0;
+    bool active = true;
+    QString source;
+};
+
+// One input argument (or a procedure's parameter) of a routine, with its catalogue
+// description.
+struct ArgumentRow {
+    ParamRow param;
+    std::optional<QString> description;
+};
+
+// A stored function, or a procedure or function inside a package.
+struct RoutineRow {
+    bool found = false;
+    QString packageName;  // empty outside packages
+    QString name;
+    bool isFunction = false;
+    bool deterministic = false;
+    bool legacy = false;  // a UDF declared with DECLARE EXTERNAL FUNCTION
+    QString entryPoint;   // legacy only
+    QString moduleName;   // legacy only
+    QString source;
+    std::vector<ArgumentRow> arguments;  // in order; a procedure's inputs, then outputs
+    std::optional<ParamRow> returns;     // a function's return type
+};
+
+// A routine a package's header declares.
+struct PackagedRoutine {
+    QString name;
+    bool isFunction = false;
+};
+
+struct PackageRow {
+    bool found = false;
+    QString headerSource;
+    std::vector<PackagedRoutine> routines;  // public routines, procedures first, by name
+};
+
+struct ExceptionRow {
+    bool found = false;
+    QString message;
+};
+
+// The readers behind CatalogReader's methods for these kinds. legacy: a catalogue
+// before Firebird 3 (no packages, only external functions).
+TriggerRow ReadTrigger(FirebirdConnection& db, const QString& name);
+std::vector<TriggerRow> ReadTableTriggers(FirebirdConnection& db, const QString& table);
+RoutineRow ReadRoutine(FirebirdConnection& db, const QString& package, const QString& name,
+                       bool isFunction, bool legacy);
+PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy);
+ExceptionRow ReadException(FirebirdConnection& db, const QString& name);
+std::optional<QString> ReadViewSource(FirebirdConnection& db, const QString& relation);
+
+}  // namespace velloran::catalog

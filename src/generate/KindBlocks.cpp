@@ -1,0 +1,99 @@
+#include "generate/KindBlocks.h"
+
+#include "catalog/ObjectKinds.h"
+#include "descriptions/DescriptionsFile.h"
+#include "descriptions/Markup.h"
+#include "generate/DocContext.h"
+#include "generate/HtmlFrame.h"
+
+#include <QRegularExpression>
+
+namespace velloran::generate {
+
+QString EscapeHtml(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+            case '&':
+                escaped += QLatin1String("&amp;");
+                break;
+            case '<':
+                escaped += QLatin1String("&lt;");
+                break;
+            case '>':
+                escaped += QLatin1String("&gt;");
+                break;
+            case '"':
+                escaped += QLatin1String("&quot;");
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString TitleName(const QString& name) {
+    return EscapeHtml(name).replace(QLatin1Char('('), QLatin1String("&#40;"));
+}
+
+QString SectionLink(const QString& name, const QString& text) {
+    return FormatLine(QStringLiteral("<a href=\"#%s\">%s</a>"), {EscapeHtml(name), EscapeHtml(text)});
+}
+
+void AddPropertyTable(QStringList& lines, const QString& topBorder,
+                      const std::vector<Property>& rows) {
+    lines << kTableOpen;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QString top = i == 0 ? topBorder : QStringLiteral("1px");
+        const QString bottom = i + 1 == rows.size() ? QStringLiteral("1px") : QStringLiteral("0");
+        lines << QStringLiteral("<tr class=\"cell\">");
+        lines << FormatLine(QStringLiteral("<td width=\"80\" class=\"header\" "
+                                           "style=\"border-width: %s 0 %s 1px;\">%s</td>"),
+                            {top, bottom, rows[i].first});
+        lines << FormatLine(
+            QStringLiteral("<td class=\"cell\" style=\"border-width: %s 1px %s 1px;\">%s</td>"),
+            {top, bottom, rows[i].second.isEmpty() ? descriptions::kBlank : rows[i].second});
+        lines << QStringLiteral("</tr>");
+    }
+    lines << QStringLiteral("</table>");
+}
+
+void AddSourceBlock(QStringList& lines, const QString& caption, const QString& text) {
+    static const QRegularExpression kBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList source = text.split(kBreak);
+    // Blank lines around the text (the catalogue keeps the line break after AS) go.
+    while (!source.isEmpty() && TrimBlanks(source.first()).isEmpty()) source.removeFirst();
+    while (!source.isEmpty() && TrimBlanks(source.last()).isEmpty()) source.removeLast();
+    if (source.isEmpty()) return;
+    lines << kTableOpen;
+    lines << FormatLine(QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" "
+                                       "style=\"border-width: 0px 1px 1px 1px;\">%s</td></tr>"),
+                        {caption});
+    QStringList escaped;
+    for (const QString& line : source) {
+        QString kept = line;
+        while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);
+        escaped << EscapeHtml(kept);
+    }
+    escaped.first().prepend(QStringLiteral(
+        "<tr class=\"cell\"><td class=\"cell\" style=\"border-width: 0 1px 1px 1px;\"><pre>"));
+    escaped.last().append(QStringLiteral("</pre></td></tr>"));
+    lines << escaped;
+    lines << QStringLiteral("</table>");
+}
+
+QString ArgumentDescription(const DocContext& ctx, const QString& section,
+                            const catalog::ArgumentRow& argument) {
+    const QString fromFile = descriptions::ReadTemplateValue(ctx.descriptions, section,
+                                                             argument.param.name, QString());
+    if (!fromFile.isEmpty() || !ctx.fda) return fromFile;
+    return argument.description.value_or(QString());
+}
+
+QString YesNo(bool value) {
+    return value ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+}  // namespace velloran::generate

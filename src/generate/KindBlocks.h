@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velloran::catalog {
+struct ArgumentRow;
+struct ParamRow;
+}  // namespace velloran::catalog
+
+namespace velloran::generate {
+
+struct DocContext;
+
+// Text made safe for HTML: &, <, >, and " become entities.
+QString EscapeHtml(const QString& text);
+// A name for AddTitleBlock: escaped, and "(" written as an entity so that the title
+// block does not take it for the start of the count.
+QString TitleName(const QString& name);
+// An in-document link to the named section.
+QString SectionLink(const QString& name, const QString& text);
+
+// One row of a property table: a caption and its value as HTML.
+using Property = std::pair<QString, QString>;
+
+// A two-column table of captions and values; topBorder is the first row's top
+// border ("1px" right under the title, "0" under another table).
+void AddPropertyTable(QStringList& lines, const QString& topBorder,
+                      const std::vector<Property>& rows);
+// A subtitle line, then the text in a preformatted block, one output line per
+// source line. Nothing when the text is blank.
+void AddSourceBlock(QStringList& lines, const QString& caption, const QString& text);
+
+// A routine argument's description: its key in the section of the descriptions
+// file, else (when the catalogue carries them) the catalogue's.
+QString ArgumentDescription(const DocContext& ctx, const QString& section,
+                            const catalog::ArgumentRow& argument);
+
+// "Yes" or "No".
+QString YesNo(bool value);
+
+}  // namespace velloran::generate

@@ -1,0 +1,99 @@
+#include "generate/TriggerDoc.h"
+
+#include "catalog/Metadata.h"
+#include "catalog/ObjectKinds.h"
+#include "descriptions/Markup.h"
+#include "generate/DocContext.h"
+#include "generate/HtmlFrame.h"
+#include "generate/KindBlocks.h"
+
+namespace velloran::generate {
+
+namespace {
+
+QString TargetText(const catalog::TriggerRow& row, const catalog::TriggerFiring& firing) {
+    switch (firing.scope) {
+        case catalog::TriggerScope::Database:
+            return QStringLiteral("database");
+        case catalog::TriggerScope::Ddl:
+            return QStringLiteral("DDL");
+        default:
+            return row.relationName.isEmpty() ? QString()
+                                              : SectionLink(row.relationName, row.relationName);
+    }
+}
+
+QString StateText(bool active) {
+    return active ? QStringLiteral("active") : QStringLiteral("inactive");
+}
+
+}  // namespace
+
+void DocumentTrigger(const DocContext& ctx, const QString& name, Outputs& out) {
+    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl, name);
+    descriptions::AddTemplateSection(out.descriptions, name, d);
+    if (!d.isEmpty()) {
+        out.sql << FormatLine(QStringLiteral("COMMENT ON TRIGGER %s IS %s;"),
+                              {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
+    }
+    const QString note = FormattedValue(ctx, name, QStringLiteral("_Note"));
+    const QString scope = FormattedValue(ctx, name, QStringLiteral("_Scope"));
+    AddTitleBlock(out.html, TitleName(name), descriptions::FormatDescription(d), note, scope);
+    const catalog::TriggerRow row = ctx.catalog.trigger(name);
+    std::vector<Property> properties;
+    if (row.found) {
+        const catalog::TriggerFiring firing = catalog::DecodeTriggerType(row.type);
+        properties = {{QStringLiteral("For"), TargetText(row, firing)},
+                      {QStringLiteral("Fires"), FiringText(firing)},
+                      {QStringLiteral("Position"), QString::number(row.position)},
+                      {QStringLiteral("State"), StateText(row.active)}};
+    } else {
+        properties = {{QStringLiteral("For"), QString()}, {QStringLiteral("Fires"), QString()}};
+    }
+    AddPropertyTable(out.html, HeaderTopBorder(note, scope), properties);
+    AddSourceBlock(out.html, QStringLiteral("Source"), row.source);
+    AddFooterBlock(out.html, FormattedValue(ctx, name, QStringLiteral("_FootNote")));
+    out.descriptions << QString();
+}
+
+void AddTableTriggers(QStringList& lines, const DocContext& ctx,
+                      const std::vector<catalog::TriggerRow>& triggers) {
+    if (triggers.empty()) return;
+    lines << kTableOpen;
+    lines << FormatLine(QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" "
+                                       "style=\"border-width: 0px 1px 1px 1px;\">Triggers (%d)</td>"
+                                       "</tr>"),
+                        {QString::number(triggers.size())});
+    lines << QStringLiteral("</table>");
+    lines << kTableOpen;
+    lines << QStringLiteral("<tr class=\"header\">");
+    lines << QStringLiteral(
+        "<td width=\"150\" class=\"header\" style=\"border-width: 0 0 0 1px;\">Name</td>");
+    lines << QStringLiteral(
+        "<td class=\"header\" style=\"border-width: 0 0 0 1px;\">Fires</td>");
+    lines << QStringLiteral(
+        "<td width=\"50\" class=\"header\" style=\"border-width: 0 0 0 1px;\">Position</td>");
+    lines << QStringLiteral(
+        "<td width=\"50\" class=\"header\" style=\"border-width: 0 1px 0 1px;\">State</td>");
+    lines << QStringLiteral("</tr>");
+    const QString cell =
+        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 %s 1px;\">%s</td>");
+    for (size_t i = 0; i < triggers.size(); ++i) {
+        const catalog::TriggerRow& trigger = triggers[i];
+        const QString e = i + 1 == triggers.size() ? QStringLiteral("1px") : QStringLiteral("0");
+        const QString shown = IsDocumented(ctx, catalog::kGroupTriggers, trigger.name)
+                                  ? SectionLink(trigger.name, trigger.name)
+                                  : EscapeHtml(trigger.name);
+        lines << QStringLiteral("<tr class=\"cell\">");
+        lines << FormatLine(cell, {e, shown});
+        lines << FormatLine(cell, {e, FiringText(catalog::DecodeTriggerType(trigger.type))});
+        lines << FormatLine(cell, {e, QString::number(trigger.position)});
+        lines << FormatLine(
+            QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px %s 1px;\">%s</td>"),
+            {e, StateText(trigger.active)});
+        lines << QStringLiteral("</tr>");
+    }
+    lines << QStringLiteral("</table>");
+}
+
+}  // namespace velloran::generate

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "generate/Outputs.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace velloran::catalog {
+struct TriggerRow;
+}
+
+namespace velloran::generate {
+
+struct DocContext;
+
+// DocumentTrigger writes a trigger's HTML block (what it is for, when it fires, its
+// position, whether it is active, its source), its descriptions section and its
+// COMMENT ON statement.
+void DocumentTrigger(const DocContext& ctx, const QString& name, Outputs& out);
+
+// A table's triggers under a "Triggers (n)" subtitle; names link to the triggers
+// that the run documents.
+void AddTableTriggers(QStringList& lines, const DocContext& ctx,
+                      const std::vector<catalog::TriggerRow>& triggers);
+
+}  // namespace velloran::generate
