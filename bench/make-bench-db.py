@@ -7,8 +7,10 @@ Writes DIR/bench-N.fdb (DIR defaults to ./build/benchdata): N tables of 20
 columns (every type family, two columns of user domains, a primary key, a
 foreign key to another table, a unique column and an extra index; descriptions
 on every table and on half the columns), N/5 stored procedures with input and
-output parameters and descriptions, N/5 generators and N/10 domains with checks
-and defaults. The same N always gives the same database. --sql-only prints the
+output parameters and descriptions, N/5 generators, N/10 domains with checks
+and defaults, N/10 views, N/2 triggers (every other table, two events each),
+N/10 stored functions, N/20 exceptions and N/100 packages of two routines, most of
+them described. The same N always gives the same database. --sql-only prints the
 script instead of running it.
 """
 
@@ -159,6 +161,76 @@ def script(n, db_path):
         if commit_now():
             yield "COMMIT;"
     yield "COMMIT;"
+
+    yield from other_kinds(n, table, commit_now)
+
+
+def other_kinds(n, table, commit_now):
+    """Views, triggers, stored functions, exceptions and packages."""
+    for v in range(1, max(1, n // 10) + 1):
+        name = "V_%05d" % v
+        yield ("CREATE VIEW %s (ID, CODE, NAME, TOTAL) AS\n"
+               "  SELECT ID, CODE, NAME, TOTAL FROM %s\n"
+               "   WHERE ACTIVE AND TOTAL > 0;" % (name, table((v * 10 - 1) % n + 1)))
+        yield "COMMENT ON VIEW %s IS %s;" % (name, quote("Active rows of view %d" % v))
+        if commit_now():
+            yield "COMMIT;"
+    yield "COMMIT;"
+
+    for e in range(1, max(1, n // 20) + 1):
+        name = "E_%05d" % e
+        yield "CREATE EXCEPTION %s %s;" % (name, quote("Row @1 of table %d is out of range" % e))
+        if e % 2 == 0:
+            yield "COMMENT ON EXCEPTION %s IS %s;" % (name, quote("Raised by check %d" % e))
+    yield "COMMIT;"
+
+    yield "SET TERM ^ ;"
+    for i in range(1, n + 1, 2):
+        name = "TR_%s" % table(i)
+        yield ("CREATE TRIGGER %s FOR %s ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS\n"
+               "BEGIN\n"
+               "  IF (NEW.QTY < 0) THEN NEW.QTY = 0;\n"
+               "  NEW.CREATED = COALESCE(NEW.CREATED, CURRENT_TIMESTAMP);\n"
+               "END^" % (name, table(i)))
+        yield "COMMENT ON TRIGGER %s IS %s^" % (name, quote("Defaults of table %d" % i))
+        if commit_now():
+            yield "COMMIT^"
+    yield "COMMIT^"
+
+    for f in range(1, max(1, n // 10) + 1):
+        name = "F_%05d" % f
+        yield ("CREATE FUNCTION %s (ID_FROM INTEGER, FACTOR NUMERIC(9,2)) RETURNS NUMERIC(15,2)\n"
+               "AS\nBEGIN\n"
+               "  RETURN (SELECT SUM(TOTAL) FROM %s WHERE ID >= :ID_FROM) * :FACTOR;\n"
+               "END^" % (name, table((f * 10 - 3) % n + 1)))
+        yield "COMMENT ON FUNCTION %s IS %s^" % (name, quote("Scaled total %d" % f))
+        yield "COMMENT ON FUNCTION PARAMETER %s.ID_FROM IS %s^" % (name, quote("First row"))
+        if commit_now():
+            yield "COMMIT^"
+    yield "COMMIT^"
+
+    for k in range(1, max(1, n // 100) + 1):
+        name = "PK_%05d" % k
+        source = table((k * 100 - 7) % n + 1)
+        yield ("CREATE PACKAGE %s AS\nBEGIN\n"
+               "  PROCEDURE ROW_COUNT_OF (SINCE DATE) RETURNS (ROWS_OUT BIGINT);\n"
+               "  FUNCTION TOTAL_OF (ID_FROM INTEGER) RETURNS NUMERIC(15,2);\n"
+               "END^" % name)
+        yield ("CREATE PACKAGE BODY %s AS\nBEGIN\n"
+               "  PROCEDURE ROW_COUNT_OF (SINCE DATE) RETURNS (ROWS_OUT BIGINT) AS\n"
+               "  BEGIN\n"
+               "    SELECT COUNT(*) FROM %s WHERE BORN >= :SINCE INTO :ROWS_OUT;\n"
+               "    SUSPEND;\n"
+               "  END\n"
+               "  FUNCTION TOTAL_OF (ID_FROM INTEGER) RETURNS NUMERIC(15,2) AS\n"
+               "  BEGIN\n"
+               "    RETURN (SELECT SUM(TOTAL) FROM %s WHERE ID >= :ID_FROM);\n"
+               "  END\n"
+               "END^" % (name, source, source))
+        yield "COMMENT ON PACKAGE %s IS %s^" % (name, quote("Figures of table %s" % source))
+        yield "COMMENT ON PROCEDURE %s.ROW_COUNT_OF IS %s^" % (name, quote("Rows since a day"))
+    yield "COMMIT^"
+    yield "SET TERM ; ^"
 
 
 def main():

@@ -3,6 +3,7 @@
 #include "app/OutputPane.h"
 #include "app/Settings.h"
 #include "catalog/ConnectionParams.h"
+#include "controls/OnOffSwitch.h"
 #include "descriptions/DescriptionsFile.h"
 
 #include <gtest/gtest.h>
@@ -149,10 +150,11 @@ TEST_F(Window, ConnectBuildsTheTreeAndSavesTheRecentLists) {
     for (int i = 0; i < w.tree()->topLevelItemCount(); ++i)
         captions << w.tree()->topLevelItem(i)->text(0);
     EXPECT_EQ(captions, QStringList({"Domains (15) ", "Tables (11) ", "Stored Procedures (10) ",
-                                     "Generators (2) "}));
+                                     "Generators (2) ", "Triggers (4) ", "Stored Functions (0) ",
+                                     "Packages (0) ", "Exceptions (5) "}));
     EXPECT_TRUE(w.documentationSession().descriptionsAvailable());
     EXPECT_EQ(w.documentationSession().domainCount(), 15);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(w.tree()->topLevelItem(i)->font(0).bold());
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(w.tree()->topLevelItem(i)->font(0).bold());
 
     StoredSettings saved;
     Settings().LoadSet(saved);
@@ -184,7 +186,7 @@ TEST_F(Window, ConnectGoesOnWhenTheSettingsCannotBeWritten) {
     WriteFile(SettingsFolder(), "not a folder");
     connectSample();
     EXPECT_TRUE(m_window->connection().isOpen());
-    EXPECT_EQ(m_window->tree()->topLevelItemCount(), 4);
+    EXPECT_EQ(m_window->tree()->topLevelItemCount(), 8);
     QFile::remove(SettingsFolder());
 }
 
@@ -321,6 +323,30 @@ TEST_F(Window, CreateFillsTheFourPanesAndShowsThePreview) {
     EXPECT_EQ(w.pcOut()->currentIndex(), 1);
     EXPECT_TRUE(w.pcOut()->isVisible());
     EXPECT_TRUE(w.memo()->statusLabel()->text().startsWith("Line: "));
+}
+
+TEST_F(Window, SourcesSwitchAddsTheTablesTriggersAndNewKindsAreDocumented) {
+    connectSample();
+    MainWindow& w = *m_window;
+    w.tree()->expandAll();
+    clickOn(item("EMPLOYEE"), true);
+    clickOn(item("SET_EMP_NO"), true);
+    clickOn(item("UNKNOWN_EMP_ID"), true);
+    EXPECT_FALSE(w.cbxSrc()->checked());
+    w.bStartClick();
+    const QString off = w.memo()->lines().join('\n');
+    EXPECT_FALSE(off.contains("Triggers ("));
+    EXPECT_TRUE(off.contains(R"(<a name="SET_EMP_NO">)"));
+    EXPECT_TRUE(off.contains(R"(<a name="UNKNOWN_EMP_ID">)"));
+
+    w.cbxSrc()->setChecked(true);
+    w.bStartClick();
+    ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    const QString on = w.memo()->lines().join('\n');
+    EXPECT_TRUE(on.contains("Triggers (2)"));
+    // The checked trigger is linked, the other named only.
+    EXPECT_TRUE(on.contains(R"(<a href="#SET_EMP_NO">SET_EMP_NO</a>)"));
+    EXPECT_TRUE(on.contains(R"(1px;">SAVE_SALARY_CHANGE</td>)"));
 }
 
 TEST_F(Window, SaveCommandsNameAndWriteTheFiles) {

@@ -1,6 +1,7 @@
 #include "TestDatabases.h"
 #include "catalog/FirebirdConnection.h"
 #include "catalog/ObjectCatalog.h"
+#include "catalog/ObjectKinds.h"
 #include "session/DocumentationSession.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +35,15 @@ TEST(Catalog, SampleDatabaseListsEveryKind) {
     const ObjectTree& tree = doc.tree();
     const descriptions::DescriptionList& dl = doc.catalogDescriptions();
     EXPECT_EQ(doc.domainCount(), 15);
-    EXPECT_EQ(GroupCaptions(tree), QStringList({"Domains (15) ", "Tables (11) ",
-                                                "Stored Procedures (10) ", "Generators (2) "}));
+    EXPECT_EQ(GroupCaptions(tree),
+              QStringList({"Domains (15) ", "Tables (11) ", "Stored Procedures (10) ",
+                           "Generators (2) ", "Triggers (4) ", "Stored Functions (0) ",
+                           "Packages (0) ", "Exceptions (5) "}));
     EXPECT_TRUE(Children(tree, tree.groups()[1]).contains("PHONE_LIST"));
     EXPECT_EQ(Children(tree, tree.groups()[3]), QStringList({"CUST_NO_GEN", "EMP_NO_GEN"}));
     // No descriptions file: everything unchecked, groups with children unchecked.
-    for (int g : tree.groups()) EXPECT_EQ(tree.node(g).state, kUnchecked);
+    for (int g : tree.groups())
+        EXPECT_EQ(tree.node(g).state, tree.node(g).children.empty() ? kNoCheckBox : kUnchecked);
     // Domains always get an entry, even without a description.
     ASSERT_TRUE(dl.find(descriptions::DescribedKind::Domain, "ADDRESSLINE").has_value());
     EXPECT_EQ(*dl.find(descriptions::DescribedKind::Domain, "ADDRESSLINE"), "");
@@ -76,6 +80,47 @@ TEST(Catalog, FixtureListingSortsExcludesSystemAndKeepsDescriptions) {
     EXPECT_FALSE(dl.find(DescribedKind::Relation, "G_BIG").has_value());
 }
 
+TEST(Catalog, NewKindsListedWithRoutinesUnderTheirPackage) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("d.ini");
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ON_CONNECT]\r\n_Checked=1\r\n[BILLING]\r\n_Checked=1\r\n");
+    f.close();
+    session::DocumentationSession doc;
+    doc.open(EmbeddedParams("kinds"), ini);
+    ObjectTree tree = doc.tree();
+    const descriptions::DescriptionList& dl = doc.catalogDescriptions();
+
+    const auto& groups = tree.groups();
+    ASSERT_EQ(groups.size(), 8u);
+    EXPECT_EQ(Children(tree, groups[4]),
+              QStringList({"ANY_DDL", "CUSTOMER_AI", "CUSTOMER_BU_OFF", "LOG_DDL", "ON_CONNECT",
+                           "ORDERS_BIUD"}));
+    EXPECT_EQ(Children(tree, groups[5]), QStringList({"NET", "ORDER_COUNT", "STR_LEN"}));
+    EXPECT_EQ(Children(tree, groups[6]), QStringList({"BILLING"}));
+    EXPECT_EQ(Children(tree, groups[7]), QStringList({"E_LIMIT", "E_NO_CUSTOMER", "Out & <about>"}));
+    // The header's routines, not the body's private NEXT_ID, without check boxes.
+    const int billing = tree.node(groups[6]).children[0];
+    EXPECT_EQ(Children(tree, billing), QStringList({"BILLING.ADD_ORDER", "BILLING.OPEN_TOTAL"}));
+    const int addOrder = tree.node(billing).children[0];
+    EXPECT_EQ(tree.node(addOrder).state, kNoCheckBox);
+    tree.ToggleNodeCheck(addOrder);
+    EXPECT_EQ(tree.node(addOrder).state, kNoCheckBox);
+    EXPECT_EQ(tree.FindGroupNode("billing.add_order", false), addOrder);
+    // Check states from the file, as for the first four kinds.
+    EXPECT_EQ(tree.node(groups[4]).state, kChecked);
+    EXPECT_EQ(tree.node(groups[6]).state, kChecked);
+    EXPECT_EQ(tree.node(groups[5]).state, kUnchecked);
+    // Catalogue descriptions of every kind, a packaged routine's under PACKAGE.ROUTINE.
+    EXPECT_EQ(dl.find("ORDERS_BIUD").value_or("<none>"), "Guards order totals");
+    EXPECT_EQ(dl.find("ORDER_COUNT").value_or("<none>"), "Orders of one customer");
+    EXPECT_EQ(dl.find("BILLING").value_or("<none>"), "Order entry");
+    EXPECT_EQ(dl.find("BILLING.ADD_ORDER").value_or("<none>"), "Adds an order");
+    EXPECT_EQ(dl.find("E_NO_CUSTOMER").value_or("<none>"), "Raised by order entry");
+    EXPECT_FALSE(dl.find("BILLING.OPEN_TOTAL").has_value());
+}
+
 TEST(Catalog, WithoutDescriptionsFlagNoDescriptionIsRead) {
     FirebirdConnection db;
     db.attach(EmbeddedParams("catalog"));
@@ -86,8 +131,9 @@ TEST(Catalog, WithoutDescriptionsFlagNoDescriptionIsRead) {
         for (const ListedObject& object : objects) described += object.description.isValid();
     });
     EXPECT_EQ(described, 0);
-    EXPECT_EQ(words,
-              QStringList({kGroupDomains, kGroupTables, kGroupProcedures, kGroupGenerators}));
+    EXPECT_EQ(words, QStringList({kGroupDomains, kGroupTables, kGroupProcedures, kGroupGenerators,
+                                  kGroupTriggers, kGroupFunctions, kGroupPackages,
+                                  kGroupExceptions}));
 }
 
 TEST(Catalog, CheckStatesComeFromDescriptionsFile) {
