@@ -9,7 +9,19 @@ namespace velloran::descriptions {
 
 // What a catalogue description belongs to. Objects of different kinds may share a
 // name (a table and a sequence), and a domain may be named like "TABLE.COLUMN".
-enum class DescribedKind { Domain, Relation, Procedure, Generator, Column, Parameter };
+enum class DescribedKind {
+    Domain,
+    Relation,
+    Procedure,
+    Generator,
+    Column,
+    Parameter,
+    Trigger,
+    Function,
+    Package,
+    PackagedRoutine,  // named PACKAGE.ROUTINE
+    Exception,
+};
 
 // DescriptionList is `dl`: catalogue descriptions, line breaks stored as the markup
 // "\n", looked up by kind and exact name (an object, or an object and its member),

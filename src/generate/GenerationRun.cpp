@@ -25,14 +25,10 @@ struct Group {
 
 // The groups in the fixed order of a run.
 const Group kGroups[] = {
-    {catalog::kGroupDomains, DocumentDomain},
-    {catalog::kGroupTables, DocumentTable},
-    {catalog::kGroupProcedures, DocumentProcedure},
-    {catalog::kGroupGenerators, DocumentGenerator},
-    {catalog::kGroupTriggers, DocumentTrigger},
-    {catalog::kGroupFunctions, DocumentFunction},
-    {catalog::kGroupPackages, DocumentPackage},
-    {catalog::kGroupExceptions, DocumentException},
+    {catalog::kGroupDomains, DocumentDomain},       {catalog::kGroupTables, DocumentTable},
+    {catalog::kGroupProcedures, DocumentProcedure}, {catalog::kGroupGenerators, DocumentGenerator},
+    {catalog::kGroupTriggers, DocumentTrigger},     {catalog::kGroupFunctions, DocumentFunction},
+    {catalog::kGroupPackages, DocumentPackage},     {catalog::kGroupExceptions, DocumentException},
 };
 
 // The checked children of a group, in tree order (none when the group is missing).
@@ -54,8 +50,8 @@ int CheckedObjectCount(const catalog::ObjectTree& tree) {
     return count;
 }
 
-void RunGeneration(const DocContext& runContext, const catalog::ObjectTree& tree,
-                   OutputSink& sink, const Progress& progress) {
+void RunGeneration(const DocContext& runContext, const catalog::ObjectTree& tree, OutputSink& sink,
+                   const Progress& progress) {
     // The generators see the tree to link only to sections the run writes.
     DocContext ctx = runContext;
     ctx.tree = &tree;

@@ -10,36 +10,12 @@
 
 namespace velloran::generate {
 
-QString EscapeHtml(const QString& text) {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-            case '&':
-                escaped += QLatin1String("&amp;");
-                break;
-            case '<':
-                escaped += QLatin1String("&lt;");
-                break;
-            case '>':
-                escaped += QLatin1String("&gt;");
-                break;
-            case '"':
-                escaped += QLatin1String("&quot;");
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
-
 QString TitleName(const QString& name) {
-    return EscapeHtml(name).replace(QLatin1Char('('), QLatin1String("&#40;"));
+    return HtmlName(name).replace(QLatin1Char('('), QLatin1String("&#40;"));
 }
 
 QString SectionLink(const QString& name, const QString& text) {
-    return FormatLine(QStringLiteral("<a href=\"#%s\">%s</a>"), {EscapeHtml(name), EscapeHtml(text)});
+    return FormatLine(QStringLiteral("<a href=\"#%s\">%s</a>"), {HtmlName(name), HtmlName(text)});
 }
 
 void AddPropertyTable(QStringList& lines, const QString& topBorder,
@@ -75,7 +51,7 @@ void AddSourceBlock(QStringList& lines, const QString& caption, const QString& t
     for (const QString& line : source) {
         QString kept = line;
         while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);
-        escaped << EscapeHtml(kept);
+        escaped << HtmlName(kept);
     }
     escaped.first().prepend(QStringLiteral(
         "<tr class=\"cell\"><td class=\"cell\" style=\"border-width: 0 1px 1px 1px;\"><pre>"));
@@ -86,8 +62,8 @@ void AddSourceBlock(QStringList& lines, const QString& caption, const QString& t
 
 QString ArgumentDescription(const DocContext& ctx, const QString& section,
                             const catalog::ArgumentRow& argument) {
-    const QString fromFile = descriptions::ReadTemplateValue(ctx.descriptions, section,
-                                                             argument.param.name, QString());
+    const QString fromFile =
+        descriptions::ReadTemplateValue(ctx.descriptions, section, argument.param.name, QString());
     if (!fromFile.isEmpty() || !ctx.fda) return fromFile;
     return argument.description.value_or(QString());
 }

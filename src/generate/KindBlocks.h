@@ -15,8 +15,6 @@ namespace velloran::generate {
 
 struct DocContext;
 
-// Text made safe for HTML: &, <, >, and " become entities.
-QString EscapeHtml(const QString& text);
 // A name for AddTitleBlock: escaped, and "(" written as an entity so that the title
 // block does not take it for the start of the count.
 QString TitleName(const QString& name);

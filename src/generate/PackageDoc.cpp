@@ -2,6 +2,7 @@
 
 #include "catalog/Metadata.h"
 #include "catalog/ObjectKinds.h"
+#include "descriptions/DescriptionList.h"
 #include "descriptions/Markup.h"
 #include "generate/DocContext.h"
 #include "generate/FunctionDoc.h"
@@ -25,8 +26,9 @@ QString Signature(const catalog::RoutineRow& routine) {
     if (routine.returns)
         signature += QStringLiteral(" RETURNS ") + ParamTypeText(*routine.returns);
     else if (!outputs.isEmpty())
-        signature += QStringLiteral(" RETURNS (") + outputs.join(QLatin1String(", ")) + QLatin1Char(')');
-    return EscapeHtml(signature);
+        signature +=
+            QStringLiteral(" RETURNS (") + outputs.join(QLatin1String(", ")) + QLatin1Char(')');
+    return HtmlName(signature);
 }
 
 void AddRoutinesTable(QStringList& lines, const DocContext& ctx, const QString& package,
@@ -53,11 +55,13 @@ void AddRoutinesTable(QStringList& lines, const DocContext& ctx, const QString& 
         const catalog::RoutineRow& routine = routines[i];
         const QString e = i + 1 == routines.size() ? QStringLiteral("1px") : QStringLiteral("0");
         const QString section = package + QLatin1Char('.') + routine.name;
-        const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl, section);
+        const QString d = descriptions::ObjectDescription(
+            ctx.descriptions, ctx.dl, descriptions::DescribedKind::PackagedRoutine, section);
         lines << QStringLiteral("<tr class=\"cell\">");
-        lines << FormatLine(QStringLiteral("<td align=\"center\" class=\"cell\" "
-                                           "style=\"border-width: 1px 0 %s 1px;\">%s</td>"),
-                            {e, routine.isFunction ? QStringLiteral("FUNC") : QStringLiteral("PROC")});
+        lines << FormatLine(
+            QStringLiteral("<td align=\"center\" class=\"cell\" "
+                           "style=\"border-width: 1px 0 %s 1px;\">%s</td>"),
+            {e, routine.isFunction ? QStringLiteral("FUNC") : QStringLiteral("PROC")});
         lines << FormatLine(cell, {e, SectionLink(section, routine.name)});
         lines << FormatLine(cell, {e, Signature(routine)});
         lines << FormatLine(
@@ -71,7 +75,8 @@ void AddRoutinesTable(QStringList& lines, const DocContext& ctx, const QString& 
 }  // namespace
 
 void DocumentPackage(const DocContext& ctx, const QString& name, Outputs& out) {
-    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl, name);
+    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl,
+                                                      descriptions::DescribedKind::Package, name);
     descriptions::AddTemplateSection(out.descriptions, name, d);
     if (!d.isEmpty()) {
         out.sql << FormatLine(QStringLiteral("COMMENT ON PACKAGE %s IS %s;"),
@@ -84,10 +89,10 @@ void DocumentPackage(const DocContext& ctx, const QString& name, Outputs& out) {
 
     const QString note = FormattedValue(ctx, name, QStringLiteral("_Note"));
     const QString scope = FormattedValue(ctx, name, QStringLiteral("_Scope"));
-    AddTitleBlock(out.html,
-                  FormatLine(QStringLiteral("%s (%d)"),
-                             {TitleName(name), QString::number(routines.size())}),
-                  descriptions::FormatDescription(d), note, scope);
+    AddTitleBlock(
+        out.html,
+        FormatLine(QStringLiteral("%s (%d)"), {TitleName(name), QString::number(routines.size())}),
+        descriptions::FormatDescription(d), note, scope);
     AddRoutinesTable(out.html, ctx, name, routines, HeaderTopBorder(note, scope));
     AddSourceBlock(out.html, QStringLiteral("Header"), package.headerSource);
     AddFooterBlock(out.html, FormattedValue(ctx, name, QStringLiteral("_FootNote")));

@@ -1,8 +1,8 @@
 #include "generate/TableDoc.h"
 
 #include "catalog/Metadata.h"
-#include "descriptions/DescriptionList.h"
 #include "catalog/ObjectKinds.h"
+#include "descriptions/DescriptionList.h"
 #include "descriptions/Markup.h"
 #include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"

@@ -2,6 +2,7 @@
 
 #include "catalog/Metadata.h"
 #include "catalog/ObjectKinds.h"
+#include "descriptions/DescriptionList.h"
 #include "descriptions/Markup.h"
 #include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"
@@ -30,7 +31,8 @@ QString StateText(bool active) {
 }  // namespace
 
 void DocumentTrigger(const DocContext& ctx, const QString& name, Outputs& out) {
-    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl, name);
+    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl,
+                                                      descriptions::DescribedKind::Trigger, name);
     descriptions::AddTemplateSection(out.descriptions, name, d);
     if (!d.isEmpty()) {
         out.sql << FormatLine(QStringLiteral("COMMENT ON TRIGGER %s IS %s;"),
@@ -69,8 +71,7 @@ void AddTableTriggers(QStringList& lines, const DocContext& ctx,
     lines << QStringLiteral("<tr class=\"header\">");
     lines << QStringLiteral(
         "<td width=\"150\" class=\"header\" style=\"border-width: 0 0 0 1px;\">Name</td>");
-    lines << QStringLiteral(
-        "<td class=\"header\" style=\"border-width: 0 0 0 1px;\">Fires</td>");
+    lines << QStringLiteral("<td class=\"header\" style=\"border-width: 0 0 0 1px;\">Fires</td>");
     lines << QStringLiteral(
         "<td width=\"50\" class=\"header\" style=\"border-width: 0 0 0 1px;\">Position</td>");
     lines << QStringLiteral(
@@ -83,7 +84,7 @@ void AddTableTriggers(QStringList& lines, const DocContext& ctx,
         const QString e = i + 1 == triggers.size() ? QStringLiteral("1px") : QStringLiteral("0");
         const QString shown = IsDocumented(ctx, catalog::kGroupTriggers, trigger.name)
                                   ? SectionLink(trigger.name, trigger.name)
-                                  : EscapeHtml(trigger.name);
+                                  : HtmlName(trigger.name);
         lines << QStringLiteral("<tr class=\"cell\">");
         lines << FormatLine(cell, {e, shown});
         lines << FormatLine(cell, {e, FiringText(catalog::DecodeTriggerType(trigger.type))});

@@ -3,6 +3,7 @@
 #include "catalog/CatalogText.h"
 #include "catalog/Metadata.h"
 #include "catalog/ObjectCatalog.h"
+#include "catalog/ObjectKinds.h"
 #include "descriptions/Markup.h"
 
 namespace velloran::session {
@@ -20,6 +21,10 @@ descriptions::DescribedKind KindOfGroup(const QString& word) {
     if (word.startsWith(catalog::kGroupDomains)) return descriptions::DescribedKind::Domain;
     if (word.startsWith(catalog::kGroupProcedures)) return descriptions::DescribedKind::Procedure;
     if (word.startsWith(catalog::kGroupGenerators)) return descriptions::DescribedKind::Generator;
+    if (word.startsWith(catalog::kGroupTriggers)) return descriptions::DescribedKind::Trigger;
+    if (word.startsWith(catalog::kGroupFunctions)) return descriptions::DescribedKind::Function;
+    if (word.startsWith(catalog::kGroupPackages)) return descriptions::DescribedKind::Package;
+    if (word.startsWith(catalog::kGroupExceptions)) return descriptions::DescribedKind::Exception;
     return descriptions::DescribedKind::Relation;
 }
 
@@ -69,7 +74,8 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
         for (const catalog::ListedObject& object : objects) {
             for (const catalog::ListedObject& member : object.members) {
                 if (member.description.isValid())
-                    m_dl.add(member.name, descriptions::CrLfToMarkup(member.description.toString()));
+                    m_dl.add(descriptions::DescribedKind::PackagedRoutine, member.name,
+                             catalog::LineBreaksToMarkup(member.description.toString()));
             }
         }
     });

@@ -94,12 +94,12 @@ TEST(Catalog, NewKindsListedWithRoutinesUnderTheirPackage) {
 
     const auto& groups = tree.groups();
     ASSERT_EQ(groups.size(), 8u);
-    EXPECT_EQ(Children(tree, groups[4]),
-              QStringList({"ANY_DDL", "CUSTOMER_AI", "CUSTOMER_BU_OFF", "LOG_DDL", "ON_CONNECT",
-                           "ORDERS_BIUD"}));
+    EXPECT_EQ(Children(tree, groups[4]), QStringList({"ANY_DDL", "CUSTOMER_AI", "CUSTOMER_BU_OFF",
+                                                      "LOG_DDL", "ON_CONNECT", "ORDERS_BIUD"}));
     EXPECT_EQ(Children(tree, groups[5]), QStringList({"NET", "ORDER_COUNT", "STR_LEN"}));
     EXPECT_EQ(Children(tree, groups[6]), QStringList({"BILLING"}));
-    EXPECT_EQ(Children(tree, groups[7]), QStringList({"E_LIMIT", "E_NO_CUSTOMER", "Out & <about>"}));
+    EXPECT_EQ(Children(tree, groups[7]),
+              QStringList({"E_LIMIT", "E_NO_CUSTOMER", "Out & <about>"}));
     // The header's routines, not the body's private NEXT_ID, without check boxes.
     const int billing = tree.node(groups[6]).children[0];
     EXPECT_EQ(Children(tree, billing), QStringList({"BILLING.ADD_ORDER", "BILLING.OPEN_TOTAL"}));
@@ -113,12 +113,19 @@ TEST(Catalog, NewKindsListedWithRoutinesUnderTheirPackage) {
     EXPECT_EQ(tree.node(groups[6]).state, kChecked);
     EXPECT_EQ(tree.node(groups[5]).state, kUnchecked);
     // Catalogue descriptions of every kind, a packaged routine's under PACKAGE.ROUTINE.
-    EXPECT_EQ(dl.find("ORDERS_BIUD").value_or("<none>"), "Guards order totals");
-    EXPECT_EQ(dl.find("ORDER_COUNT").value_or("<none>"), "Orders of one customer");
-    EXPECT_EQ(dl.find("BILLING").value_or("<none>"), "Order entry");
-    EXPECT_EQ(dl.find("BILLING.ADD_ORDER").value_or("<none>"), "Adds an order");
-    EXPECT_EQ(dl.find("E_NO_CUSTOMER").value_or("<none>"), "Raised by order entry");
-    EXPECT_FALSE(dl.find("BILLING.OPEN_TOTAL").has_value());
+    EXPECT_EQ(dl.find(descriptions::DescribedKind::Trigger, "ORDERS_BIUD").value_or("<none>"),
+              "Guards order totals");
+    EXPECT_EQ(dl.find(descriptions::DescribedKind::Function, "ORDER_COUNT").value_or("<none>"),
+              "Orders of one customer");
+    EXPECT_EQ(dl.find(descriptions::DescribedKind::Package, "BILLING").value_or("<none>"),
+              "Order entry");
+    EXPECT_EQ(dl.find(descriptions::DescribedKind::PackagedRoutine, "BILLING.ADD_ORDER")
+                  .value_or("<none>"),
+              "Adds an order");
+    EXPECT_EQ(dl.find(descriptions::DescribedKind::Exception, "E_NO_CUSTOMER").value_or("<none>"),
+              "Raised by order entry");
+    EXPECT_FALSE(
+        dl.find(descriptions::DescribedKind::PackagedRoutine, "BILLING.OPEN_TOTAL").has_value());
 }
 
 TEST(Catalog, WithoutDescriptionsFlagNoDescriptionIsRead) {
@@ -131,9 +138,9 @@ TEST(Catalog, WithoutDescriptionsFlagNoDescriptionIsRead) {
         for (const ListedObject& object : objects) described += object.description.isValid();
     });
     EXPECT_EQ(described, 0);
-    EXPECT_EQ(words, QStringList({kGroupDomains, kGroupTables, kGroupProcedures, kGroupGenerators,
-                                  kGroupTriggers, kGroupFunctions, kGroupPackages,
-                                  kGroupExceptions}));
+    EXPECT_EQ(words,
+              QStringList({kGroupDomains, kGroupTables, kGroupProcedures, kGroupGenerators,
+                           kGroupTriggers, kGroupFunctions, kGroupPackages, kGroupExceptions}));
 }
 
 TEST(Catalog, CheckStatesComeFromDescriptionsFile) {

@@ -3,6 +3,7 @@
 #include "catalog/ObjectTree.h"
 #include "generate/ExceptionDoc.h"
 #include "generate/FunctionDoc.h"
+#include "generate/HtmlFrame.h"
 #include "generate/KindBlocks.h"
 #include "generate/PackageDoc.h"
 #include "generate/TableDoc.h"
@@ -55,7 +56,8 @@ TEST(KindDocs, TriggerBlock) {
     catalog::TriggerRow row = Trigger("ORDERS_BIU", "ORDERS", 17, 3);
     row.source = QStringLiteral("as\nbegin\n  if (new.TOTAL < 0) then exit;  \nend\n\n");
     f.catalog.triggers[row.name] = row;
-    f.dl.add(row.name, QStringLiteral("Keeps totals & dates"));
+    f.dl.add(descriptions::DescribedKind::Trigger, row.name,
+             QStringLiteral("Keeps totals & dates"));
     generate::Outputs out;
     generate::DocumentTrigger(f.context(), row.name, out);
 
@@ -91,11 +93,11 @@ TEST(KindDocs, TriggerBlock) {
             "<br/>",
             "",
         })));
-    EXPECT_TRUE(SameLines(out.descriptions,
-                          Lines({"[ORDERS_BIU]", "_Description=Keeps totals & dates", "_Note=",
-                                 "_Scope=", "_FootNote=", "_Checked=0", ""})));
-    EXPECT_TRUE(SameLines(
-        out.sql, Lines({"COMMENT ON TRIGGER ORDERS_BIU IS 'Keeps totals & dates';"})));
+    EXPECT_TRUE(
+        SameLines(out.descriptions, Lines({"[ORDERS_BIU]", "_Description=Keeps totals & dates",
+                                           "_Note=", "_Scope=", "_FootNote=", "_Checked=0", ""})));
+    EXPECT_TRUE(
+        SameLines(out.sql, Lines({"COMMENT ON TRIGGER ORDERS_BIU IS 'Keeps totals & dates';"})));
     EXPECT_TRUE(out.code.isEmpty());
 }
 
@@ -108,16 +110,13 @@ TEST(KindDocs, TriggerTargetAndState) {
         const char* stateCell;
     };
     const Case cases[] = {
-        {"table trigger links its table, quoted name escaped",
-         Trigger("T1", "A&B", 2, 0),
-         R"(<a href="#A&amp;B">A&amp;B</a>)",
-         "AFTER INSERT",
-         "active"},
+        {"table trigger links its table, quoted name escaped", Trigger("T1", "A&B", 2, 0),
+         R"(<a href="#A&amp;B">A&amp;B</a>)", "AFTER INSERT", "active"},
         {"database trigger", Trigger("T2", "", 8192, 0), "database", "ON CONNECT", "active"},
         {"DDL trigger", Trigger("T3", "", 16395, 0), "DDL", "AFTER CREATE TABLE OR DROP TABLE",
          "active"},
-        {"inactive trigger", Trigger("T4", "ORDERS", 3, 10, false), R"(<a href="#ORDERS">ORDERS</a>)",
-         "BEFORE UPDATE", "inactive"},
+        {"inactive trigger", Trigger("T4", "ORDERS", 3, 10, false),
+         R"(<a href="#ORDERS">ORDERS</a>)", "BEFORE UPDATE", "inactive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +126,8 @@ TEST(KindDocs, TriggerTargetAndState) {
         generate::DocumentTrigger(f.context(), c.row.name, out);
         const QString html = out.html.join(QLatin1Char('\n'));
         for (const char* cell : {c.forCell, c.firesCell, c.stateCell}) {
-            EXPECT_TRUE(html.contains(QStringLiteral("1px;\">%1</td>").arg(QString::fromUtf8(cell))))
+            EXPECT_TRUE(
+                html.contains(QStringLiteral("1px;\">%1</td>").arg(QString::fromUtf8(cell))))
                 << cell;
         }
         // No source, no source block.
@@ -158,31 +158,34 @@ TEST(KindDocs, StoredFunctionBlock) {
 
     const QStringList rows = Slice(out.html, QStringLiteral(">RATE<"), QStringLiteral("</table>"));
     EXPECT_TRUE(SameLines(
-        rows, Lines({
-                  R"(<td class="cell" style="border-width: 1px 0 0 1px;">RATE</td>)",
-                  R"(<td class="cell" style="border-width: 1px 0 0 1px;">VARCHAR(5)</td>)",
-                  R"(<td class="cell" style="border-width: 1px 1px 0 1px;">Percent</td>)",
-                  "</tr>",
-                  R"(<tr class="cell">)",
-                  R"(<td align="center" class="cell" style="border-width: 1px 0 1px 1px;">RES</td>)",
-                  R"(<td class="cell" style="border-width: 1px 0 1px 1px;">Return</td>)",
-                  R"(<td class="cell" style="border-width: 1px 0 1px 1px;">INTEGER</td>)",
-                  R"(<td class="cell" style="border-width: 1px 1px 1px 1px;">&nbsp;</td>)",
-                  "</tr>",
-                  "</table>",
-              })));
-    EXPECT_EQ(out.html.first(),
-              R"(<h3 class=""><a name="NET">NET</a>&nbsp;(2) - Net of <a href="#TAX">TAX</a></h3>)");
+        rows,
+        Lines({
+            R"(<td class="cell" style="border-width: 1px 0 0 1px;">RATE</td>)",
+            R"(<td class="cell" style="border-width: 1px 0 0 1px;">VARCHAR(5)</td>)",
+            R"(<td class="cell" style="border-width: 1px 1px 0 1px;">Percent</td>)",
+            "</tr>",
+            R"(<tr class="cell">)",
+            R"(<td align="center" class="cell" style="border-width: 1px 0 1px 1px;">RES</td>)",
+            R"(<td class="cell" style="border-width: 1px 0 1px 1px;">Return</td>)",
+            R"(<td class="cell" style="border-width: 1px 0 1px 1px;">INTEGER</td>)",
+            R"(<td class="cell" style="border-width: 1px 1px 1px 1px;">&nbsp;</td>)",
+            "</tr>",
+            "</table>",
+        })));
+    EXPECT_EQ(
+        out.html.first(),
+        R"(<h3 class=""><a name="NET">NET</a>&nbsp;(2) - Net of <a href="#TAX">TAX</a></h3>)");
     const QString html = out.html.join(QLatin1Char('\n'));
     EXPECT_TRUE(html.contains(QLatin1String(">Deterministic</td>")));
-    EXPECT_TRUE(html.contains(QLatin1String("<pre>begin\n  return GROSS * 100 / (100 + RATE);\nend</pre>")));
-    EXPECT_TRUE(SameLines(out.descriptions,
-                          Lines({"[NET]", "_Description=Net of @@TAX@@", "_Note=", "_Scope=",
-                                 "_FootNote=", "_Checked=0", "GROSS=Gross", "RATE=Percent", ""})));
-    EXPECT_TRUE(SameLines(out.sql,
-                          Lines({"COMMENT ON FUNCTION NET IS 'Net of TAX';",
-                                 "COMMENT ON FUNCTION PARAMETER NET.GROSS IS 'Gross';",
-                                 "COMMENT ON FUNCTION PARAMETER NET.RATE IS 'Percent';"})));
+    EXPECT_TRUE(html.contains(
+        QLatin1String("<pre>begin\n  return GROSS * 100 / (100 + RATE);\nend</pre>")));
+    EXPECT_TRUE(SameLines(out.descriptions, Lines({"[NET]", "_Description=Net of @@TAX@@",
+                                                   "_Note=", "_Scope=", "_FootNote=", "_Checked=0",
+                                                   "GROSS=Gross", "RATE=Percent", ""})));
+    EXPECT_TRUE(
+        SameLines(out.sql, Lines({"COMMENT ON FUNCTION NET IS 'Net of TAX';",
+                                  "COMMENT ON FUNCTION PARAMETER NET.GROSS IS 'Gross';",
+                                  "COMMENT ON FUNCTION PARAMETER NET.RATE IS 'Percent';"})));
 }
 
 TEST(KindDocs, ExternalFunctionShowsEntryPointNotSource) {
@@ -194,11 +197,11 @@ TEST(KindDocs, ExternalFunctionShowsEntryPointNotSource) {
     row.legacy = true;
     row.entryPoint = QStringLiteral("IB_UDF_strlen");
     row.moduleName = QStringLiteral("ib_udf");
-    row.arguments = {{Param("$1", "VARCHAR", catalog::ptInput, catalog::dtAnsiString, 255),
-                      std::nullopt}};
+    row.arguments = {
+        {Param("$1", "VARCHAR", catalog::ptInput, catalog::dtAnsiString, 255), std::nullopt}};
     row.returns = Param("", "INTEGER", catalog::ptResult, catalog::dtInt32);
     f.catalog.routines[row.name] = row;
-    f.dl.add(row.name, QStringLiteral("Length"));
+    f.dl.add(descriptions::DescribedKind::Function, row.name, QStringLiteral("Length"));
     generate::Outputs out;
     generate::DocumentFunction(f.context(), row.name, out);
     const QString html = out.html.join(QLatin1Char('\n'));
@@ -206,9 +209,8 @@ TEST(KindDocs, ExternalFunctionShowsEntryPointNotSource) {
     EXPECT_TRUE(html.contains(QLatin1String(">ib_udf</td>")));
     EXPECT_FALSE(html.contains(QLatin1String("Deterministic")));
     // Unnamed arguments get no descriptions line and no comment.
-    EXPECT_TRUE(SameLines(out.descriptions,
-                          Lines({"[STR_LEN]", "_Description=Length", "_Note=", "_Scope=",
-                                 "_FootNote=", "_Checked=0", ""})));
+    EXPECT_TRUE(SameLines(out.descriptions, Lines({"[STR_LEN]", "_Description=Length", "_Note=",
+                                                   "_Scope=", "_FootNote=", "_Checked=0", ""})));
     EXPECT_TRUE(SameLines(out.sql, Lines({"COMMENT ON FUNCTION STR_LEN IS 'Length';"})));
 }
 
@@ -216,15 +218,17 @@ TEST(KindDocs, PackageListsRoutinesAndWritesTheirSections) {
     DocFixture f;
     catalog::PackageRow package;
     package.found = true;
-    package.headerSource = QStringLiteral("begin\n  procedure ADD_ORDER (C integer) returns (ID integer);\nend");
+    package.headerSource =
+        QStringLiteral("begin\n  procedure ADD_ORDER (C integer) returns (ID integer);\nend");
     package.routines = {{QStringLiteral("ADD_ORDER"), false}, {QStringLiteral("open"), true}};
     f.catalog.packages[QStringLiteral("BILLING")] = package;
     catalog::RoutineRow add;
     add.found = true;
     add.packageName = QStringLiteral("BILLING");
     add.name = QStringLiteral("ADD_ORDER");
-    add.arguments = {{Param("C", "INTEGER", catalog::ptInput, catalog::dtInt32), QStringLiteral("Who")},
-                     {Param("ID", "INTEGER", catalog::ptOutput, catalog::dtInt32), std::nullopt}};
+    add.arguments = {
+        {Param("C", "INTEGER", catalog::ptInput, catalog::dtInt32), QStringLiteral("Who")},
+        {Param("ID", "INTEGER", catalog::ptOutput, catalog::dtInt32), std::nullopt}};
     f.catalog.routines[QStringLiteral("BILLING.ADD_ORDER")] = add;
     catalog::RoutineRow open;
     open.found = true;
@@ -233,7 +237,8 @@ TEST(KindDocs, PackageListsRoutinesAndWritesTheirSections) {
     open.isFunction = true;
     open.returns = Param("", "INTEGER", catalog::ptResult, catalog::dtInt32);
     f.catalog.routines[QStringLiteral("BILLING.open")] = open;
-    f.dl.add(QStringLiteral("BILLING"), QStringLiteral("Order entry"));
+    f.dl.add(descriptions::DescribedKind::Package, QStringLiteral("BILLING"),
+             QStringLiteral("Order entry"));
     f.writeDescriptions(QStringLiteral("[BILLING.open]\n_Description=Open <total>\n"));
     generate::Outputs out;
     generate::DocumentPackage(f.context(), QStringLiteral("BILLING"), out);
@@ -242,25 +247,45 @@ TEST(KindDocs, PackageListsRoutinesAndWritesTheirSections) {
     EXPECT_TRUE(html.contains(QLatin1String(
         R"(<h3 class=""><a name="BILLING">BILLING</a>&nbsp;(2) - Order entry</h3>)")));
     EXPECT_TRUE(html.contains(QLatin1String(
-        R"(1px;"><a href="#BILLING.ADD_ORDER">ADD_ORDER</a></td>)" "\n"
+        R"(1px;"><a href="#BILLING.ADD_ORDER">ADD_ORDER</a></td>)"
+        "\n"
         R"(<td class="cell" style="border-width: 1px 0 0 1px;">(C INTEGER) RETURNS (ID INTEGER)</td>)")));
     EXPECT_TRUE(html.contains(QLatin1String(
-        R"(<a href="#BILLING.open">open</a></td>)" "\n"
+        R"(<a href="#BILLING.open">open</a></td>)"
+        "\n"
         R"(<td class="cell" style="border-width: 1px 0 1px 1px;">() RETURNS INTEGER</td>)")));
     EXPECT_TRUE(html.contains(QLatin1String(">Header</td></tr>")));
-    EXPECT_TRUE(html.contains(QLatin1String(R"(<a name="BILLING.ADD_ORDER">BILLING.ADD_ORDER</a>&nbsp;(2)&nbsp;</h3>)")));
-    EXPECT_TRUE(html.contains(QLatin1String(R"(<a name="BILLING.open">BILLING.open</a>&nbsp;(0) - Open <total></h3>)")));
-    EXPECT_TRUE(SameLines(
-        out.descriptions,
-        Lines({"[BILLING]", "_Description=Order entry", "_Note=", "_Scope=", "_FootNote=",
-               "_Checked=0", "", "[BILLING.ADD_ORDER]", "_Description=", "_Note=", "_Scope=",
-               "_FootNote=", "_Checked=0", "C=Who", "ID=", "", "[BILLING.open]",
-               "_Description=Open <total>", "_Note=", "_Scope=", "_FootNote=", "_Checked=0",
-               ""})));
-    EXPECT_TRUE(SameLines(
-        out.sql, Lines({"COMMENT ON PACKAGE BILLING IS 'Order entry';",
-                        "COMMENT ON PROCEDURE PARAMETER BILLING.ADD_ORDER.C IS 'Who';",
-                        R"(COMMENT ON FUNCTION BILLING."open" IS 'Open <total>';)"})));
+    EXPECT_TRUE(html.contains(
+        QLatin1String(R"(<a name="BILLING.ADD_ORDER">BILLING.ADD_ORDER</a>&nbsp;(2)&nbsp;</h3>)")));
+    EXPECT_TRUE(html.contains(
+        QLatin1String(R"(<a name="BILLING.open">BILLING.open</a>&nbsp;(0) - Open <total></h3>)")));
+    EXPECT_TRUE(SameLines(out.descriptions, Lines({"[BILLING]",
+                                                   "_Description=Order entry",
+                                                   "_Note=",
+                                                   "_Scope=",
+                                                   "_FootNote=",
+                                                   "_Checked=0",
+                                                   "",
+                                                   "[BILLING.ADD_ORDER]",
+                                                   "_Description=",
+                                                   "_Note=",
+                                                   "_Scope=",
+                                                   "_FootNote=",
+                                                   "_Checked=0",
+                                                   "C=Who",
+                                                   "ID=",
+                                                   "",
+                                                   "[BILLING.open]",
+                                                   "_Description=Open <total>",
+                                                   "_Note=",
+                                                   "_Scope=",
+                                                   "_FootNote=",
+                                                   "_Checked=0",
+                                                   ""})));
+    EXPECT_TRUE(
+        SameLines(out.sql, Lines({"COMMENT ON PACKAGE BILLING IS 'Order entry';",
+                                  "COMMENT ON PROCEDURE PARAMETER BILLING.ADD_ORDER.C IS 'Who';",
+                                  R"(COMMENT ON FUNCTION BILLING."open" IS 'Open <total>';)"})));
 }
 
 TEST(KindDocs, ExceptionEscapesNameAndMessage) {
@@ -297,11 +322,7 @@ TEST(KindDocs, TableSourcesOnlyWhenIncluded) {
         QStringList absent;
     };
     const Case cases[] = {
-        {"without sources nothing is read or written",
-         false,
-         true,
-         {},
-         {"Triggers (", "<pre>"}},
+        {"without sources nothing is read or written", false, true, {}, {"Triggers (", "<pre>"}},
         {"checked trigger is linked, view source follows",
          true,
          true,
@@ -318,7 +339,8 @@ TEST(KindDocs, TableSourcesOnlyWhenIncluded) {
         SCOPED_TRACE(c.name);
         DocFixture f;
         const QString view = QStringLiteral("V");
-        f.catalog.columns[view] = {catalog::ColumnRow{QStringLiteral("ID"), QStringLiteral("INTEGER"),
+        f.catalog.columns[view] = {catalog::ColumnRow{QStringLiteral("ID"),
+                                                      QStringLiteral("INTEGER"),
                                                       catalog::caAllowNull, catalog::dtInt32}};
         f.catalog.viewSources[view] = QStringLiteral("\nselect ID from T");
         f.catalog.triggersOfTable[view] = {Trigger("V_BIU", "V", 17, 0),
@@ -346,7 +368,7 @@ TEST(KindDocs, TableSourcesOnlyWhenIncluded) {
 }
 
 TEST(KindDocs, EscapingAndSourceLines) {
-    EXPECT_EQ(generate::EscapeHtml(QStringLiteral("a&b<c>\"d'")),
+    EXPECT_EQ(generate::HtmlName(QStringLiteral("a&b<c>\"d'")),
               QStringLiteral("a&amp;b&lt;c&gt;&quot;d'"));
     struct Case {
         const char* name;
@@ -356,10 +378,12 @@ TEST(KindDocs, EscapingAndSourceLines) {
     const QString open = QStringLiteral(
         "<tr class=\"cell\"><td class=\"cell\" style=\"border-width: 0 1px 1px 1px;\"><pre>");
     const Case cases[] = {
-        {"CR LF and lone CR both end lines", QStringLiteral("a\r\nb\rc"),
+        {"CR LF and lone CR both end lines",
+         QStringLiteral("a\r\nb\rc"),
          {open + "a", "b", "c</pre></td></tr>"}},
         {"one line", QStringLiteral("  x < y  "), {open + "  x &lt; y</pre></td></tr>"}},
-        {"inner blank lines stay", QStringLiteral("\n\na\n\nb\n\n"),
+        {"inner blank lines stay",
+         QStringLiteral("\n\na\n\nb\n\n"),
          {open + "a", "", "b</pre></td></tr>"}},
     };
     for (const Case& c : cases) {
