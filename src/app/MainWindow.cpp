@@ -18,6 +18,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -157,7 +159,7 @@ Dialogs Dialogs::standard() {
         return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
     };
     d.openInEditor = [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
     return d;
 }
@@ -317,6 +319,7 @@ QWidget* MainWindow::buildToolPanel() {
     connect(m_bEditDesc, &QToolButton::clicked, this, [this] { bEditDescClick(); });
     connect(m_eDB, QOverload<int>::of(&QComboBox::activated), this, [this] { eDBExit(); });
     for (QComboBox* box : {m_eDB, m_eCSS, m_eTemp}) box->lineEdit()->installEventFilter(this);
+    m_eDB->installEventFilter(this);
     return panel;
 }
 
@@ -484,8 +487,16 @@ void MainWindow::clearPanes() {
     m_sql->clear();
 }
 
+void MainWindow::checkDatabaseField() const {
+    if (m_eDB->currentText().trimmed().isEmpty())
+        throw velloran::Error(QStringLiteral(
+            "Enter a database file (or pick one with a double-click on the Database field), "
+            "then connect."));
+}
+
 void MainWindow::bConnectClick() {
     command([this] {
+        checkDatabaseField();
         clearPanes();
         m_programTabChange = true;
         m_pcOut->setCurrentIndex(0);
@@ -500,6 +511,47 @@ void MainWindow::bConnectClick() {
             throw;
         }
     });
+}
+
+void MainWindow::openDatabase(const QString& argument, bool createAll) {
+    const QString text = argument.trimmed();
+    static const QRegularExpression kRemote(QStringLiteral("^([^/\\\\:]{2,}):(.+)$"));
+    const QRegularExpressionMatch remote = kRemote.match(text);
+    if (!QFileInfo::exists(text) && remote.hasMatch()) {
+        m_eServer->setEditText(remote.captured(1));
+        m_eDB->setEditText(remote.captured(2));
+    } else {
+        // A plain path is opened by the embedded engine, which needs no server.
+        m_eServer->setEditText(QString());
+        m_eDB->setEditText(text.isEmpty() ? text : QFileInfo(text).absoluteFilePath());
+    }
+    eDBExit();
+    m_dbTextOnEntry = m_eDB->currentText();
+    if (!adoptDatabaseDialect()) return;
+    bConnectClick();
+    if (!createAll || !m_session.isOpen()) return;
+    m_session.selectAll();
+    m_treeView->refreshStates(m_session.tree());
+    bStartClick();
+}
+
+bool MainWindow::adoptDatabaseDialect() {
+    bool read = false;
+    command([this, &read] {
+        checkDatabaseField();
+        catalog::FirebirdConnection& db = m_session.connection();
+        if (db.isOpen()) db.detach();
+        db.attach(connectionParams());
+        struct DetachAfter {
+            catalog::FirebirdConnection& db;
+            ~DetachAfter() { db.detach(); }
+        } detachAfter{db};
+        const int dialect = catalog::ReadDatabaseInfo(db).dialect;
+        const int index = m_cbDialect->findText(QString::number(dialect));
+        if (index >= 0) m_cbDialect->setCurrentIndex(index);
+        read = true;
+    });
+    return read;
 }
 
 catalog::ConnectionParams MainWindow::connectionParams() const {
@@ -691,13 +743,26 @@ void MainWindow::bCopyClick() {
 }
 
 void MainWindow::bEditCSSClick() {
-    const QString path = m_eCSS->currentText().trimmed();
-    if (!path.isEmpty()) m_dialogs.openInEditor(path);
+    editFile(m_eCSS->currentText().trimmed());
 }
 
 void MainWindow::bEditDescClick() {
-    const QString path = m_eTemp->currentText().trimmed();
-    if (!path.isEmpty()) m_dialogs.openInEditor(path);
+    editFile(m_eTemp->currentText().trimmed());
+}
+
+// Hands the file to the desktop's program for its type; a click must never end silently.
+void MainWindow::editFile(const QString& path) {
+    if (path.isEmpty()) return;
+    if (!QFileInfo(path).isFile()) {
+        m_dialogs.error(this, QStringLiteral("Cannot edit '%1': the file does not exist.")
+                                  .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (!m_dialogs.openInEditor(path))
+        m_dialogs.error(this, QStringLiteral("Cannot edit '%1': no program is registered for "
+                                             "this type of file. Register one in the "
+                                             "desktop's settings or open the file yourself.")
+                                  .arg(QDir::toNativeSeparators(path)));
 }
 
 void MainWindow::eDblClick(QComboBox* box) {
@@ -718,13 +783,25 @@ void MainWindow::eDBExit() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The combo box holds the focus of its line edit (its focus proxy) and hands focus
+    // events to it by a direct call, so the leaving is watched on the box itself.
+    if (watched == m_eDB) {
+        if (event->type() == QEvent::FocusIn) {
+            m_dbTextOnEntry = m_eDB->currentText();
+        } else if (event->type() == QEvent::FocusOut &&
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+                   m_eDB->currentText() != m_dbTextOnEntry) {
+            // Only a changed database replaces a descriptions file the user picked by hand.
+            m_dbTextOnEntry = m_eDB->currentText();
+            eDBExit();
+        }
+    }
     for (QComboBox* box : {m_eDB, m_eCSS, m_eTemp}) {
         if (watched != box->lineEdit()) continue;
         if (event->type() == QEvent::MouseButtonDblClick) {
             eDblClick(box);
             return true;
         }
-        if (box == m_eDB && event->type() == QEvent::FocusOut) eDBExit();
     }
     return QMainWindow::eventFilter(watched, event);
 }

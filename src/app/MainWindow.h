@@ -33,7 +33,8 @@ struct Dialogs {
     // Returns the chosen path or an empty text when cancelled.
     std::function<QString(QWidget*, const QString& proposed, const QString& filter)> saveFile;
     std::function<QString(QWidget*, const QString& filter)> openFile;
-    std::function<void(const QString& path)> openInEditor;
+    // Opens the file in the desktop's program for its type; false when none could.
+    std::function<bool(const QString& path)> openInEditor;
 
     static Dialogs standard();
 };
@@ -62,6 +63,11 @@ public:
     void eDblClick(QComboBox* box);
 
     void RefreshObjects();
+
+    // Opens a database named on the command line (a local file or server:path): fills
+    // the fields, takes the database's own dialect and connects; createAll then checks
+    // every object and runs Create. Failures show the Connect error box.
+    void openDatabase(const QString& argument, bool createAll);
 
     // Controls, for tests.
     QComboBox* eServer() const { return m_eServer; }
@@ -100,6 +106,8 @@ private:
     void SaveSet();
     void setUpCss();
     void clearPanes();
+    void checkDatabaseField() const;
+    bool adoptDatabaseDialect();
     catalog::ConnectionParams connectionParams() const;
     void setPanes(const generate::Outputs& out);
     void toggleNode(int node);
@@ -108,6 +116,7 @@ private:
     void pcOutChange(int index);
     void saveLines(const QStringList& lines, const QString& path);
     QString proposedName(const QString& extension) const;
+    void editFile(const QString& path);
     void saveWithDialog(OutputPane* pane, const QString& extension, const QString& filter);
     // Runs a command with the wait cursor; failures go to the error box.
     void command(const std::function<void()>& body);
@@ -118,6 +127,7 @@ private:
     QString m_css;
     QStringList m_cssLines;
     bool m_programTabChange = false;
+    QString m_dbTextOnEntry;
 
     QComboBox* m_eServer = nullptr;
     QComboBox* m_eDB = nullptr;

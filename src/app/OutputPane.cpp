@@ -25,16 +25,23 @@ const QColor kOlive(0x80, 0x80, 0x00);
 const QColor kTeal(0x00, 0x80, 0x80);
 const QColor kNavy(0x00, 0x00, 0x80);
 
-// Courier New 11 px where installed, else the system's fixed-pitch family at the same size.
-QFont paneFont() {
+}  // namespace
+
+QFont OutputPane::paneFont(const QWidget* widget) {
     const QString family = QFontDatabase::hasFamily(QStringLiteral("Courier New"))
                                ? QStringLiteral("Courier New")
                                : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     QFont font(family);
     font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(11);
+    // QScintilla sizes its styles by point size only (a pixel-sized font reads as -1 pt and
+    // draws a few pixels high), so the 11 pixels go in as points at the screen's logical
+    // resolution; the desktop's scale factor then scales them like the rest of the window.
+    const int dpi = widget ? widget->logicalDpiY() : 96;
+    font.setPointSizeF(kPaneFontPixels * 72.0 / (dpi > 0 ? dpi : 96));
     return font;
 }
+
+namespace {
 
 QsciLexer* makeIniLexer(QObject* parent) {
     auto* lexer = new QsciLexerProperties(parent);
@@ -90,7 +97,7 @@ QsciLexer* makeLexer(OutputPane::Kind kind, QObject* parent) {
 }
 
 void configureEditor(QsciScintilla* editor, OutputPane::Kind kind) {
-    const QFont font = paneFont();
+    const QFont font = OutputPane::paneFont(editor);
     editor->setUtf8(true);
     editor->setEolMode(QsciScintilla::EolUnix);
     QsciLexer* lexer = makeLexer(kind, editor);

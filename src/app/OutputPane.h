@@ -15,6 +15,11 @@ class OutputPane : public QWidget {
     Q_OBJECT
 public:
     enum class Kind { Html, Ini, Pascal, Sql };
+    static constexpr int kPaneFontPixels = 11;
+
+    // The panes' monospace font: Courier New where installed, else the system's
+    // fixed-pitch family, kPaneFontPixels high at the widget's screen.
+    static QFont paneFont(const QWidget* widget);
 
     OutputPane(Kind kind, const QString& buttonCaption, const QString& buttonHint,
                QWidget* parent = nullptr);

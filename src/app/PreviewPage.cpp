@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMimeData>
+#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTimer>
@@ -224,6 +226,25 @@ void PreviewPage::copyToClipboard() {
     m_page->triggerAction(QWebEnginePage::Unselect);
     waitUntil([&copied] { return copied; }, kClipboardWaitMs);
     disconnect(changed);
+    if (copied) mendCopiedLinks();
+}
+
+void PreviewPage::mendCopiedLinks() {
+    // The engine writes in-document links against the page's address (about:blank#NAME),
+    // which is broken once pasted elsewhere; the document itself says #NAME.
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasHtml()) return;
+    QString html = data->html();
+    static const QRegularExpression kBlankLinks(
+        QStringLiteral("(href\\s*=\\s*[\"']?)about:blank#"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!html.contains(kBlankLinks)) return;
+    html.replace(kBlankLinks, QStringLiteral("\\1#"));
+    auto* mended = new QMimeData;
+    for (const QString& format : data->formats())
+        if (format != QLatin1String("text/html")) mended->setData(format, data->data(format));
+    mended->setHtml(html);
+    QApplication::clipboard()->setMimeData(mended);
 }
 
 }  // namespace velloran::app

@@ -32,14 +32,17 @@ public:
     // Select all, copy, clear selection: the rendered document as text/html + text.
     void copyToClipboard();
 
+    // Named anchors of the current document; 0 without a document.
+    int anchorCount();
+
 private:
     // Empties the browser, then loads html. Returns the new document's anchor count when
     // already known, else 0 (the load may still be running).
     int loadDocument(const QString& html);
-    // Named anchors of the current document; 0 without a document.
-    int anchorCount();
     // Runs source against the document and waits up to timeoutMs for its value.
     QVariant runScript(const QString& source, int timeoutMs);
+    // Rewrites the clipboard's about:blank#NAME links as #NAME.
+    void mendCopiedLinks();
 
     QWebEngineView* m_view;
     QPushButton* m_copy;

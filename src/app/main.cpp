@@ -1,12 +1,15 @@
-// velloran: the desktop program.
+// velloran: the desktop program. `velloran [DATABASE] [--create]` opens the database
+// named (a local file or server:path) and, with --create, documents all of it.
 
 #include "app/MainWindow.h"
 #include "catalog/Termination.h"
 
 #include <unistd.h>
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QStyleFactory>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -20,14 +23,38 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velloran"));
+    QApplication::setApplicationVersion(QStringLiteral(VELLORAN_VERSION));
     QApplication::setOrganizationName(QStringLiteral(VELLORAN_COMPANY_NAME));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/velloran.svg")));
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(style);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Documents Firebird databases from their system catalogue."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("DATABASE"),
+        QStringLiteral("Database to connect to: a local file or server:path."),
+        QStringLiteral("[DATABASE]"));
+    const QCommandLineOption create(
+        QStringLiteral("create"),
+        QStringLiteral("Check every object of DATABASE and create its documentation."));
+    parser.addOption(create);
+    parser.process(app);
+
     // The window shows its own failures; whatever escapes it still ends with a message.
     try {
         velloran::app::MainWindow window;
         window.show();
+        const QStringList positional = parser.positionalArguments();
+        if (!positional.isEmpty()) {
+            const QString database = positional.first();
+            const bool createAll = parser.isSet(create);
+            QTimer::singleShot(0, &window, [&window, database, createAll] {
+                window.openDatabase(database, createAll);
+            });
+        }
         return app.exec();
     } catch (const std::bad_alloc&) {
         std::fputs("velloran: Not enough memory.\n", stderr);

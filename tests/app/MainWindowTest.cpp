@@ -1,15 +1,18 @@
 #include "app/MainWindow.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
+#include "app/PreviewPage.h"
 #include "app/Settings.h"
 #include "catalog/ConnectionParams.h"
 #include "controls/OnOffSwitch.h"
 #include "descriptions/DescriptionsFile.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -35,6 +38,7 @@ struct Captured {
     QString saveAnswer;
     QString openAnswer;
     QStringList edited;
+    bool editorFound = true;
 };
 
 Dialogs TestDialogs(Captured& c) {
@@ -47,7 +51,10 @@ Dialogs TestDialogs(Captured& c) {
         return c.saveAnswer;
     };
     d.openFile = [&c](QWidget*, const QString&) { return c.openAnswer; };
-    d.openInEditor = [&c](const QString& path) { c.edited << path; };
+    d.openInEditor = [&c](const QString& path) {
+        c.edited << path;
+        return c.editorFound;
+    };
     return d;
 }
 
@@ -430,9 +437,138 @@ TEST_F(Window, DatabaseFieldProposesTheDescriptionsFile) {
     EXPECT_EQ(w.eDB()->currentText(), db);
     EXPECT_EQ(w.eTemp()->currentText(), dir.filePath("emp.ini"));
 
-    w.eCSS()->setEditText("  /x/style.css ");
+    const QString css = dir.filePath("style.css");
+    WriteFile(css, "body {}\r\n");
+    w.eCSS()->setEditText("  " + css + " ");
     w.bEditCSSClick();
     w.eTemp()->setEditText("   ");
     w.bEditDescClick();
-    EXPECT_EQ(m_captured.edited, QStringList({"/x/style.css"}));
+    EXPECT_EQ(m_captured.edited, QStringList({css}));
+    EXPECT_TRUE(m_captured.errors.isEmpty());
+}
+
+TEST_F(Window, LeavingTheDatabaseFieldProposesTheDescriptionsFile) {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("emp.ini"), "[X]\r\n");
+    MainWindow& w = *m_window;
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.eTemp()->setEditText("/some/employee.ini");
+    w.eDB()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.eDB()->hasFocus(); }, 2000));
+    QTest::keyClicks(w.eDB(), dir.filePath("emp.fdb"));
+    QTest::keyClick(w.eDB(), Qt::Key_Tab);
+    EXPECT_FALSE(w.eDB()->hasFocus());
+    EXPECT_EQ(w.eTemp()->currentText(), dir.filePath("emp.ini"));
+
+    // Entering and leaving without a change keeps a descriptions file picked by hand.
+    w.eTemp()->setEditText("/my/own.ini");
+    w.eDB()->setFocus();
+    w.eUser()->setFocus();
+    EXPECT_EQ(w.eTemp()->currentText(), "/my/own.ini");
+}
+
+TEST_F(Window, EditingWithoutAProgramSaysSoNamingTheFile) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("employee.ini");
+    WriteFile(ini, "[X]\r\n");
+    MainWindow& w = *m_window;
+    struct Case {
+        const char* name;
+        QString path;
+        bool editorFound;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no program for the type", ini, false, "no program is registered"},
+        {"missing file", dir.filePath("missing.ini"), true, "does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_captured.errors.clear();
+        m_captured.editorFound = c.editorFound;
+        w.eTemp()->setEditText(c.path);
+        w.bEditDescClick();
+        ASSERT_EQ(m_captured.errors.size(), 1);
+        EXPECT_TRUE(m_captured.errors[0].contains(c.path)) << m_captured.errors[0].toStdString();
+        EXPECT_TRUE(m_captured.errors[0].contains(c.expected))
+            << m_captured.errors[0].toStdString();
+    }
+}
+
+TEST_F(Window, DatabaseNamedOnTheCommandLineIsDocumented) {
+    MainWindow& w = *m_window;
+    w.cbDialect()->setCurrentText("1");
+    w.openDatabase(kSample, true);
+    ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    EXPECT_EQ(w.eServer()->currentText(), "");
+    EXPECT_EQ(w.eDB()->currentText(), kSample);
+    EXPECT_EQ(w.cbDialect()->currentText(), "3");  // the sample's own dialect
+    EXPECT_TRUE(w.connection().isOpen());
+    EXPECT_EQ(w.documentationSession().checkedObjectCount(), 38);
+    EXPECT_TRUE(w.memo()->lines().contains(
+        "<h3 class=\"\"><a name=\"EMPLOYEE\">EMPLOYEE</a>&nbsp;(11)&nbsp;</h3>"));
+    EXPECT_EQ(w.pcOut()->currentIndex(), 1);
+    EXPECT_GE(w.preview()->anchorCount(), 38);
+
+    // Only what a Connect keeps is stored.
+    StoredSettings saved;
+    Settings().LoadSet(saved);
+    EXPECT_EQ(saved.databases, QStringList({kSample}));
+}
+
+TEST_F(Window, BadDatabaseArgumentsShowTheConnectError) {
+    MainWindow& w = *m_window;
+    struct Case {
+        const char* name;
+        QString argument;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"missing file", "/no/such/database.fdb", "I/O error"},
+        {"empty", "", "Enter a database file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_captured.errors.clear();
+        w.openDatabase(c.argument, true);
+        ASSERT_EQ(m_captured.errors.size(), 1);
+        EXPECT_TRUE(m_captured.errors[0].contains(c.expected)) << m_captured.errors[0].toStdString();
+        EXPECT_FALSE(w.connection().isOpen());
+        EXPECT_TRUE(w.memo()->isEmpty());
+        EXPECT_FALSE(QFile::exists(Settings().fileName()));
+    }
+    // The window stays usable.
+    m_captured.errors.clear();
+    connectSample();
+    EXPECT_EQ(w.tree()->topLevelItemCount(), 4);
+}
+
+TEST(Program, TerminationSignalsEndTheProgramAfterAnAttachment) {
+    struct Case {
+        const char* name;
+        int signalNumber;
+    };
+    const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir config;
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", config.path());
+        program.setProcessEnvironment(env);
+        program.start(VELLORAN_PROGRAM, {kSample});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        // The Connect's recent list shows that the engine has attached.
+        const QString settings = config.path() + "/" VELLORAN_COMPANY_NAME "/velloran.ini";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ReadAll(settings).contains("employee.fdb"); }, 60000));
+        ::kill(static_cast<pid_t>(program.processId()), c.signalNumber);
+        const bool ended = program.waitForFinished(20000);
+        if (!ended) program.kill();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 128 + c.signalNumber);
+    }
 }

@@ -48,7 +48,7 @@ Dialogs TestDialogs(Captured& c) {
     d.information = [](QWidget*, const QString&) {};
     d.saveFile = [&c](QWidget*, const QString&, const QString&) { return c.saveAnswer; };
     d.openFile = [](QWidget*, const QString&) { return QString(); };
-    d.openInEditor = [](const QString&) {};
+    d.openInEditor = [](const QString&) { return true; };
     return d;
 }
 

@@ -10,6 +10,7 @@
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -205,7 +206,9 @@ TEST(OutputPaneTest, EachKindHasItsHighlighting) {
         QsciLexer* lexer = pane->editor()->lexer();
         ASSERT_NE(lexer, nullptr);
         EXPECT_STREQ(lexer->language(), c.language);
-        EXPECT_EQ(lexer->font(0).pixelSize(), 11);
+        // Drawn 11 pixels high (QScintilla takes point sizes only).
+        EXPECT_EQ(QFontInfo(lexer->font(0)).pixelSize(), 11);
+        EXPECT_GE(pane->editor()->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL), 11);
         if (c.paper.isValid()) {
             EXPECT_EQ(lexer->paper(0), c.paper);
             EXPECT_EQ(lexer->paper(2), c.paper);

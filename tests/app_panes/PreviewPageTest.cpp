@@ -294,7 +294,8 @@ TEST_F(PreviewPageTest, RightClickOpensNoMenu) {
 }
 
 TEST_F(PreviewPageTest, CopyButtonPutsTheRenderedDocumentOnTheClipboard) {
-    preview->Preview(documentLines({"EMPLOYEE"}, 3, "<p>Copied <b>bold</b> text</p>"));
+    preview->Preview(documentLines(
+        {"EMPLOYEE"}, 3, "<p>Copied <b>bold</b> text, see <a href=\"#EMPLOYEE\">EMPLOYEE</a></p>"));
     QApplication::clipboard()->setText(QStringLiteral("before"));
 
     QTest::mouseClick(preview->copyButton(), Qt::LeftButton);
@@ -304,6 +305,10 @@ TEST_F(PreviewPageTest, CopyButtonPutsTheRenderedDocumentOnTheClipboard) {
     EXPECT_TRUE(data->hasHtml());
     EXPECT_TRUE(data->html().contains(QStringLiteral("<b>bold</b>")));
     EXPECT_TRUE(data->text().contains(QStringLiteral("Copied bold text")));
+    // In-document links stay in-document once pasted elsewhere.
+    EXPECT_TRUE(data->html().contains(QStringLiteral("href=\"#EMPLOYEE\"")))
+        << data->html().toStdString();
+    EXPECT_FALSE(data->html().contains(QStringLiteral("about:blank")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(preview->copyButton()->toolTip(),
               QStringLiteral("Copies HTML content into clipboard. \nIt can be pasted to e.g. "
