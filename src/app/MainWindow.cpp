@@ -14,6 +14,7 @@
 #include "session/TextFiles.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -150,6 +151,11 @@ Dialogs Dialogs::standard() {
     };
     d.information = [](QWidget* parent, const QString& text) {
         QMessageBox::information(parent, QApplication::applicationName(), text);
+    };
+    d.question = [](QWidget* parent, const QString& text) {
+        return QMessageBox::question(parent, QApplication::applicationName(), text,
+                                     QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
     };
     d.saveFile = [](QWidget* parent, const QString& proposed, const QString& filter) {
         // The dialog asks before overwriting an existing file.
@@ -494,7 +500,28 @@ void MainWindow::checkDatabaseField() const {
             "then connect."));
 }
 
+bool MainWindow::confirmDiscard() {
+    QStringList edited;
+    for (OutputPane* pane : {m_memo, m_template, m_code, m_sql})
+        if (pane->isEdited()) edited << m_pcOut->tabText(m_pcOut->indexOf(pane)).trimmed();
+    if (edited.isEmpty() || !m_dialogs.question) return true;
+    const QString pages = edited.size() == 1
+                              ? QStringLiteral("The %1 page holds").arg(edited.first())
+                              : QStringLiteral("The pages %1 hold").arg(edited.join(", "));
+    return m_dialogs.question(
+        this, QStringLiteral("%1 changes that were not saved. Discard them?").arg(pages));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!confirmDiscard()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void MainWindow::bConnectClick() {
+    if (!confirmDiscard()) return;
     command([this] {
         checkDatabaseField();
         clearPanes();
@@ -618,6 +645,7 @@ void MainWindow::bRefreshClick() {
 }
 
 void MainWindow::bStartClick() {
+    if (!confirmDiscard()) return;
     clearPanes();
     m_preview->clearPage();
     if (m_session.tree().nodeCount() <= 3) return;
@@ -705,8 +733,13 @@ QString MainWindow::proposedName(const QString& extension) const {
     return name;
 }
 
-void MainWindow::saveLines(const QStringList& lines, const QString& path) {
-    command([&] { session::WriteTextFile(path, lines); });
+bool MainWindow::saveLines(const QStringList& lines, const QString& path) {
+    bool saved = false;
+    command([&] {
+        session::WriteTextFile(path, lines);
+        saved = true;
+    });
+    return saved;
 }
 
 void MainWindow::bSaveClick() {
@@ -715,7 +748,8 @@ void MainWindow::bSaveClick() {
     const QString chosen =
         m_dialogs.saveFile(this, proposed, QStringLiteral("HTML (*.htm *.html)"));
     if (chosen.isEmpty()) return;
-    saveLines(m_memo->lines(), WithExtension(chosen, QStringLiteral(".html")));
+    if (saveLines(m_memo->lines(), WithExtension(chosen, QStringLiteral(".html"))))
+        m_memo->markSaved();
 }
 
 void MainWindow::saveWithDialog(OutputPane* pane, const QString& extension, const QString& filter) {
@@ -723,7 +757,7 @@ void MainWindow::saveWithDialog(OutputPane* pane, const QString& extension, cons
     if (!m_session.isOpen()) return;
     const QString chosen = m_dialogs.saveFile(this, proposed, filter);
     if (chosen.isEmpty()) return;
-    saveLines(pane->lines(), chosen);
+    if (saveLines(pane->lines(), chosen)) pane->markSaved();
 }
 
 void MainWindow::bSaveDescClick() {

@@ -30,6 +30,8 @@ struct Dialogs {
     std::function<void(QWidget*, const QString&)> error;
     std::function<void(QWidget*, const QString&)> warning;
     std::function<void(QWidget*, const QString&)> information;
+    // A yes/no question; true for yes.
+    std::function<bool(QWidget*, const QString&)> question;
     // Returns the chosen path or an empty text when cancelled.
     std::function<QString(QWidget*, const QString& proposed, const QString& filter)> saveFile;
     std::function<QString(QWidget*, const QString& filter)> openFile;
@@ -114,7 +116,11 @@ private:
     void TreeChange(QTreeWidgetItem* item);
     void TreeDblClick();
     void pcOutChange(int index);
-    void saveLines(const QStringList& lines, const QString& path);
+    bool saveLines(const QStringList& lines, const QString& path);
+    // Asks before text typed into a page is replaced; true when nothing is edited or the
+    // user lets it go.
+    bool confirmDiscard();
+    void closeEvent(QCloseEvent* event) override;
     QString proposedName(const QString& extension) const;
     void editFile(const QString& path);
     void saveWithDialog(OutputPane* pane, const QString& extension, const QString& filter);

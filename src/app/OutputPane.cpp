@@ -185,10 +185,20 @@ QStringList OutputPane::lines() const {
 void OutputPane::setLines(const QStringList& lines) {
     // One call: appending line by line is far too slow for large documents.
     m_editor->setText(lines.join(QLatin1Char('\n')));
+    markSaved();
 }
 
 void OutputPane::clear() {
     m_editor->clear();
+    markSaved();
+}
+
+bool OutputPane::isEdited() const {
+    return m_editor->isModified();
+}
+
+void OutputPane::markSaved() {
+    m_editor->setModified(false);
 }
 
 bool OutputPane::isEmpty() const {

@@ -35,6 +35,9 @@ public:
     void setLines(const QStringList& lines);
     void clear();
     bool isEmpty() const;
+    // Typed into since it was last filled, cleared or marked saved.
+    bool isEdited() const;
+    void markSaved();
     // Lines as lines() counts them, without splitting the text.
     int lineCount() const;
 

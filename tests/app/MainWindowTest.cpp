@@ -2,6 +2,8 @@
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
 #include "app/PreviewPage.h"
+
+#include <Qsci/qsciscintilla.h>
 #include "app/Settings.h"
 #include "catalog/ConnectionParams.h"
 #include "controls/OnOffSwitch.h"
@@ -39,6 +41,8 @@ struct Captured {
     QString openAnswer;
     QStringList edited;
     bool editorFound = true;
+    QStringList questions;
+    bool questionAnswer = true;
 };
 
 Dialogs TestDialogs(Captured& c) {
@@ -49,6 +53,10 @@ Dialogs TestDialogs(Captured& c) {
     d.saveFile = [&c](QWidget*, const QString& proposed, const QString&) {
         c.proposed << proposed;
         return c.saveAnswer;
+    };
+    d.question = [&c](QWidget*, const QString& t) {
+        c.questions << t;
+        return c.questionAnswer;
     };
     d.openFile = [&c](QWidget*, const QString&) { return c.openAnswer; };
     d.openInEditor = [&c](const QString& path) {
@@ -571,4 +579,54 @@ TEST(Program, TerminationSignalsEndTheProgramAfterAnAttachment) {
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 128 + c.signalNumber);
     }
+}
+
+TEST_F(Window, EditedPagesAreDiscardedOnlyAfterAQuestion) {
+    connectSample();
+    MainWindow& w = *m_window;
+    w.tree()->expandAll();
+    clickOn(item("COUNTRY"), true);
+    w.bStartClick();
+    ASSERT_TRUE(m_captured.questions.isEmpty());  // nothing typed yet
+
+    QTest::keyClicks(w.templatePane()->editor(), "my note");
+    QTest::keyClicks(w.sql()->editor(), "-- mine");
+    const QStringList typed = w.templatePane()->lines();
+    const QString question =
+        "The pages Descriptions, SQL hold changes that were not saved. Discard them?";
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"Create", [&] { w.bStartClick(); }},
+        {"Connect", [&] { w.bConnectClick(); }},
+        {"close", [&] { w.close(); }},
+    };
+    m_captured.questionAnswer = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_captured.questions.clear();
+        c.command();
+        EXPECT_EQ(m_captured.questions, QStringList({question}));
+        EXPECT_EQ(w.templatePane()->lines(), typed);
+        EXPECT_TRUE(w.isVisible());
+    }
+
+    // A saved page counts as kept.
+    QTemporaryDir dir;
+    m_captured.saveAnswer = dir.filePath("c.sql");
+    w.bSaveSQLClick();
+    m_captured.questions.clear();
+    w.bStartClick();
+    EXPECT_EQ(m_captured.questions,
+              QStringList({"The Descriptions page holds changes that were not saved. Discard "
+                           "them?"}));
+
+    m_captured.questionAnswer = true;
+    m_captured.questions.clear();
+    w.bStartClick();
+    EXPECT_EQ(m_captured.questions.size(), 1);
+    EXPECT_NE(w.templatePane()->lines(), typed);
+    EXPECT_FALSE(w.templatePane()->isEdited());
 }

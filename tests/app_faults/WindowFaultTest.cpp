@@ -47,6 +47,7 @@ Dialogs TestDialogs(Captured& c) {
     d.warning = [&c](QWidget*, const QString& t) { c.warnings << t; };
     d.information = [](QWidget*, const QString&) {};
     d.saveFile = [&c](QWidget*, const QString&, const QString&) { return c.saveAnswer; };
+    d.question = [](QWidget*, const QString&) { return true; };
     d.openFile = [](QWidget*, const QString&) { return QString(); };
     d.openInEditor = [](const QString&) { return true; };
     return d;
