@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CssLocation.h"
+#include "app/DescriptionsLoss.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
 #include "app/PreviewPage.h"
@@ -761,7 +762,42 @@ void MainWindow::saveWithDialog(OutputPane* pane, const QString& extension, cons
 }
 
 void MainWindow::bSaveDescClick() {
-    saveWithDialog(m_template, ".ini", QStringLiteral("Descriptions (*.ini);;All files (*)"));
+    const QString proposed = proposedName(QStringLiteral(".ini"));
+    if (!m_session.isOpen()) return;
+    const QString chosen =
+        m_dialogs.saveFile(this, proposed, QStringLiteral("Descriptions (*.ini);;All files (*)"));
+    if (chosen.isEmpty()) return;
+    const QStringList lines = m_template->lines();
+    if (!keepPreviousDescriptions(chosen, lines)) return;
+    if (saveLines(lines, chosen)) m_template->markSaved();
+}
+
+// A regenerated page holds only the checked objects with empty notes: replacing a
+// filled-in file asks with what would go, and the previous file stays as NAME.bak.
+bool MainWindow::keepPreviousDescriptions(const QString& path, const QStringList& lines) {
+    if (!QFileInfo(path).isFile()) return true;
+    QFile previous(path);
+    if (!previous.open(QIODevice::ReadOnly)) return true;  // the write reports it
+    const DescriptionsLoss loss =
+        CompareDescriptions(QString::fromUtf8(previous.readAll()), lines);
+    previous.close();
+    const QString native = QDir::toNativeSeparators(path);
+    const QString backup = path + QStringLiteral(".bak");
+    if (loss.any() && m_dialogs.question &&
+        !m_dialogs.question(this, QStringLiteral("'%1' holds %2 that the new descriptions do "
+                                                 "not. Replace it? The previous file is kept "
+                                                 "as '%3'.")
+                                      .arg(native, loss.text(),
+                                           QDir::toNativeSeparators(backup))))
+        return false;
+    QFile::remove(backup);
+    if (!QFile::copy(path, backup) || !QFile::setPermissions(backup, previous.permissions())) {
+        m_dialogs.error(this, QStringLiteral("Cannot keep the previous descriptions as '%1'; "
+                                             "'%2' was not replaced.")
+                                  .arg(QDir::toNativeSeparators(backup), native));
+        return false;
+    }
+    return true;
 }
 
 void MainWindow::bSaveCodeClick() {

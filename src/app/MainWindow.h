@@ -120,6 +120,7 @@ private:
     // Asks before text typed into a page is replaced; true when nothing is edited or the
     // user lets it go.
     bool confirmDiscard();
+    bool keepPreviousDescriptions(const QString& path, const QStringList& lines);
     void closeEvent(QCloseEvent* event) override;
     QString proposedName(const QString& extension) const;
     void editFile(const QString& path);

@@ -630,3 +630,46 @@ TEST_F(Window, EditedPagesAreDiscardedOnlyAfterAQuestion) {
     EXPECT_NE(w.templatePane()->lines(), typed);
     EXPECT_FALSE(w.templatePane()->isEdited());
 }
+
+TEST_F(Window, ReplacingFilledInDescriptionsAsksWithCountsAndKeepsABackup) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("employee.ini");
+    const QByteArray filled =
+        "[COUNTRY]\r\n_Checked=1\r\n_Description=Lands\r\n_Note=n\r\n_Scope=s\r\n"
+        "CURRENCY=Money\r\n[EMPLOYEE]\r\n_Description=Staff\r\n_Checked=1\r\n"
+        "[GONE]\r\n_Description=old\r\n";
+    WriteFile(ini, filled);
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    connectSample(ini);
+    MainWindow& w = *m_window;
+    w.tree()->expandAll();
+    clickOn(item("EMPLOYEE"), true);  // unchecked: only COUNTRY is documented
+    w.bStartClick();
+    m_captured.saveAnswer = ini;
+
+    m_captured.questionAnswer = false;
+    w.bSaveDescClick();
+    ASSERT_EQ(m_captured.questions.size(), 1);
+    EXPECT_TRUE(m_captured.questions[0].contains(
+        "holds 2 sections, 2 descriptions, 2 notes/scopes/footnotes and 2 check marks that the "
+        "new descriptions do not"))
+        << m_captured.questions[0].toStdString();
+    EXPECT_TRUE(m_captured.questions[0].contains(ini + ".bak"));
+    EXPECT_EQ(ReadAll(ini), filled);
+
+    m_captured.questionAnswer = true;
+    w.bSaveDescClick();
+    EXPECT_EQ(ReadAll(ini + ".bak"), filled);
+    EXPECT_EQ(QFile::permissions(ini + ".bak") & 0x0777,
+              QFile::permissions(ini) & 0x0777);
+    EXPECT_EQ(QFile::permissions(ini + ".bak") & 0x0777, 0x0640);
+    EXPECT_EQ(ReadAll(ini), w.templatePane()->lines().join("\r\n").toUtf8());
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+
+    // A file the new text keeps whole is replaced without a question, still with a backup.
+    m_captured.questions.clear();
+    QFile::remove(ini + ".bak");
+    w.bSaveDescClick();
+    EXPECT_TRUE(m_captured.questions.isEmpty()) << m_captured.questions.join("\n").toStdString();
+    EXPECT_TRUE(QFile::exists(ini + ".bak"));
+}
