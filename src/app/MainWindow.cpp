@@ -778,9 +778,9 @@ bool MainWindow::keepPreviousDescriptions(const QString& path, const QStringList
     if (!QFileInfo(path).isFile()) return true;
     QFile previous(path);
     if (!previous.open(QIODevice::ReadOnly)) return true;  // the write reports it
-    const DescriptionsLoss loss =
-        CompareDescriptions(QString::fromUtf8(previous.readAll()), lines);
+    const QByteArray bytes = previous.readAll();
     previous.close();
+    const DescriptionsLoss loss = CompareDescriptions(QString::fromUtf8(bytes), lines);
     const QString native = QDir::toNativeSeparators(path);
     const QString backup = path + QStringLiteral(".bak");
     if (loss.any() && m_dialogs.question &&
@@ -791,10 +791,18 @@ bool MainWindow::keepPreviousDescriptions(const QString& path, const QStringList
                                            QDir::toNativeSeparators(backup))))
         return false;
     QFile::remove(backup);
-    if (!QFile::copy(path, backup) || !QFile::setPermissions(backup, previous.permissions())) {
-        m_dialogs.error(this, QStringLiteral("Cannot keep the previous descriptions as '%1'; "
-                                             "'%2' was not replaced.")
-                                  .arg(QDir::toNativeSeparators(backup), native));
+    QFile copy(backup);
+    const QFile::Permissions mode = previous.permissions();
+    bool kept = copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, mode);
+    if (kept) kept = copy.write(bytes) == bytes.size() && copy.flush();
+    const QString reason = copy.errorString();
+    copy.close();
+    if (kept) kept = copy.error() == QFileDevice::NoError && QFile::setPermissions(backup, mode);
+    if (!kept) {
+        QFile::remove(backup);
+        m_dialogs.error(this, QStringLiteral("Cannot keep the previous descriptions as '%1' "
+                                             "(%2); '%3' was not replaced.")
+                                  .arg(QDir::toNativeSeparators(backup), reason, native));
         return false;
     }
     return true;
