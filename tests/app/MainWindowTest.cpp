@@ -10,17 +10,17 @@
 #include "descriptions/DescriptionsFile.h"
 
 #include <gtest/gtest.h>
-#include <csignal>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 using namespace velloran;
 using namespace velloran::app;
@@ -513,7 +513,8 @@ TEST_F(Window, DatabaseNamedOnTheCommandLineIsDocumented) {
     EXPECT_EQ(w.eDB()->currentText(), kSample);
     EXPECT_EQ(w.cbDialect()->currentText(), "3");  // the sample's own dialect
     EXPECT_TRUE(w.connection().isOpen());
-    EXPECT_EQ(w.documentationSession().checkedObjectCount(), 38);
+    EXPECT_EQ(w.documentationSession().checkedObjectCount(),
+              47);  // 38 of the first four kinds, 4 triggers, 5 exceptions
     EXPECT_TRUE(w.memo()->lines().contains(
         "<h3 class=\"\"><a name=\"EMPLOYEE\">EMPLOYEE</a>&nbsp;(11)&nbsp;</h3>"));
     EXPECT_EQ(w.pcOut()->currentIndex(), 1);
@@ -541,7 +542,8 @@ TEST_F(Window, BadDatabaseArgumentsShowTheConnectError) {
         m_captured.errors.clear();
         w.openDatabase(c.argument, true);
         ASSERT_EQ(m_captured.errors.size(), 1);
-        EXPECT_TRUE(m_captured.errors[0].contains(c.expected)) << m_captured.errors[0].toStdString();
+        EXPECT_TRUE(m_captured.errors[0].contains(c.expected))
+            << m_captured.errors[0].toStdString();
         EXPECT_FALSE(w.connection().isOpen());
         EXPECT_TRUE(w.memo()->isEmpty());
         EXPECT_FALSE(QFile::exists(Settings().fileName()));
@@ -549,7 +551,7 @@ TEST_F(Window, BadDatabaseArgumentsShowTheConnectError) {
     // The window stays usable.
     m_captured.errors.clear();
     connectSample();
-    EXPECT_EQ(w.tree()->topLevelItemCount(), 4);
+    EXPECT_EQ(w.tree()->topLevelItemCount(), 8);  // the window is still usable: every group listed
 }
 
 TEST(Program, TerminationSignalsEndTheProgramAfterAnAttachment) {
@@ -570,8 +572,8 @@ TEST(Program, TerminationSignalsEndTheProgramAfterAnAttachment) {
         ASSERT_TRUE(program.waitForStarted(10000));
         // The Connect's recent list shows that the engine has attached.
         const QString settings = config.path() + "/" VELLORAN_COMPANY_NAME "/velloran.ini";
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return ReadAll(settings).contains("employee.fdb"); }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ReadAll(settings).contains("employee.fdb"); }, 60000));
         ::kill(static_cast<pid_t>(program.processId()), c.signalNumber);
         const bool ended = program.waitForFinished(20000);
         if (!ended) program.kill();
@@ -660,8 +662,7 @@ TEST_F(Window, ReplacingFilledInDescriptionsAsksWithCountsAndKeepsABackup) {
     m_captured.questionAnswer = true;
     w.bSaveDescClick();
     EXPECT_EQ(ReadAll(ini + ".bak"), filled);
-    EXPECT_EQ(QFile::permissions(ini + ".bak") & 0x0777,
-              QFile::permissions(ini) & 0x0777);
+    EXPECT_EQ(QFile::permissions(ini + ".bak") & 0x0777, QFile::permissions(ini) & 0x0777);
     EXPECT_EQ(QFile::permissions(ini + ".bak") & 0x0777, 0x0640);
     EXPECT_EQ(ReadAll(ini), w.templatePane()->lines().join("\r\n").toUtf8());
     EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
