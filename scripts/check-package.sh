@@ -95,10 +95,25 @@ bash "$root/scripts/make-sample-db.sh" "$root/data"
 /usr/bin/velloran-doc --database "$root/data/employee.fdb" --charset NONE \
   --descriptions "$root/tests/golden/employee/descriptions.ini" --domains --indices --all \
   --output "$work/doc"
+# The golden text of the four first kinds, with the sample's triggers and exceptions
+# (new-kinds/) before the closing line, as the command line tests compare it.
+expected() {
+  python3 - "$root/tests/golden/employee" "$1" <<'PY'
+import pathlib, sys
+golden, ext = pathlib.Path(sys.argv[1]), sys.argv[2]
+text = (golden / f"employee.{ext}").read_bytes()
+extra = golden / "new-kinds" / f"employee.{ext}"
+if extra.exists():
+    closing = b"</body></html>" if ext == "html" else b""
+    text = text[:len(text) - len(closing)] + extra.read_bytes() + closing
+sys.stdout.buffer.write(text)
+PY
+}
 for ext in html ini sql pas; do
+  expected "$ext" > "$work/expected.$ext"
   # GUIDs in the interface code are new on every run.
   sed -E 's/\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}/{GUID}/g' "$work/doc/employee.$ext" |
-    cmp -s - "$root/tests/golden/employee/employee.$ext" ||
+    cmp -s - "$work/expected.$ext" ||
     { echo "check-package: employee.$ext differs from tests/golden/employee" >&2; exit 1; }
 done
 echo "check-package: the installed velloran-doc documented data/employee.fdb like the golden files"
