@@ -13,9 +13,6 @@
 #include <filesystem>
 #include <string>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace velloran;
@@ -24,31 +21,6 @@ using namespace velloran::testing;
 namespace {
 
 const QString kSample = QStringLiteral(VELLORAN_TESTDATA_DIR "/employee.fdb");
-
-// A port that takes connections (the system completes them) and never answers.
-class SilentPort {
-public:
-    SilentPort() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(m_fd, 16) != 0 ||
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentPort() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    quint16 m_port = 0;
-};
 
 catalog::ConnectionParams Local(const QString& path) {
     return catalog::SetConnectionParams(catalog::DatabaseString(QString(), path),
@@ -85,8 +57,7 @@ TEST(AttachFaults, SilentServerTimesOut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         catalog::ConnectionParams params = catalog::SetConnectionParams(
-            catalog::DatabaseString(QStringLiteral("127.0.0.1/%1").arg(silent.port()),
-                                    QStringLiteral("/nowhere/x.fdb")),
+            catalog::DatabaseString(silent.server(), QStringLiteral("/nowhere/x.fdb")),
             QStringLiteral("SYSDBA"), 3, QStringLiteral("NONE"), QStringLiteral("x"));
         if (c.timeout != catalog::kDefaultConnectTimeout) params.connectTimeout = c.timeout;
         QElapsedTimer timer;
