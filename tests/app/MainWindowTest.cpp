@@ -518,7 +518,9 @@ TEST_F(Window, DatabaseNamedOnTheCommandLineIsDocumented) {
     EXPECT_TRUE(w.memo()->lines().contains(
         "<h3 class=\"\"><a name=\"EMPLOYEE\">EMPLOYEE</a>&nbsp;(11)&nbsp;</h3>"));
     EXPECT_EQ(w.pcOut()->currentIndex(), 1);
-    EXPECT_GE(w.preview()->anchorCount(), 38);
+    // The preview shows the page as soon as its first anchor is in; the rest follows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.preview()->anchorCount() >= 38; }, 30000))
+        << w.preview()->anchorCount();
 
     // Only what a Connect keeps is stored.
     StoredSettings saved;
