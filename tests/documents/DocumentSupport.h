@@ -87,14 +87,32 @@ inline QMap<QString, QByteArray> StoredComments(catalog::FirebirdConnection& db)
          " cast(f.RDB$DESCRIPTION as varchar(8000) character set OCTETS) from RDB$RELATION_FIELDS f"
          " join RDB$RELATIONS r on r.RDB$RELATION_NAME = f.RDB$RELATION_NAME"
          " where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0"},
+        // Routines of a package are named PACKAGE.ROUTINE.
         {"procedure",
-         "select RDB$PROCEDURE_NAME, '', %1 from RDB$PROCEDURES"
-         " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+         "select coalesce(trim(RDB$PACKAGE_NAME) || '.', '') || RDB$PROCEDURE_NAME, '', %1"
+         " from RDB$PROCEDURES where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
         {"parameter",
-         "select RDB$PROCEDURE_NAME, RDB$PARAMETER_NAME, %1 from RDB$PROCEDURE_PARAMETERS"
+         "select coalesce(trim(RDB$PACKAGE_NAME) || '.', '') || RDB$PROCEDURE_NAME,"
+         " RDB$PARAMETER_NAME, %1 from RDB$PROCEDURE_PARAMETERS"
          " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
         {"generator",
          "select RDB$GENERATOR_NAME, '', %1 from RDB$GENERATORS"
+         " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"trigger",
+         "select RDB$TRIGGER_NAME, '', %1 from RDB$TRIGGERS"
+         " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"function",
+         "select coalesce(trim(RDB$PACKAGE_NAME) || '.', '') || RDB$FUNCTION_NAME, '', %1"
+         " from RDB$FUNCTIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"argument",
+         "select coalesce(trim(RDB$PACKAGE_NAME) || '.', '') || RDB$FUNCTION_NAME,"
+         " coalesce(RDB$ARGUMENT_NAME, ''), %1 from RDB$FUNCTION_ARGUMENTS"
+         " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"package",
+         "select RDB$PACKAGE_NAME, '', %1 from RDB$PACKAGES"
+         " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"exception",
+         "select RDB$EXCEPTION_NAME, '', %1 from RDB$EXCEPTIONS"
          " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
     };
     // OCTETS: the server copies the bytes without conversion (the fixtures' comments are short).

@@ -31,10 +31,9 @@ QString ServerPassword() {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-QString FixtureSql(const char* name) {
+QString Fixture(const char* name) {
     return QString::fromUtf8(
-        ReadAll(QStringLiteral(VELLORAN_SOURCE_DIR "/tests/fixtures/firebird4/%1.sql")
-                    .arg(QLatin1String(name))));
+        ReadAll(QStringLiteral(VELLORAN_SOURCE_DIR "/tests/fixtures/%1.sql").arg(QLatin1String(name))));
 }
 
 // Runs the Firebird 4 isql of the chroot with the script on its input; its output on failure.
@@ -54,6 +53,14 @@ QString Isql4(const QString& script, const QStringList& args = {}) {
     return QString();
 }
 
+QString ServerMissing() {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), 3051);
+    if (socket.waitForConnected(3000)) return QString();
+    return QStringLiteral(
+        "no Firebird 4 server on 127.0.0.1:3051: run scripts/start-firebird4-server.sh");
+}
+
 catalog::ConnectionParams ServerParams(const QString& path) {
     return catalog::SetConnectionParams(catalog::DatabaseString(kServer, path),
                                         QStringLiteral("SYSDBA"), 3, QStringLiteral("UTF8"),
@@ -66,21 +73,16 @@ protected:
     // without them. Their names carry the process id: test runs of several clones share the
     // server.
     static void SetUpTestSuite() {
-        QTcpSocket socket;
-        socket.connectToHost(QStringLiteral("127.0.0.1"), 3051);
-        if (!socket.waitForConnected(3000)) {
-            s_setupError = QStringLiteral(
-                "no Firebird 4 server on 127.0.0.1:3051: run scripts/start-firebird4-server.sh");
-            return;
-        }
+        s_setupError = ServerMissing();
+        if (!s_setupError.isEmpty()) return;
         const QString prefix = QStringLiteral("/data/velloran_%1_").arg(getpid());
         s_full = prefix + QStringLiteral("types.fdb");
         s_bare = prefix + QStringLiteral("bare.fdb");
         for (const QString& db : {s_full, s_bare}) QFile::remove(ServerRoot() + db);
-        const QString types = FixtureSql("types");
+        const QString types = Fixture("firebird4/types");
         s_setupError =
             Isql4(QString(types).replace(QStringLiteral("@DB@"), kServer + ":" + s_full) +
-                  FixtureSql("types_comments"));
+                  Fixture("firebird4/types_comments"));
         if (s_setupError.isEmpty())
             s_setupError =
                 Isql4(QString(types).replace(QStringLiteral("@DB@"), kServer + ":" + s_bare));
@@ -286,6 +288,100 @@ TEST_F(Firebird4, DatabaseFacts) {
         for (const QString& s : c.stdoutHas) EXPECT_TRUE(r.out.contains(s)) << r.out.toStdString();
         for (const QString& s : c.stderrHas) EXPECT_TRUE(r.err.contains(s)) << r.err.toStdString();
     }
+}
+
+// The fixture of every kind of object, built through the Firebird 4 server: the same
+// documents as the golden files written from Firebird 3, and a comment script that Firebird 4
+// takes for every kind, packaged routines and their parameters included.
+class Firebird4Kinds : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_setupError = ServerMissing();
+        if (!s_setupError.isEmpty()) return;
+        // The base name "kinds" appears in the interface code; the process id keeps runs of
+        // several clones on one server apart.
+        s_dir = QStringLiteral("/data/velloran_%1").arg(getpid());
+        QDir(ServerRoot()).mkpath(s_dir.mid(1));
+        QProcess::execute(QStringLiteral("chroot"), {ServerRoot(), QStringLiteral("chown"),
+                                                     QStringLiteral("firebird:firebird"), s_dir});
+        const QString kinds = Fixture("kinds");
+        QString bare = kinds;
+        bare.remove(QRegularExpression(QStringLiteral("^comment on [^\\n]*\\n"),
+                                       QRegularExpression::MultilineOption |
+                                           QRegularExpression::CaseInsensitiveOption));
+        s_setupError = Isql4(QString(kinds).replace("@DB@", kServer + ":" + full()));
+        if (s_setupError.isEmpty())
+            s_setupError = Isql4(bare.replace("@DB@", kServer + ":" + s_dir + "/bare.fdb"));
+    }
+    static void TearDownTestSuite() {
+        if (!s_dir.isEmpty()) QDir(ServerRoot() + s_dir).removeRecursively();
+    }
+    void SetUp() override { ASSERT_TRUE(s_setupError.isEmpty()) << s_setupError.toStdString(); }
+    static QString full() { return s_dir + QStringLiteral("/kinds.fdb"); }
+
+    static QString s_setupError;
+    static QString s_dir;
+};
+
+QString Firebird4Kinds::s_setupError;
+QString Firebird4Kinds::s_dir;
+
+TEST_F(Firebird4Kinds, DocumentsAreThoseOfFirebird3) {
+    const QString golden = QStringLiteral(VELLORAN_SOURCE_DIR "/tests/golden/kinds/");
+    static const QRegularExpression guid(QStringLiteral("\\{[0-9A-F-]{36}\\}"));
+    struct Case {
+        const char* name;
+        QStringList options;
+        const char* htmlGolden;
+    };
+    const Case cases[] = {
+        {"without sources", {}, "kinds.html"},
+        {"with sources", {"--sources"}, "sources/kinds.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir out;
+        const DocRun r = VelloranDoc(QStringList{"--server", kServer, "--database", full(),
+                                                 "--descriptions", golden + "descriptions.ini",
+                                                 "--all", "--output", out.path()}
+                                         << c.options,
+                                     ServerPassword());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const std::pair<QString, QString> files[] = {
+            {"kinds.html", c.htmlGolden}, {"kinds.ini", "kinds.ini"},
+            {"kinds.sql", "kinds.sql"},   {"kinds.pas", "kinds.pas"}};
+        for (const auto& [written, expected] : files) {
+            SCOPED_TRACE(written.toStdString());
+            const QString text = QString::fromUtf8(ReadAll(QDir(out.path()).filePath(written)));
+            EXPECT_EQ(QString(text).replace(guid, QStringLiteral("{GUID}")).toStdString(),
+                      QString::fromUtf8(ReadAll(golden + expected)).toStdString());
+        }
+    }
+}
+
+TEST_F(Firebird4Kinds, CommentScriptSetsExactlyTheIntendedComments) {
+    QTemporaryDir out;
+    const DocRun r = VelloranDoc(
+        {"--server", kServer, "--database", full(), "--all", "--output", out.path()},
+        ServerPassword());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString error = Isql4(QString::fromUtf8(ReadAll(QDir(out.path()).filePath("kinds.sql"))),
+                                {kServer + ":" + s_dir + "/bare.fdb"});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    catalog::FirebirdConnection original;
+    catalog::FirebirdConnection scripted;
+    original.attach(ServerParams(full()));
+    scripted.attach(ServerParams(s_dir + "/bare.fdb"));
+    const QMap<QString, QByteArray> intended = StoredComments(original);
+    // The fixture's comments of the new kinds, packaged routines included, are among them.
+    for (const char* key : {"trigger|ORDERS_BIUD|", "package|BILLING|",
+                            "procedure|BILLING.ADD_ORDER|", "parameter|BILLING.ADD_ORDER|TOTAL",
+                            "argument|NET|RATE", "exception|E_NO_CUSTOMER|"}) {
+        SCOPED_TRACE(key);
+        EXPECT_NE(intended.value(QString::fromLatin1(key), "<null>"), QByteArray("<null>"));
+    }
+    ExpectSameComments(StoredComments(scripted), intended);
 }
 
 }  // namespace
