@@ -12,6 +12,7 @@ PACKAGES=(
   libqt6svg6 python3 xvfb xauth time strace
   dpkg-dev file lintian desktop-file-utils appstream man-db
   debootstrap
+  cmark-gfm python3-jsonschema chromium
 )
 
 missing=()

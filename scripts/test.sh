@@ -4,6 +4,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/setup-packages.sh
+bash scripts/setup-mermaid.sh
+# The Mermaid checks skip locally when the tools are missing; here they must run.
+export VELLORAN_REQUIRE_MERMAID=1
 source scripts/firebird-group.sh
 bash scripts/start-firebird-server.sh
 # Firebird 4 on 127.0.0.1:3051 for the firebird4 tests (a trixie chroot, built once).

@@ -2,6 +2,7 @@
 
 #include "catalog/ClientVersion.h"
 #include "catalog/ConnectionParams.h"
+#include "cli/DocsCommands.h"
 #include "catalog/ObjectCatalog.h"
 #include "catalog/Termination.h"
 #include "common/Error.h"
@@ -33,7 +34,7 @@ const char kUsage[] = VELLORAN_DOC_SYNOPSIS;
 enum class Mode { None, Info, List, All, Checked, Objects };
 
 struct Options {
-    QString database, server, descriptions, css, output;
+    QString database, server, descriptions, css, output, format;
     QByteArray databaseBytes;  // as given, for the engine
     int connectTimeout = catalog::kDefaultConnectTimeout;
     QString user;
@@ -107,6 +108,8 @@ Options Parse(const std::vector<QByteArray>& raw) {
             o.css = next();
         else if (a == "--output")
             o.output = next();
+        else if (a == "--format")
+            o.format = next();
         else if (a == "--domains")
             o.domains = true;
         else if (a == "--indices")
@@ -137,6 +140,8 @@ Options Parse(const std::vector<QByteArray>& raw) {
     if (o.dialect != "1" && o.dialect != "3")
         throw UsageError{QStringLiteral("--dialect must be 1 or 3")};
     if (o.mode == Mode::None) throw UsageError{QStringLiteral("nothing to do: choose a mode")};
+    if (!o.format.isEmpty() && !cli::IsModelFormat(o.format))
+        throw UsageError{QStringLiteral("--format must be markdown or json")};
     const bool documents =
         o.mode == Mode::All || o.mode == Mode::Checked || o.mode == Mode::Objects;
     if (documents && o.output.isEmpty()) throw UsageError{QStringLiteral("--output is required")};
@@ -193,6 +198,10 @@ int Document(const Options& o, session::DocumentationSession& doc) {
     if (folderError)
         throw Error(QStringLiteral("Cannot create folder \"%1\". %2.")
                         .arg(o.output, QString::fromLocal8Bit(folderError.message())));
+    if (!o.format.isEmpty()) {
+        cli::WriteModelFormat(o.format, doc, run, o.output, progress);
+        return 0;
+    }
     QString base = generate::DatabaseFileBase(o.database);
     if (base.isEmpty()) base = QStringLiteral("database");
     // The texts go to the files as the run goes, so memory holds one object's lines.
@@ -220,6 +229,7 @@ int main(int argc, char** argv) {
     catalog::ProtectSecrets();  // ISC_PASSWORD is in memory from the start
     catalog::EndOnTerminationSignals();
     QCoreApplication app(argc, argv);
+    if (cli::IsSubcommand(app.arguments())) return cli::RunSubcommand(app.arguments());
     Options o;
     try {
         o = Parse(std::vector<QByteArray>(argv, argv + argc));

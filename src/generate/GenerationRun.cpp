@@ -31,7 +31,8 @@ const Group kGroups[] = {
     {catalog::kGroupPackages, DocumentPackage},     {catalog::kGroupExceptions, DocumentException},
 };
 
-// The checked children of a group, in tree order (none when the group is missing).
+}  // namespace
+
 QStringList CheckedChildren(const catalog::ObjectTree& tree, const QString& word) {
     QStringList names;
     const int group = tree.FindGroupNode(word, true);
@@ -41,8 +42,6 @@ QStringList CheckedChildren(const catalog::ObjectTree& tree, const QString& word
     }
     return names;
 }
-
-}  // namespace
 
 int CheckedObjectCount(const catalog::ObjectTree& tree) {
     int count = 0;

@@ -127,4 +127,20 @@ void DocumentationSession::document(const generate::RunOptions& options, generat
     sink.commit();
 }
 
+generate::SchemaModel DocumentationSession::schemaModel(const generate::RunOptions& options,
+                                                        const generate::Progress& progress) {
+    auto reader = catalog::MakeFirebirdCatalogReader(m_db);
+    descriptions::DescriptionList dl = m_dl;
+    const generate::DocContext ctx{*reader, m_file.get(), dl, m_fda, m_fdc, options};
+    generate::SchemaModel model = generate::ReadSchemaModel(ctx, m_tree, progress);
+    const catalog::DatabaseInfo info = catalog::ReadDatabaseInfo(m_db);
+    model.database.charset = info.charset.trimmed();
+    if (info.monitoringRead) {
+        model.database.dialect = info.dialect;
+        model.database.ods = QStringLiteral("%1.%2").arg(info.odsMajor).arg(info.odsMinor);
+        model.database.pageSize = info.pageSize;
+    }
+    return model;
+}
+
 }  // namespace velloran::session

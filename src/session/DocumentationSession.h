@@ -6,6 +6,7 @@
 #include "descriptions/DescriptionList.h"
 #include "descriptions/DescriptionsFile.h"
 #include "generate/GenerationRun.h"
+#include "generate/SchemaModel.h"
 
 #include <QStringList>
 #include <memory>
@@ -50,6 +51,11 @@ public:
     // exception propagates, nothing is committed and the sink keeps what was written.
     void document(const generate::RunOptions& options, generate::OutputSink& sink,
                   const generate::Progress& progress = {});
+
+    // Reads the checked objects into the model the Markdown, JSON, diff and coverage
+    // outputs render, with the database facts. Failures propagate.
+    generate::SchemaModel schemaModel(const generate::RunOptions& options,
+                                      const generate::Progress& progress = {});
 
     catalog::FirebirdConnection& connection() { return m_db; }
     const catalog::ObjectTree& tree() const { return m_tree; }

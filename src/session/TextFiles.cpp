@@ -155,4 +155,21 @@ void FileSetSink::commit() {
     throw Error(message);
 }
 
+void WriteBytesFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size() || !file.commit())
+        FailWrite(path, file.errorString());
+}
+
+void WriteFileTree(const QDir& dir, const std::vector<generate::MarkdownFile>& files) {
+    for (const generate::MarkdownFile& file : files) {
+        const QString path = dir.filePath(file.path);
+        const QString folder = QFileInfo(path).path();
+        if (!QDir().mkpath(folder))
+            throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
+        WriteBytesFile(path, file.text.toUtf8());
+    }
+}
+
 }  // namespace velloran::session

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generate/MarkdownDoc.h"
 #include "generate/Outputs.h"
 
 #include <QByteArray>
@@ -21,6 +22,13 @@ QByteArray JoinLines(const QStringList& lines);
 // only when complete, so a failed write leaves the previous file intact.
 // Throws Error with the system's message on failure.
 void WriteTextFile(const QString& path, const QStringList& lines);
+
+// Writes bytes as they are to path through a temporary file (see WriteTextFile).
+void WriteBytesFile(const QString& path, const QByteArray& bytes);
+
+// Writes each file below dir (UTF-8, creating folders), each through a temporary
+// file; a failure leaves the file it was writing as it was and stops there.
+void WriteFileTree(const QDir& dir, const std::vector<generate::MarkdownFile>& files);
 
 // FileSetSink streams the four texts of a run to BASE.html, BASE.ini, BASE.sql and
 // BASE.pas in dir, each through a temporary file that replaces the old file only at

@@ -1,0 +1,453 @@
+#include "generate/MarkdownDoc.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QSet>
+
+namespace velloran::generate {
+
+namespace {
+
+QString Folder(ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::Domain:
+            return QStringLiteral("domains");
+        case ObjectKind::Table:
+            return QStringLiteral("tables");
+        case ObjectKind::Procedure:
+            return QStringLiteral("procedures");
+        case ObjectKind::Generator:
+            return QStringLiteral("generators");
+    }
+    return QString();
+}
+
+QString Title(ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::Domain:
+            return QStringLiteral("Domain");
+        case ObjectKind::Table:
+            return QStringLiteral("Table");
+        case ObjectKind::Procedure:
+            return QStringLiteral("Stored Procedure");
+        case ObjectKind::Generator:
+            return QStringLiteral("Generator");
+    }
+    return QString();
+}
+
+QString PagePath(const ObjectModel& o) {
+    return Folder(o.kind) + QLatin1Char('/') + MarkdownFileName(o.name) + QStringLiteral(".md");
+}
+
+bool IsWordChar(QChar c) {
+    return c.isLetterOrNumber();
+}
+
+QString EscapeChar(const QString& text, int i) {
+    const QChar c = text.at(i);
+    static const QString kAlways = QStringLiteral("\\`*[]<>|#~&$!");
+    if (kAlways.contains(c)) return QStringLiteral("\\") + c;
+    if (c == QLatin1Char('_')) {
+        // Between letters or digits "_" cannot open or close emphasis.
+        const bool inWord =
+            i > 0 && i + 1 < text.size() && IsWordChar(text.at(i - 1)) && IsWordChar(text.at(i + 1));
+        return inWord ? QString(c) : QStringLiteral("\\_");
+    }
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) return QStringLiteral("<br>");
+    if (c == QLatin1Char('\t')) return QStringLiteral(" ");
+    return c;
+}
+
+// Lines that begin like a list item or a heading underline read as text.
+QString GuardLineStart(const QString& text) {
+    if (text.isEmpty()) return text;
+    const QChar first = text.at(0);
+    if (first == QLatin1Char('-') || first == QLatin1Char('+') || first == QLatin1Char('='))
+        return QLatin1Char('\\') + text;
+    int digits = 0;
+    while (digits < text.size() && text.at(digits).isDigit()) ++digits;
+    if (digits > 0 && digits < text.size() &&
+        (text.at(digits) == QLatin1Char('.') || text.at(digits) == QLatin1Char(')')))
+        return text.left(digits) + QLatin1Char('\\') + text.mid(digits);
+    return text;
+}
+
+// Renders description markup: "\n" -> "<br>", "@@name@@" -> a link to the object's
+// page when it is documented, else its name.
+QString Description(const SchemaModel& model, const QString& markup, const QString& toRoot) {
+    QString out;
+    int i = 0;
+    while (i < markup.size()) {
+        if (markup.mid(i, 2).compare(QLatin1String("\\n"), Qt::CaseInsensitive) == 0) {
+            out += QStringLiteral("<br>");
+            i += 2;
+            continue;
+        }
+        if (markup.mid(i, 2) == QLatin1String("@@")) {
+            const int close = markup.indexOf(QLatin1String("@@"), i + 2);
+            if (close >= 0) {
+                const QString name = markup.mid(i + 2, close - i - 2);
+                const ObjectModel* target = model.find(name);
+                out += target ? QStringLiteral("[%1](%2%3)")
+                                    .arg(MarkdownEscape(name), toRoot, PagePath(*target))
+                              : MarkdownEscape(name);
+                i = close + 2;
+                continue;
+            }
+        }
+        out += EscapeChar(markup, i);
+        ++i;
+    }
+    return out;
+}
+
+QString Mark(bool on) {
+    return on ? QStringLiteral("✓") : QString();
+}
+
+QString Row(const QStringList& cells) {
+    return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
+}
+
+void AddTable(QStringList& lines, const QStringList& header, const std::vector<QStringList>& rows) {
+    lines << Row(header);
+    QStringList rule;
+    for (int i = 0; i < header.size(); ++i) rule << QStringLiteral("---");
+    lines << Row(rule);
+    for (const QStringList& row : rows) lines << Row(row);
+    lines << QString();
+}
+
+QString Link(const ObjectModel& o, const QString& toRoot) {
+    return QStringLiteral("[%1](%2%3)").arg(MarkdownEscape(o.name), toRoot, PagePath(o));
+}
+
+// A name linked to its page when the model documents it.
+QString MaybeLink(const SchemaModel& model, ObjectKind kind, const QString& name,
+                  const QString& toRoot) {
+    const ObjectModel* target = model.find(kind, name);
+    return target ? Link(*target, toRoot) : MarkdownEscape(name);
+}
+
+QString Names(const QStringList& names) {
+    QStringList escaped;
+    for (const QString& name : names) escaped << MarkdownEscape(name);
+    return escaped.join(QStringLiteral(", "));
+}
+
+// Title, description, note and scope: what the HTML's title block shows.
+void AddHeading(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
+    lines << QStringLiteral("# %1 %2").arg(Title(o.kind), MarkdownEscape(o.name)) << QString();
+    lines << QStringLiteral("[Back to %1](../README.md)").arg(MarkdownEscape(model.database.name))
+          << QString();
+    if (!o.description.isEmpty())
+        lines << GuardLineStart(Description(model, o.description.text, QStringLiteral("../")))
+              << QString();
+    if (!o.note.isEmpty())
+        lines << QStringLiteral("**Note:** ") + Description(model, o.note, QStringLiteral("../"))
+              << QString();
+    if (!o.scope.isEmpty())
+        lines << QStringLiteral("**Scope:** ") + Description(model, o.scope, QStringLiteral("../"))
+              << QString();
+}
+
+void AddFootnote(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
+    if (o.footnote.isEmpty()) return;
+    lines << QStringLiteral("---") << QString()
+          << GuardLineStart(Description(model, o.footnote, QStringLiteral("../"))) << QString();
+}
+
+QString Cell(const SchemaModel& model, const Described& d) {
+    return Description(model, d.text, QStringLiteral("../"));
+}
+
+std::vector<const ObjectModel*> Neighbours(const SchemaModel& model, const ObjectModel& table) {
+    std::vector<const ObjectModel*> list{&table};
+    auto add = [&](const ObjectModel* o) {
+        if (o && std::find(list.begin(), list.end(), o) == list.end()) list.push_back(o);
+    };
+    for (const ForeignKeyModel& key : table.foreignKeys)
+        add(model.find(ObjectKind::Table, key.refTable));
+    for (const ObjectModel& other : model.objects) {
+        if (other.kind != ObjectKind::Table) continue;
+        for (const ForeignKeyModel& key : other.foreignKeys) {
+            if (key.refTable.compare(table.name, Qt::CaseInsensitive) == 0) add(&other);
+        }
+    }
+    return list;
+}
+
+void AddTablePage(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
+    lines << QStringLiteral("## Columns (%1)").arg(o.columns.size()) << QString();
+    std::vector<QStringList> rows;
+    for (const ColumnModel& c : o.columns) {
+        rows.push_back({MarkdownEscape(c.name), MarkdownEscape(c.type),
+                        c.domain.isEmpty() ? QString()
+                                           : MaybeLink(model, ObjectKind::Domain, c.domain,
+                                                       QStringLiteral("../")),
+                        Mark(c.primaryKey), Mark(c.foreignKey), Mark(c.unique), Mark(c.notNull),
+                        Cell(model, c.description)});
+    }
+    AddTable(lines,
+             {QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Domain"),
+              QStringLiteral("PK"), QStringLiteral("FK"), QStringLiteral("UNQ"),
+              QStringLiteral("NOT NULL"), QStringLiteral("Description")},
+             rows);
+    if (!o.indices.empty()) {
+        lines << QStringLiteral("## Indices (%1)").arg(o.indices.size()) << QString();
+        rows.clear();
+        for (const IndexModel& i : o.indices)
+            rows.push_back({MarkdownEscape(i.kind), MarkdownEscape(i.name), Names(i.columns)});
+        AddTable(lines, {QStringLiteral("Kind"), QStringLiteral("Name"), QStringLiteral("Columns")},
+                 rows);
+    }
+    if (!o.foreignKeys.empty()) {
+        lines << QStringLiteral("## Foreign Keys (%1)").arg(o.foreignKeys.size()) << QString();
+        rows.clear();
+        for (const ForeignKeyModel& k : o.foreignKeys) {
+            rows.push_back({MarkdownEscape(k.name), Names(k.columns),
+                            MaybeLink(model, ObjectKind::Table, k.refTable, QStringLiteral("../")),
+                            Names(k.refColumns)});
+        }
+        AddTable(lines,
+                 {QStringLiteral("Name"), QStringLiteral("Columns"), QStringLiteral("References"),
+                  QStringLiteral("Referenced Columns")},
+                 rows);
+    }
+    lines << QStringLiteral("## Relations") << QString() << QStringLiteral("```mermaid")
+          << MermaidDiagram(model, Neighbours(model, o), &o) << QStringLiteral("```") << QString();
+}
+
+void AddProcedurePage(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
+    lines << QStringLiteral("## Parameters (%1)").arg(o.parameters.size()) << QString();
+    std::vector<QStringList> rows;
+    for (const ParameterModel& p : o.parameters) {
+        rows.push_back({MarkdownEscape(p.direction), MarkdownEscape(p.name),
+                        MarkdownEscape(p.type), Cell(model, p.description)});
+    }
+    AddTable(lines,
+             {QStringLiteral("Kind"), QStringLiteral("Name"), QStringLiteral("Type"),
+              QStringLiteral("Description")},
+             rows);
+}
+
+void AddDomainPage(QStringList& lines, const ObjectModel& o) {
+    AddTable(lines,
+             {QStringLiteral("NOT NULL"), QStringLiteral("Type"), QStringLiteral("Check"),
+              QStringLiteral("Default")},
+             {{Mark(o.notNull), MarkdownEscape(o.type), MarkdownEscape(o.check),
+               MarkdownEscape(o.defaultValue)}});
+}
+
+void AddGeneratorPage(QStringList& lines, const ObjectModel& o) {
+    AddTable(lines, {QStringLiteral("Value")},
+             {{o.value ? QString::number(*o.value) : QString()}});
+}
+
+QString ObjectPage(const SchemaModel& model, const ObjectModel& o) {
+    QStringList lines;
+    AddHeading(lines, model, o);
+    switch (o.kind) {
+        case ObjectKind::Domain:
+            AddDomainPage(lines, o);
+            break;
+        case ObjectKind::Table:
+            AddTablePage(lines, model, o);
+            break;
+        case ObjectKind::Procedure:
+            AddProcedurePage(lines, model, o);
+            break;
+        case ObjectKind::Generator:
+            AddGeneratorPage(lines, o);
+            break;
+    }
+    AddFootnote(lines, model, o);
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString KindSummary(const ObjectModel& o) {
+    switch (o.kind) {
+        case ObjectKind::Domain:
+            return MarkdownEscape(o.type);
+        case ObjectKind::Table:
+            return QString::number(o.columns.size());
+        case ObjectKind::Procedure:
+            return QString::number(o.parameters.size());
+        case ObjectKind::Generator:
+            return o.value ? QString::number(*o.value) : QString();
+    }
+    return QString();
+}
+
+QString SummaryHeader(ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::Domain:
+            return QStringLiteral("Type");
+        case ObjectKind::Table:
+            return QStringLiteral("Columns");
+        case ObjectKind::Procedure:
+            return QStringLiteral("Parameters");
+        case ObjectKind::Generator:
+            return QStringLiteral("Value");
+    }
+    return QString();
+}
+
+QString Readme(const SchemaModel& model) {
+    const DatabaseFacts& db = model.database;
+    QStringList lines;
+    lines << QStringLiteral("# %1").arg(MarkdownEscape(db.name)) << QString();
+    std::vector<QStringList> facts;
+    if (db.dialect > 0) facts.push_back({QStringLiteral("SQL Dialect"), QString::number(db.dialect)});
+    if (!db.charset.isEmpty()) facts.push_back({QStringLiteral("Charset"), MarkdownEscape(db.charset)});
+    if (!db.ods.isEmpty()) facts.push_back({QStringLiteral("ODS"), MarkdownEscape(db.ods)});
+    if (db.pageSize > 0)
+        facts.push_back({QStringLiteral("Page Size"), QStringLiteral("%1 B").arg(db.pageSize)});
+    if (!facts.empty()) AddTable(lines, {QStringLiteral("Fact"), QStringLiteral("Value")}, facts);
+
+    std::vector<const ObjectModel*> tables;
+    for (const ObjectKind kind : kAllKinds) {
+        std::vector<QStringList> rows;
+        for (const ObjectModel& o : model.objects) {
+            if (o.kind != kind) continue;
+            if (kind == ObjectKind::Table) tables.push_back(&o);
+            rows.push_back({Link(o, QString()), KindSummary(o),
+                            Description(model, o.description.text, QString())});
+        }
+        if (rows.empty()) continue;
+        lines << QStringLiteral("## %1 (%2)").arg(KindGroupWord(kind)).arg(rows.size()) << QString();
+        AddTable(lines, {QStringLiteral("Name"), SummaryHeader(kind), QStringLiteral("Description")},
+                 rows);
+    }
+    if (!tables.empty()) {
+        lines << QStringLiteral("## Relations") << QString() << QStringLiteral("```mermaid")
+              << MermaidDiagram(model, tables, nullptr) << QStringLiteral("```") << QString();
+    }
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// --- Mermaid ---
+
+bool IsMermaidIdChar(QChar c, bool first) {
+    const ushort u = c.unicode();
+    const bool letter = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
+    return first ? letter : letter || (u >= '0' && u <= '9');
+}
+
+QString MermaidWord(const QString& text, bool allowParens) {
+    QString word;
+    for (const QChar c : text) {
+        const bool paren = allowParens && (c == QLatin1Char('(') || c == QLatin1Char(')'));
+        word += IsMermaidIdChar(c, false) || paren ? c : QChar(QLatin1Char('_'));
+    }
+    if (word.isEmpty() || !IsMermaidIdChar(word.at(0), true)) word.prepend(QLatin1Char('_'));
+    return word;
+}
+
+// Quoted text for a label: Mermaid strings cannot hold a double quote.
+QString MermaidString(const QString& text) {
+    QString s = text;
+    s.replace(QLatin1Char('"'), QLatin1Char('\''));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+}  // namespace
+
+QString MermaidDiagram(const SchemaModel& model, const std::vector<const ObjectModel*>& tables,
+                       const ObjectModel* detailed) {
+    // Entity ids are plain words with a prefix, since Mermaid reads some names ("ONE",
+    // "TO...") as its own keywords; the real name is the entity's label. A number
+    // keeps ids apart that the plain words would join.
+    QHash<const ObjectModel*, QString> ids;
+    QSet<QString> used;
+    QStringList lines{QStringLiteral("erDiagram")};
+    for (const ObjectModel* t : tables) {
+        const QString base = QStringLiteral("t_") + MermaidWord(t->name, false);
+        QString id = base;
+        for (int n = 2; used.contains(id.toLower()); ++n)
+            id = base + QLatin1Char('_') + QString::number(n);
+        used.insert(id.toLower());
+        ids.insert(t, id);
+        const QString head = id + QLatin1Char('[') + MermaidString(t->name) + QLatin1Char(']');
+        QStringList attributes;
+        for (const ColumnModel& c : t->columns) {
+            const bool key = c.primaryKey || c.foreignKey || c.unique;
+            if (t != detailed && !key) continue;
+            QStringList marks;
+            if (c.primaryKey) marks << QStringLiteral("PK");
+            if (c.foreignKey) marks << QStringLiteral("FK");
+            if (c.unique) marks << QStringLiteral("UK");
+            QString name = MermaidWord(c.name, false);
+            // Key words are no attribute names.
+            if (QStringList{"PK", "FK", "UK"}.contains(name, Qt::CaseInsensitive))
+                name += QLatin1Char('_');
+            QString line = QStringLiteral("        %1 %2").arg(MermaidWord(c.type, true), name);
+            if (!marks.isEmpty()) line += QLatin1Char(' ') + marks.join(QStringLiteral(", "));
+            if (name != c.name) line += QLatin1Char(' ') + MermaidString(c.name);
+            attributes << line;
+        }
+        if (attributes.isEmpty()) {
+            lines << QStringLiteral("    ") + head;
+        } else {
+            lines << QStringLiteral("    %1 {").arg(head) << attributes << QStringLiteral("    }");
+        }
+    }
+    for (const ObjectModel* t : tables) {
+        for (const ForeignKeyModel& key : t->foreignKeys) {
+            const ObjectModel* target = model.find(ObjectKind::Table, key.refTable);
+            if (!target || !ids.contains(target)) continue;
+            // In a neighbour diagram only the keys that touch the detailed table count.
+            if (detailed && t != detailed && target != detailed) continue;
+            lines << QStringLiteral("    %1 ||--o{ %2 : %3")
+                         .arg(ids.value(target), ids.value(t), MermaidString(key.name));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString MarkdownEscape(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) out += EscapeChar(text, i);
+    return out;
+}
+
+QString MarkdownFileName(const QString& name) {
+    QString file;
+    for (const char byte : name.toUtf8()) {
+        const uchar b = static_cast<uchar>(byte);
+        if (b >= 'A' && b <= 'Z')
+            file += QLatin1Char(static_cast<char>(b - 'A' + 'a'));
+        else if ((b >= '0' && b <= '9') || b == '_' || b == '$')
+            file += QLatin1Char(static_cast<char>(b));
+        else
+            file += QStringLiteral("-%1").arg(b, 2, 16, QLatin1Char('0'));
+    }
+    static const QSet<QString> kDevices = {
+        QStringLiteral("con"),  QStringLiteral("prn"),  QStringLiteral("aux"),  QStringLiteral("nul"),
+        QStringLiteral("com1"), QStringLiteral("com2"), QStringLiteral("com3"), QStringLiteral("com4"),
+        QStringLiteral("com5"), QStringLiteral("com6"), QStringLiteral("com7"), QStringLiteral("com8"),
+        QStringLiteral("com9"), QStringLiteral("lpt1"), QStringLiteral("lpt2"), QStringLiteral("lpt3"),
+        QStringLiteral("lpt4"), QStringLiteral("lpt5"), QStringLiteral("lpt6"), QStringLiteral("lpt7"),
+        QStringLiteral("lpt8"), QStringLiteral("lpt9")};
+    // "--" never comes out of the escaping above, so these stay apart from every name.
+    if (kDevices.contains(file)) file += QStringLiteral("--");
+    constexpr int kMaxLength = 200;  // file systems allow 255 bytes; ".md" and room to spare
+    if (file.size() > kMaxLength) {
+        const QByteArray hash =
+            QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        file = file.left(kMaxLength - 18) + QStringLiteral("--") + QString::fromLatin1(hash);
+    }
+    return file;
+}
+
+std::vector<MarkdownFile> RenderMarkdown(const SchemaModel& model) {
+    std::vector<MarkdownFile> files{{QStringLiteral("README.md"), Readme(model)}};
+    for (const ObjectModel& o : model.objects) files.push_back({PagePath(o), ObjectPage(model, o)});
+    return files;
+}
+
+}  // namespace velloran::generate

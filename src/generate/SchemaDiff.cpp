@@ -1,0 +1,166 @@
+#include "generate/SchemaDiff.h"
+
+#include "catalog/Metadata.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace velloran::generate {
+
+namespace {
+
+QString Quoted(const QString& text) {
+    QString q = text;
+    q.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString Joined(const QStringList& names) {
+    QStringList ids;
+    for (const QString& name : names) ids << catalog::SqlIdentifier(name);
+    return QLatin1Char('(') + ids.join(QLatin1String(", ")) + QLatin1Char(')');
+}
+
+QString YesNo(bool value) {
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+// Collects the change lines of one object.
+class ObjectDiff {
+public:
+    explicit ObjectDiff(QStringList& lines) : m_lines(lines) {}
+
+    void field(const QString& subject, const char* what, const QString& before,
+               const QString& after, bool quote = false) {
+        if (before == after) return;
+        m_lines << QStringLiteral("~ %1 %2: %3 -> %4")
+                       .arg(subject, QLatin1String(what), quote ? Quoted(before) : before,
+                            quote ? Quoted(after) : after);
+    }
+
+    // Members matched by name (exact, as the catalogue spells it): changed and removed
+    // ones in old order, then added ones in new order.
+    template <typename T>
+    void members(const std::vector<T>& before, const std::vector<T>& after, const QString& word,
+                 const QString& owner, const std::function<QString(const T&)>& addedText,
+                 const std::function<void(const QString&, const T&, const T&)>& compare) {
+        auto byName = [](const std::vector<T>& list, const QString& name) -> const T* {
+            for (const T& item : list) {
+                if (item.name == name) return &item;
+            }
+            return nullptr;
+        };
+        for (const T& old : before) {
+            const QString subject = word + QLatin1Char(' ') + owner + QLatin1Char('.') +
+                                    catalog::SqlIdentifier(old.name);
+            if (const T* now = byName(after, old.name))
+                compare(subject, old, *now);
+            else
+                m_lines << QStringLiteral("- ") + subject;
+        }
+        for (const T& now : after) {
+            if (byName(before, now.name)) continue;
+            const QString subject = word + QLatin1Char(' ') + owner + QLatin1Char('.') +
+                                    catalog::SqlIdentifier(now.name);
+            const QString text = addedText(now);
+            m_lines << QStringLiteral("+ ") + subject + (text.isEmpty() ? QString() : QLatin1Char(' ') + text);
+        }
+    }
+
+private:
+    QStringList& m_lines;
+};
+
+void DiffTexts(ObjectDiff& diff, const QString& subject, const ObjectModel& a,
+               const ObjectModel& b) {
+    diff.field(subject, "description", a.description.text, b.description.text, true);
+    diff.field(subject, "note", a.note, b.note, true);
+    diff.field(subject, "scope", a.scope, b.scope, true);
+    diff.field(subject, "footnote", a.footnote, b.footnote, true);
+}
+
+void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b) {
+    const QString id = catalog::SqlIdentifier(a.name);
+    const QString subject = KindWord(a.kind) + QLatin1Char(' ') + id;
+    ObjectDiff diff(lines);
+    DiffTexts(diff, subject, a, b);
+    diff.field(subject, "type", a.type, b.type);
+    diff.field(subject, "not null", YesNo(a.notNull), YesNo(b.notNull));
+    diff.field(subject, "check", a.check, b.check, true);
+    diff.field(subject, "default", a.defaultValue, b.defaultValue, true);
+    diff.members<ColumnModel>(
+        a.columns, b.columns, QStringLiteral("column"), id,
+        [](const ColumnModel& c) { return c.type; },
+        [&](const QString& s, const ColumnModel& x, const ColumnModel& y) {
+            diff.field(s, "type", x.type, y.type);
+            diff.field(s, "domain", x.domain, y.domain);
+            diff.field(s, "not null", YesNo(x.notNull), YesNo(y.notNull));
+            diff.field(s, "description", x.description.text, y.description.text, true);
+        });
+    diff.members<IndexModel>(
+        a.indices, b.indices, QStringLiteral("index"), id,
+        [](const IndexModel& i) { return i.kind + QLatin1Char(' ') + Joined(i.columns); },
+        [&](const QString& s, const IndexModel& x, const IndexModel& y) {
+            diff.field(s, "kind", x.kind, y.kind);
+            diff.field(s, "columns", Joined(x.columns), Joined(y.columns));
+        });
+    auto keyText = [](const ForeignKeyModel& k) {
+        return Joined(k.columns) + QStringLiteral(" -> ") + catalog::SqlIdentifier(k.refTable) +
+               Joined(k.refColumns);
+    };
+    diff.members<ForeignKeyModel>(
+        a.foreignKeys, b.foreignKeys, QStringLiteral("foreign key"), id, keyText,
+        [&](const QString& s, const ForeignKeyModel& x, const ForeignKeyModel& y) {
+            diff.field(s, "reference", keyText(x), keyText(y));
+        });
+    diff.members<ParameterModel>(
+        a.parameters, b.parameters, QStringLiteral("parameter"), id,
+        [](const ParameterModel& p) { return p.direction + QLatin1Char(' ') + p.type; },
+        [&](const QString& s, const ParameterModel& x, const ParameterModel& y) {
+            diff.field(s, "direction", x.direction, y.direction);
+            diff.field(s, "type", x.type, y.type);
+            diff.field(s, "description", x.description.text, y.description.text, true);
+        });
+}
+
+// The objects of one kind sorted by name (without regard to case, then exactly).
+std::vector<const ObjectModel*> OfKind(const SchemaModel& model, ObjectKind kind) {
+    std::vector<const ObjectModel*> list;
+    for (const ObjectModel& object : model.objects) {
+        if (object.kind == kind) list.push_back(&object);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const ObjectModel* x, const ObjectModel* y) {
+        const int folded = x->name.compare(y->name, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : x->name < y->name;
+    });
+    return list;
+}
+
+}  // namespace
+
+QStringList DiffSchemas(const SchemaModel& oldModel, const SchemaModel& newModel) {
+    QStringList lines;
+    for (const ObjectKind kind : kAllKinds) {
+        const auto before = OfKind(oldModel, kind);
+        const auto after = OfKind(newModel, kind);
+        auto less = [](const ObjectModel* x, const ObjectModel* y) {
+            const int folded = x->name.compare(y->name, Qt::CaseInsensitive);
+            return folded != 0 ? folded < 0 : x->name < y->name;
+        };
+        size_t i = 0, j = 0;
+        while (i < before.size() || j < after.size()) {
+            if (j == after.size() || (i < before.size() && less(before[i], after[j]))) {
+                lines << QStringLiteral("- %1 %2").arg(KindWord(kind),
+                                                       catalog::SqlIdentifier(before[i++]->name));
+            } else if (i == before.size() || less(after[j], before[i])) {
+                lines << QStringLiteral("+ %1 %2").arg(KindWord(kind),
+                                                       catalog::SqlIdentifier(after[j++]->name));
+            } else {
+                DiffObject(lines, *before[i++], *after[j++]);
+            }
+        }
+    }
+    return lines;
+}
+
+}  // namespace velloran::generate

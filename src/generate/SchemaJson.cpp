@@ -1,0 +1,201 @@
+#include "generate/SchemaJson.h"
+
+#include "common/Error.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace velloran::generate {
+
+namespace {
+
+void PutText(QJsonObject& json, const char* key, const QString& text) {
+    if (!text.isEmpty()) json.insert(QLatin1String(key), text);
+}
+
+void PutDescribed(QJsonObject& json, const Described& d) {
+    if (d.isEmpty()) return;
+    json.insert(QStringLiteral("description"),
+                QJsonObject{{QStringLiteral("text"), d.text}, {QStringLiteral("source"), d.source}});
+}
+
+QJsonArray Strings(const QStringList& list) {
+    return QJsonArray::fromStringList(list);
+}
+
+QJsonObject ColumnJson(const ColumnModel& c) {
+    QJsonObject json{{QStringLiteral("name"), c.name},
+                     {QStringLiteral("type"), c.type},
+                     {QStringLiteral("primaryKey"), c.primaryKey},
+                     {QStringLiteral("foreignKey"), c.foreignKey},
+                     {QStringLiteral("unique"), c.unique},
+                     {QStringLiteral("notNull"), c.notNull}};
+    PutText(json, "domain", c.domain);
+    PutDescribed(json, c.description);
+    return json;
+}
+
+QJsonObject ObjectJson(const ObjectModel& o) {
+    QJsonObject json{{QStringLiteral("kind"), KindWord(o.kind)}, {QStringLiteral("name"), o.name}};
+    PutDescribed(json, o.description);
+    PutText(json, "note", o.note);
+    PutText(json, "scope", o.scope);
+    PutText(json, "footnote", o.footnote);
+    switch (o.kind) {
+        case ObjectKind::Domain:
+            json.insert(QStringLiteral("type"), o.type);
+            json.insert(QStringLiteral("notNull"), o.notNull);
+            PutText(json, "check", o.check);
+            PutText(json, "default", o.defaultValue);
+            break;
+        case ObjectKind::Table: {
+            QJsonArray columns, indices, keys;
+            for (const ColumnModel& c : o.columns) columns.append(ColumnJson(c));
+            for (const IndexModel& i : o.indices) {
+                indices.append(QJsonObject{{QStringLiteral("name"), i.name},
+                                           {QStringLiteral("kind"), i.kind},
+                                           {QStringLiteral("columns"), Strings(i.columns)}});
+            }
+            for (const ForeignKeyModel& k : o.foreignKeys) {
+                keys.append(QJsonObject{{QStringLiteral("name"), k.name},
+                                        {QStringLiteral("columns"), Strings(k.columns)},
+                                        {QStringLiteral("refTable"), k.refTable},
+                                        {QStringLiteral("refColumns"), Strings(k.refColumns)}});
+            }
+            json.insert(QStringLiteral("columns"), columns);
+            json.insert(QStringLiteral("indices"), indices);
+            json.insert(QStringLiteral("foreignKeys"), keys);
+            break;
+        }
+        case ObjectKind::Procedure: {
+            QJsonArray params;
+            for (const ParameterModel& p : o.parameters) {
+                QJsonObject param{{QStringLiteral("name"), p.name},
+                                  {QStringLiteral("direction"), p.direction},
+                                  {QStringLiteral("type"), p.type}};
+                PutDescribed(param, p.description);
+                params.append(param);
+            }
+            json.insert(QStringLiteral("parameters"), params);
+            break;
+        }
+        case ObjectKind::Generator:
+            // A string, so that 64-bit values survive readers that hold numbers as doubles.
+            if (o.value) json.insert(QStringLiteral("value"), QString::number(*o.value));
+            break;
+    }
+    return json;
+}
+
+[[noreturn]] void Fail(const QString& what) {
+    throw Error(QStringLiteral("Not a schema.json file: %1.").arg(what));
+}
+
+QJsonObject ObjectAt(const QJsonValue& value, const QString& where) {
+    if (!value.isObject()) Fail(where + QStringLiteral(" is not an object"));
+    return value.toObject();
+}
+
+QString TextAt(const QJsonObject& json, const char* key, bool required = false) {
+    const QJsonValue value = json.value(QLatin1String(key));
+    if (value.isUndefined() && !required) return QString();
+    if (!value.isString()) Fail(QStringLiteral("\"%1\" is not a string").arg(QLatin1String(key)));
+    return value.toString();
+}
+
+QStringList TextsAt(const QJsonObject& json, const char* key) {
+    QStringList list;
+    for (const QJsonValue& v : json.value(QLatin1String(key)).toArray()) list << v.toString();
+    return list;
+}
+
+Described DescribedAt(const QJsonObject& json) {
+    const QJsonObject d = json.value(QStringLiteral("description")).toObject();
+    return {TextAt(d, "text"), TextAt(d, "source")};
+}
+
+ObjectModel ObjectFromJson(const QJsonObject& json) {
+    ObjectModel o;
+    const std::optional<ObjectKind> kind = KindFromWord(TextAt(json, "kind", true));
+    if (!kind) Fail(QStringLiteral("unknown kind \"%1\"").arg(TextAt(json, "kind")));
+    o.kind = *kind;
+    o.name = TextAt(json, "name", true);
+    o.description = DescribedAt(json);
+    o.note = TextAt(json, "note");
+    o.scope = TextAt(json, "scope");
+    o.footnote = TextAt(json, "footnote");
+    o.type = TextAt(json, "type");
+    o.notNull = json.value(QStringLiteral("notNull")).toBool();
+    o.check = TextAt(json, "check");
+    o.defaultValue = TextAt(json, "default");
+    if (json.contains(QStringLiteral("value"))) {
+        bool ok = false;
+        o.value = TextAt(json, "value").toLongLong(&ok);
+        if (!ok) Fail(QStringLiteral("generator value of %1").arg(o.name));
+    }
+    for (const QJsonValue& v : json.value(QStringLiteral("columns")).toArray()) {
+        const QJsonObject c = ObjectAt(v, QStringLiteral("a column"));
+        o.columns.push_back({TextAt(c, "name", true), TextAt(c, "type"), TextAt(c, "domain"),
+                             c.value(QStringLiteral("primaryKey")).toBool(),
+                             c.value(QStringLiteral("foreignKey")).toBool(),
+                             c.value(QStringLiteral("unique")).toBool(),
+                             c.value(QStringLiteral("notNull")).toBool(), DescribedAt(c)});
+    }
+    for (const QJsonValue& v : json.value(QStringLiteral("indices")).toArray()) {
+        const QJsonObject i = ObjectAt(v, QStringLiteral("an index"));
+        o.indices.push_back({TextAt(i, "name", true), TextAt(i, "kind"), TextsAt(i, "columns")});
+    }
+    for (const QJsonValue& v : json.value(QStringLiteral("foreignKeys")).toArray()) {
+        const QJsonObject k = ObjectAt(v, QStringLiteral("a foreign key"));
+        o.foreignKeys.push_back({TextAt(k, "name", true), TextsAt(k, "columns"),
+                                 TextAt(k, "refTable"), TextsAt(k, "refColumns")});
+    }
+    for (const QJsonValue& v : json.value(QStringLiteral("parameters")).toArray()) {
+        const QJsonObject p = ObjectAt(v, QStringLiteral("a parameter"));
+        o.parameters.push_back(
+            {TextAt(p, "name", true), TextAt(p, "direction"), TextAt(p, "type"), DescribedAt(p)});
+    }
+    return o;
+}
+
+}  // namespace
+
+QByteArray SchemaToJson(const SchemaModel& model) {
+    QJsonObject database{{QStringLiteral("name"), model.database.name}};
+    if (model.database.dialect > 0)
+        database.insert(QStringLiteral("dialect"), model.database.dialect);
+    PutText(database, "charset", model.database.charset);
+    PutText(database, "ods", model.database.ods);
+    if (model.database.pageSize > 0)
+        database.insert(QStringLiteral("pageSize"), model.database.pageSize);
+    QJsonArray objects;
+    for (const ObjectModel& object : model.objects) objects.append(ObjectJson(object));
+    const QJsonObject root{{QStringLiteral("format"), kSchemaJsonFormat},
+                           {QStringLiteral("database"), database},
+                           {QStringLiteral("objects"), objects}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+SchemaModel SchemaFromJson(const QByteArray& json) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (doc.isNull()) Fail(error.errorString());
+    if (!doc.isObject()) Fail(QStringLiteral("the document is not an object"));
+    const QJsonObject root = doc.object();
+    const int format = root.value(QStringLiteral("format")).toInt(-1);
+    if (format != kSchemaJsonFormat)
+        Fail(QStringLiteral("format %1 is not %2").arg(format).arg(kSchemaJsonFormat));
+    SchemaModel model;
+    const QJsonObject database = root.value(QStringLiteral("database")).toObject();
+    model.database.name = TextAt(database, "name");
+    model.database.dialect = database.value(QStringLiteral("dialect")).toInt();
+    model.database.charset = TextAt(database, "charset");
+    model.database.ods = TextAt(database, "ods");
+    model.database.pageSize = database.value(QStringLiteral("pageSize")).toInt();
+    for (const QJsonValue& v : root.value(QStringLiteral("objects")).toArray())
+        model.objects.push_back(ObjectFromJson(ObjectAt(v, QStringLiteral("an object"))));
+    return model;
+}
+
+}  // namespace velloran::generate

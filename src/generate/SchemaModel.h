@@ -1,0 +1,104 @@
+#pragma once
+
+#include "generate/GenerationRun.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace velloran::generate {
+
+// The kinds of objects, in the fixed order of a run.
+enum class ObjectKind { Domain, Table, Procedure, Generator };
+
+// A description in markup ("\n", "@@name@@") with where it came from.
+struct Described {
+    QString text;
+    QString source;  // kSourceFile, kSourceCatalogue, or empty when there is no text
+    bool isEmpty() const { return text.isEmpty(); }
+};
+
+inline const QString kSourceFile = QStringLiteral("file");
+inline const QString kSourceCatalogue = QStringLiteral("catalogue");
+
+struct ColumnModel {
+    QString name;
+    QString type;
+    QString domain;  // user domain only; server-generated RDB$ domains are left out
+    bool primaryKey = false;
+    bool foreignKey = false;
+    bool unique = false;
+    bool notNull = false;
+    Described description;
+};
+
+struct IndexModel {
+    QString name;
+    QString kind;  // "primary key", "unique" or "secondary"
+    QStringList columns;
+};
+
+struct ForeignKeyModel {
+    QString name;
+    QStringList columns;
+    QString refTable;
+    QStringList refColumns;
+};
+
+struct ParameterModel {
+    QString name;
+    QString direction;  // IN, OUT, ...
+    QString type;
+    Described description;
+};
+
+// ObjectModel is one documented object; only the members of its kind are filled.
+struct ObjectModel {
+    ObjectKind kind = ObjectKind::Table;
+    QString name;
+    Described description;
+    QString note, scope, footnote;  // descriptions file markup
+    std::vector<ColumnModel> columns;          // tables
+    std::vector<IndexModel> indices;           // tables
+    std::vector<ForeignKeyModel> foreignKeys;  // tables
+    std::vector<ParameterModel> parameters;    // procedures
+    QString type, check, defaultValue;         // domains
+    bool notNull = false;                      // domains
+    std::optional<qint64> value;               // generators
+};
+
+struct DatabaseFacts {
+    QString name;  // the database file's base name
+    int dialect = 0;
+    QString charset;
+    QString ods;  // "12.0"; empty when unknown
+    int pageSize = 0;
+};
+
+// SchemaModel is the passive model of the checked objects that the Markdown,
+// JSON, diff and coverage outputs read; objects in run order.
+struct SchemaModel {
+    DatabaseFacts database;
+    std::vector<ObjectModel> objects;
+
+    // The object of this name: spelt exactly, else the first without regard to case
+    // (kinds in run order for the first form); null when none.
+    const ObjectModel* find(const QString& name) const;
+    const ObjectModel* find(ObjectKind kind, const QString& name) const;
+};
+
+// Lower-case word of a kind ("domain", "table", "procedure", "generator").
+QString KindWord(ObjectKind kind);
+// The tree's group word of a kind ("Stored Procedures", ...).
+const QString& KindGroupWord(ObjectKind kind);
+std::optional<ObjectKind> KindFromWord(const QString& word);
+inline constexpr ObjectKind kAllKinds[] = {ObjectKind::Domain, ObjectKind::Table,
+                                           ObjectKind::Procedure, ObjectKind::Generator};
+
+// Reads the checked objects of tree through ctx, with the same description rules as
+// the run, into a model (database facts left for the caller). Failures propagate.
+SchemaModel ReadSchemaModel(const DocContext& ctx, const catalog::ObjectTree& tree,
+                            const Progress& progress = {});
+
+}  // namespace velloran::generate
