@@ -181,13 +181,13 @@ void PrintCoverageTable(const std::vector<generate::KindCoverage>& kinds,
                       .arg(QStringLiteral("Kind"), -18)
                       .arg(QStringLiteral("Described"), 9)
                       .arg(QStringLiteral("Total"), 6)
-                      .arg(QStringLiteral("Coverage"), 8));
+                      .arg(QStringLiteral("Coverage"), 9));
     auto row = [](const generate::KindCoverage& k) {
         Print(stdout, QStringLiteral("%1 %2 %3 %4")
                           .arg(k.kind, -18)
                           .arg(k.described, 9)
                           .arg(k.total, 6)
-                          .arg(Percent(k.percent()), 8));
+                          .arg(Percent(k.percent()), 9));
     };
     for (const generate::KindCoverage& k : kinds) row(k);
     row(all);

@@ -163,13 +163,14 @@ void WriteBytesFile(const QString& path, const QByteArray& bytes) {
 }
 
 void WriteFileTree(const QDir& dir, const std::vector<generate::MarkdownFile>& files) {
+    // Folders first, so a folder that cannot be made stops the run before any file changes.
     for (const generate::MarkdownFile& file : files) {
-        const QString path = dir.filePath(file.path);
-        const QString folder = QFileInfo(path).path();
+        const QString folder = QFileInfo(dir.filePath(file.path)).path();
         if (!QDir().mkpath(folder))
             throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
-        WriteBytesFile(path, file.text.toUtf8());
     }
+    for (const generate::MarkdownFile& file : files)
+        WriteBytesFile(dir.filePath(file.path), file.text.toUtf8());
 }
 
 }  // namespace velloran::session

@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kSample = QStringLiteral(VELLORAN_TESTDATA_DIR "/employee.fdb");
+const QString kOddNames = QStringLiteral(VELLORAN_TESTDATA_DIR "/docs_names.fdb");
+const QString kGoldenDir = QStringLiteral(VELLORAN_SOURCE_DIR "/tests/golden/employee");
+const QString kGoldenIni = kGoldenDir + "/descriptions.ini";
+const QString kJsonSchema = QStringLiteral(VELLORAN_SOURCE_DIR "/docs/schema.schema.json");
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun Tool(const QString& program, const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(program, args);
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(300000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+ToolRun VelloranDoc(const QStringList& args) {
+    return Tool(QStringLiteral(VELLORAN_DOC_PATH), args);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// Files below dir, as sorted relative paths.
+QStringList FilesBelow(const QString& dir) {
+    QStringList files;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(dir).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// Writes the sample database (all objects, golden descriptions) in a format into dir.
+void DocumentSample(const QString& format, const QString& dir) {
+    const ToolRun r = VelloranDoc({"--database", kSample, "--charset", "NONE", "--descriptions",
+                               kGoldenIni, "--all", "--format", format, "--output", dir});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
+void DocumentOddNames(const QString& format, const QString& dir) {
+    const ToolRun r =
+        VelloranDoc({"--database", kOddNames, "--all", "--format", format, "--output", dir});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
+// Compares a written folder with its golden copy; UPDATE_GOLDEN=1 rewrites the copy.
+void ExpectGoldenFolder(const QString& written, const QString& golden) {
+    const QStringList files = FilesBelow(written);
+    if (qEnvironmentVariableIsSet("UPDATE_GOLDEN")) {
+        QDir(golden).removeRecursively();
+        for (const QString& file : files)
+            WriteAll(QDir(golden).filePath(file), ReadAll(QDir(written).filePath(file)));
+        return;
+    }
+    ASSERT_EQ(files, FilesBelow(golden));
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString expected = QDir(golden).filePath(file);
+        const QString actual = QDir(written).filePath(file);
+        if (ReadAll(expected) == ReadAll(actual)) continue;
+        const ToolRun diff = Tool("diff", {"-u", expected, actual});
+        ADD_FAILURE() << "differs from " << expected.toStdString() << "\n"
+                      << diff.out.left(8000).toStdString();
+    }
+}
+
+QString Cmark(const QString& path) {
+    // --unsafe keeps the "<br>" line breaks that GitHub's renderer keeps too.
+    const ToolRun r =
+        Tool("cmark-gfm", {"--extension", "table", "--unsafe", "--to", "html", path});
+    EXPECT_EQ(r.exitCode, 0) << "cmark-gfm (package cmark-gfm) failed: " << r.err.toStdString();
+    return r.out;
+}
+
+}  // namespace
+
+TEST(DocsCli, SampleDatabaseMarkdownAndJsonMatchTheGoldenFiles) {
+    QTemporaryDir out;
+    DocumentSample("markdown", out.filePath("markdown"));
+    DocumentSample("json", out.filePath("json"));
+    ExpectGoldenFolder(out.filePath("markdown"), kGoldenDir + "/markdown");
+    ExpectGoldenFolder(out.filePath("json"), kGoldenDir + "/json");
+    // A run writes only the format asked for.
+    EXPECT_FALSE(QFile::exists(out.filePath("markdown/employee.html")));
+    EXPECT_EQ(FilesBelow(out.filePath("json")), QStringList{"schema.json"});
+}
+
+TEST(DocsCli, ReadmeRendersWithGithubMarkdownTablesAndLinks) {
+    QTemporaryDir out;
+    DocumentSample("markdown", out.filePath("sample"));
+    DocumentOddNames("markdown", out.filePath("odd"));
+    struct Case {
+        const char* name;
+        QString folder;
+        int tables;
+        QStringList fragments;  // in cmark-gfm's HTML
+    };
+    const Case cases[] = {
+        {"sample: facts, four kinds",
+         "sample",
+         5,
+         {"<td><a href=\"tables/employee.md\">EMPLOYEE</a></td>",
+          "<td>People who work here<br>One row per person</td>",
+          "<td><a href=\"generators/emp_no_gen.md\">EMP_NO_GEN</a></td>\n<td>145</td>",
+          "<td><a href=\"procedures/add_emp_proj.md\">ADD_EMP_PROJ</a></td>",
+          "<td><a href=\"domains/addressline.md\">ADDRESSLINE</a></td>"}},
+        {"odd names: escaped | and * stay inside their cells",
+         "odd",
+         3,
+         {"<td><a href=\"tables/-61-7c-62-2a-63.md\">a|b*c</a></td>\n<td>4</td>\n"
+          "<td>Pipes | and *stars* and _under_ 1. &lt;b&gt; &amp; [x](y)</td>",
+          "<td><a href=\"domains/-64-7c-2a.md\">d|*</a></td>",
+          "<td>See <a href=\"tables/-61-2f-62.md\">a/b</a></td>"}},
+    };
+    static const QRegularExpression href("href=\"([^\"]*)\"");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = out.filePath(c.folder);
+        const QString html = Cmark(folder + "/README.md");
+        EXPECT_EQ(html.count("<table>"), c.tables) << html.toStdString();
+        for (const QString& fragment : c.fragments)
+            EXPECT_TRUE(html.contains(fragment)) << fragment.toStdString() << "\n" << html.toStdString();
+        EXPECT_FALSE(html.contains("<em>")) << html.toStdString();
+        // Every link leads to a page that was written.
+        int links = 0;
+        for (auto it = href.globalMatch(html); it.hasNext(); ++links) {
+            const QString target = it.next().captured(1);
+            EXPECT_TRUE(QFile::exists(QDir(folder).filePath(target))) << target.toStdString();
+        }
+        EXPECT_EQ(links, FilesBelow(folder).size() - 1 + (c.folder == "odd" ? 3 : 0));
+    }
+}
+
+TEST(DocsCli, ObjectPagesHaveDistinctSafeFileNames) {
+    QTemporaryDir out;
+    DocumentOddNames("markdown", out.path());
+    const QStringList files = FilesBelow(out.path());
+    // Seven tables (three names differ only in case), one domain, the README.
+    EXPECT_EQ(files.size(), 9) << files.join(' ').toStdString();
+    QSet<QString> folded;
+    static const QRegularExpression safe("^[a-z0-9_$/-]+\\.md$|^README\\.md$");
+    for (const QString& file : files) {
+        EXPECT_TRUE(safe.match(file).hasMatch()) << file.toStdString();
+        folded.insert(file.toLower());
+    }
+    EXPECT_EQ(folded.size(), files.size());
+    EXPECT_TRUE(files.contains("tables/con--.md"));
+}
+
+TEST(DocsCli, MermaidAcceptsEveryDiagram) {
+    const QString npm = qEnvironmentVariable("VELLORAN_NPM_DIR", "/var/cache/velloran-npm");
+    const QString mmdc = npm + "/node_modules/.bin/mmdc";
+    const QString config = npm + "/puppeteer-config.json";
+    if (!QFile::exists(mmdc) || !QFile::exists(config)) {
+        if (qEnvironmentVariableIsSet("VELLORAN_REQUIRE_MERMAID"))
+            FAIL() << mmdc.toStdString() << " is missing: run scripts/setup-mermaid.sh";
+        GTEST_SKIP() << "Mermaid CLI not installed in " << npm.toStdString()
+                     << "; run scripts/setup-mermaid.sh to check the diagrams";
+    }
+    QTemporaryDir out;
+    DocumentSample("markdown", out.filePath("sample"));
+    DocumentOddNames("markdown", out.filePath("odd"));
+    // One Markdown file holding every page, so the browser starts once.
+    QByteArray all;
+    int diagrams = 0;
+    for (const QString& folder : {out.filePath("sample"), out.filePath("odd")}) {
+        for (const QString& file : FilesBelow(folder)) {
+            const QByteArray text = ReadAll(QDir(folder).filePath(file));
+            diagrams += text.count("```mermaid");
+            all += text + "\n";
+        }
+    }
+    EXPECT_EQ(diagrams, 1 + 11 + 1 + 7);
+    WriteAll(out.filePath("all.md"), all);
+    QDir().mkpath(out.filePath("svg"));
+    const ToolRun r = Tool(mmdc, {"-p", config, "-i", out.filePath("all.md"), "-o",
+                              out.filePath("svg/all.md")});
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(QDir(out.filePath("svg")).entryList({"*.svg"}).size(), diagrams);
+}
+
+TEST(DocsCli, SchemaJsonFollowsItsJsonSchema) {
+    QTemporaryDir out;
+    DocumentSample("json", out.filePath("sample"));
+    DocumentOddNames("json", out.filePath("odd"));
+    QJsonObject broken = QJsonDocument::fromJson(ReadAll(out.filePath("sample/schema.json"))).object();
+    QJsonArray objects = broken["objects"].toArray();
+    QJsonObject first = objects[0].toObject();
+    first["columns"] = QJsonArray();  // a domain with columns
+    objects[0] = first;
+    broken["objects"] = objects;
+    WriteAll(out.filePath("broken.json"), QJsonDocument(broken).toJson());
+
+    const char* validate =
+        "import json, sys, jsonschema\n"
+        "schema = json.load(open(sys.argv[1]))\n"
+        "jsonschema.Draft202012Validator.check_schema(schema)\n"
+        "jsonschema.Draft202012Validator(schema).validate(json.load(open(sys.argv[2])))\n";
+    struct Case {
+        const char* name;
+        QString file;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"sample database", out.filePath("sample/schema.json"), true},
+        {"odd names", out.filePath("odd/schema.json"), true},
+        {"a domain with columns", out.filePath("broken.json"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun r = Tool("python3", {"-c", validate, kJsonSchema, c.file});
+        ASSERT_FALSE(r.err.contains("No module named")) << "package python3-jsonschema is missing";
+        EXPECT_EQ(r.exitCode == 0, c.valid) << r.err.toStdString();
+    }
+}
+
+TEST(DocsCli, DiffOfTheSampleAndAChangedCopyListsExactlyTheChanges) {
+    QTemporaryDir out;
+    DocumentSample("json", out.path());
+    const QString json = out.filePath("schema.json");
+    const QString copy = out.filePath("changed.fdb");
+    ASSERT_TRUE(QFile::copy(kSample, copy));
+    const ToolRun isql = Tool("isql-fb", {"-q", "-b", copy},
+                          "alter table COUNTRY add CAPITAL varchar(30);\n"
+                          "alter table COUNTRY alter column CURRENCY type varchar(20);\n"
+                          "comment on column CUSTOMER.CITY is 'Town or city';\n"
+                          "commit;\n");
+    ASSERT_EQ(isql.exitCode, 0) << isql.out.toStdString() << isql.err.toStdString();
+
+    const QStringList db = {"--charset", "NONE", "--descriptions", kGoldenIni};
+    struct Case {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        QString out;
+    };
+    const Case cases[] = {
+        {"schema.json against the changed copy",
+         QStringList{"diff", json, copy} << db,
+         1,
+         "~ column COUNTRY.CURRENCY type: VARCHAR(10) -> VARCHAR(20)\n"
+         "+ column COUNTRY.CAPITAL VARCHAR(30)\n"
+         "~ column CUSTOMER.CITY description: \"\" -> \"Town or city\"\n"},
+        {"the other way round, two databases",
+         QStringList{"diff", copy, kSample} << db,
+         1,
+         "~ column COUNTRY.CURRENCY type: VARCHAR(20) -> VARCHAR(10)\n"
+         "- column COUNTRY.CAPITAL\n"
+         "~ column CUSTOMER.CITY description: \"Town or city\" -> \"\"\n"},
+        {"schema.json against its database", QStringList{"diff", json, kSample} << db, 0, ""},
+        {"--new-descriptions applies to NEW only",
+         QStringList{"diff", kSample, kSample, "--charset", "NONE", "--new-descriptions",
+                     kGoldenIni},
+         1,
+         ""},
+        {"one side only", {"diff", json}, 2, ""},
+        {"unreadable side", {"diff", json, out.filePath("missing.json")}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun r = VelloranDoc(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        if (!c.out.isEmpty() || c.exitCode == 0) {
+            EXPECT_EQ(r.out.toStdString(), c.out.toStdString());
+        }
+    }
+}
+
+TEST(DocsCli, CoverageOfTheSampleDatabaseWithTheGoldenDescriptions) {
+    const QStringList source = {"coverage", kSample, "--charset", "NONE", "--descriptions",
+                                kGoldenIni};
+    const ToolRun json = VelloranDoc(QStringList(source) << "--json");
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    struct Figure {
+        const char* kind;
+        int described;
+        int total;
+    };
+    const Figure figures[] = {
+        {"Domains", 1, 15},   {"Tables", 2, 11},     {"Columns", 2, 77},
+        {"Stored Procedures", 1, 10}, {"Parameters", 2, 33}, {"Generators", 1, 2},
+    };
+    const QJsonArray kinds = root["kinds"].toArray();
+    ASSERT_EQ(kinds.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(figures[i].kind);
+        const QJsonObject k = kinds[i].toObject();
+        EXPECT_EQ(k["kind"].toString(), figures[i].kind);
+        EXPECT_EQ(k["described"].toInt(), figures[i].described);
+        EXPECT_EQ(k["total"].toInt(), figures[i].total);
+        EXPECT_EQ(k["missing"].toArray().size(), figures[i].total - figures[i].described);
+    }
+    EXPECT_EQ(root["all"].toObject()["described"].toInt(), 9);
+    EXPECT_EQ(root["all"].toObject()["total"].toInt(), 148);
+
+    struct Case {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        QStringList outHas;
+    };
+    const Case cases[] = {
+        {"table on the terminal",
+         {},
+         0,
+         {"Tables                     2     11     18.2%", "All                        9    148      6.1%"}},
+        {"below --min",
+         {"--min", "80"},
+         1,
+         {"Failed: coverage 6.1% is below 80.0%", "  Columns: EMPLOYEE.LAST_NAME"}},
+        {"--min met", {"--min", "5"}, 0, {}},
+        {"--require lists what lacks a description",
+         {"--require", "generator,Stored Procedures"},
+         1,
+         {"Failed: Generators lack descriptions", "  Generators: CUST_NO_GEN",
+          "  Stored Procedures: ALL_LANGS"}},
+        {"unknown kind", {"--require", "views"}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun r = VelloranDoc(QStringList(source) << c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        for (const QString& s : c.outHas) EXPECT_TRUE(r.out.contains(s)) << r.out.toStdString();
+    }
+}
+
+TEST(DocsCli, FormatUsageErrorsAndUnwritableFolders) {
+    QTemporaryDir out;
+    const ToolRun bad = VelloranDoc({"--database", kSample, "--all", "--format", "pdf", "--output",
+                                 out.path()});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains("--format must be markdown or json")) << bad.err.toStdString();
+
+    // A page that cannot be written fails the run and leaves the old README as it was.
+    WriteAll(out.filePath("README.md"), "previous");
+    WriteAll(out.filePath("tables"), "a file where a folder belongs");
+    const ToolRun blocked = VelloranDoc({"--database", kSample, "--charset", "NONE", "--all",
+                                     "--format", "markdown", "--output", out.path()});
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_TRUE(blocked.err.contains("Cannot create folder")) << blocked.err.toStdString();
+    EXPECT_EQ(ReadAll(out.filePath("README.md")), "previous");
+}

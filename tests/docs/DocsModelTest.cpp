@@ -1,0 +1,174 @@
+#include "common/Error.h"
+#include "generate/Coverage.h"
+#include "generate/MarkdownDoc.h"
+#include "generate/SchemaDiff.h"
+#include "generate/SchemaJson.h"
+
+#include <gtest/gtest.h>
+#include <QSet>
+
+using namespace velloran::generate;
+
+namespace {
+
+ObjectModel Table(const QString& name, std::vector<ColumnModel> columns) {
+    ObjectModel o;
+    o.kind = ObjectKind::Table;
+    o.name = name;
+    o.columns = std::move(columns);
+    return o;
+}
+
+ColumnModel Column(const QString& name, const QString& type, const QString& description = {}) {
+    ColumnModel c;
+    c.name = name;
+    c.type = type;
+    if (!description.isEmpty()) c.description = {description, kSourceCatalogue};
+    return c;
+}
+
+SchemaModel Model(std::vector<ObjectModel> objects) {
+    SchemaModel m;
+    m.database.name = "db";
+    m.objects = std::move(objects);
+    return m;
+}
+
+}  // namespace
+
+TEST(MarkdownFileName, KeepsNamesApartOnCaseBlindFileSystems) {
+    struct Case {
+        const char* name;
+        QString object;
+        QString file;
+    };
+    const Case cases[] = {
+        {"upper case folds", "EMPLOYEE", "employee"},
+        {"digits, _ and $ stay", "RDB$X_1", "rdb$x_1"},
+        {"lower case is escaped", "Order", "o-72-64-65-72"},
+        {"slash, quote and blank", "a/b \"c\"", "-61-2f-62-20-22-63-22"},
+        {"letters beyond ASCII as UTF-8 bytes", "ZÄ", "z-c3-84"},
+        {"dot and backslash", "..\\x", "-2e-2e-5c-78"},
+        {"Windows device name", "CON", "con--"},
+        {"device name only as a whole", "CONX", "conx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MarkdownFileName(c.object), c.file);
+    }
+    // Names that differ only in case, or that escape to look alike, never share a file.
+    QSet<QString> seen;
+    for (const char* name : {"ORDER", "Order", "order", "oRDER", "O-72", "-", "-2d", "CON", "CON--"})
+        seen.insert(MarkdownFileName(name).toLower());
+    EXPECT_EQ(seen.size(), 9);
+    const QString longName(200, QChar(0x017D));
+    EXPECT_LE(MarkdownFileName(longName).size(), 200);
+    EXPECT_NE(MarkdownFileName(longName), MarkdownFileName(longName + "x"));
+}
+
+TEST(MarkdownEscape, KeepsTableCellsAndTextLiteral) {
+    struct Case {
+        const char* name;
+        QString text;
+        QString markdown;
+    };
+    const Case cases[] = {
+        {"cell separator and emphasis", "a|b*c", "a\\|b\\*c"},
+        {"underscore inside a word stays", "EMP_NO", "EMP_NO"},
+        {"underscore at a word's edge", "_x_", "\\_x\\_"},
+        {"HTML and links", "<b>[x](y) &amp;", "\\<b\\>\\[x\\](y) \\&amp;"},
+        {"line breaks", "a\nb", "a<br>b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MarkdownEscape(c.text), c.markdown);
+    }
+}
+
+TEST(SchemaDiff, ListsEachChangeOnceInAStableOrder) {
+    const SchemaModel base = Model({Table("A", {Column("ID", "INTEGER"), Column("N", "VARCHAR(5)")}),
+                                    Table("B", {Column("ID", "INTEGER")})});
+    struct Case {
+        const char* name;
+        SchemaModel changed;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"equal", base, {}},
+        {"object added and removed",
+         Model({Table("A", {Column("ID", "INTEGER"), Column("N", "VARCHAR(5)")}),
+                Table("C", {Column("ID", "INTEGER")})}),
+         {"- table B", "+ table C"}},
+        {"column added, removed, retyped, described",
+         Model({Table("A", {Column("ID", "BIGINT", "key"), Column("M", "DATE")}),
+                Table("B", {Column("ID", "INTEGER")})}),
+         {"~ column A.ID type: INTEGER -> BIGINT", "~ column A.ID description: \"\" -> \"key\"",
+          "- column A.N", "+ column A.M DATE"}},
+        {"quoted names", Model({Table("A", {Column("ID", "INTEGER"), Column("N", "VARCHAR(5)")}),
+                                Table("B", {Column("ID", "INTEGER")}), Table("b c", {})}),
+         {"+ table \"b c\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DiffSchemas(base, c.changed), c.lines);
+    }
+}
+
+TEST(SchemaJson, ReadsBackWhatItWrites) {
+    SchemaModel m = Model({Table("A", {Column("ID", "INTEGER", "line\\nbreak")})});
+    ObjectModel g;
+    g.kind = ObjectKind::Generator;
+    g.name = "G";
+    g.value = Q_INT64_C(9007199254740993);  // beyond a double's exact integers
+    m.objects.push_back(g);
+    const SchemaModel back = SchemaFromJson(SchemaToJson(m));
+    EXPECT_TRUE(DiffSchemas(m, back).isEmpty());
+    ASSERT_EQ(back.objects.size(), 2u);
+    EXPECT_EQ(back.objects[1].value, g.value);
+    EXPECT_EQ(back.objects[0].columns[0].description.source, kSourceCatalogue);
+    EXPECT_EQ(SchemaToJson(back), SchemaToJson(m));
+
+    struct Case {
+        const char* name;
+        QByteArray json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not JSON", "[1,", "Not a schema.json file"},
+        {"another format", "{\"format\": 2, \"objects\": []}", "format 2 is not 1"},
+        {"unknown kind", "{\"format\": 1, \"objects\": [{\"kind\": \"view\", \"name\": \"V\"}]}",
+         "unknown kind \"view\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            SchemaFromJson(c.json);
+            ADD_FAILURE() << "accepted";
+        } catch (const velloran::Error& e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
+    ObjectModel p;
+    p.kind = ObjectKind::Procedure;
+    p.name = "P";
+    p.description = {"does", kSourceFile};
+    p.parameters = {{"X", "IN", "INTEGER", {}}};
+    const auto kinds = ComputeCoverage(
+        Model({Table("T", {Column("A", "INTEGER", "a"), Column("B", "INTEGER")}), p}));
+    ASSERT_EQ(kinds.size(), 6u);
+    EXPECT_EQ(kinds[1].kind, "Tables");
+    EXPECT_EQ(kinds[1].missing, QStringList{"T"});
+    EXPECT_EQ(kinds[2].described, 1);
+    EXPECT_EQ(kinds[2].missing, QStringList{"T.B"});
+    EXPECT_EQ(kinds[3].kind, "Stored Procedures");
+    EXPECT_EQ(kinds[4].missing, QStringList{"P.X"});
+    EXPECT_DOUBLE_EQ(TotalCoverage(kinds).percent(), 40.0);
+    EXPECT_DOUBLE_EQ(kinds[0].percent(), 100.0);  // nothing to describe
+
+    for (const char* word : {"table", "Tables", "COLUMN", "procedure", "stored procedures"})
+        EXPECT_TRUE(CoverageKindName(word).has_value()) << word;
+    EXPECT_FALSE(CoverageKindName("views").has_value());
+}
