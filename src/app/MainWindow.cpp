@@ -12,6 +12,7 @@
 #include "descriptions/Markup.h"
 #include "generate/HtmlFrame.h"
 #include "generate/InterfaceCode.h"
+#include "session/ModelFiles.h"
 #include "session/TextFiles.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QMenu>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -164,6 +166,9 @@ Dialogs Dialogs::standard() {
     };
     d.openFile = [](QWidget* parent, const QString& filter) {
         return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    };
+    d.chooseFolder = [](QWidget* parent, const QString& proposed) {
+        return QFileDialog::getExistingDirectory(parent, QString(), proposed);
     };
     d.openInEditor = [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -363,6 +368,7 @@ QWidget* MainWindow::buildLeftPanel() {
     m_bStart->setCursor(Qt::PointingHandCursor);
     strip->addWidget(m_bRefresh);
     strip->addStretch(1);
+    strip->addWidget(buildModelExportButton(panel));
     strip->addWidget(m_bStart);
     layout->addLayout(strip);
 
@@ -814,6 +820,36 @@ void MainWindow::bSaveCodeClick() {
 
 void MainWindow::bSaveSQLClick() {
     saveWithDialog(m_sql, ".sql", QStringLiteral("SQL scripts (*.sql);;All files (*)"));
+}
+
+QToolButton* MainWindow::buildModelExportButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setText(QStringLiteral("Export"));
+    button->setToolTip(QStringLiteral("Saves the checked objects as Markdown or schema JSON."));
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    menu->addAction(QStringLiteral("Save as Markdown folder..."), this,
+                    [this] { saveMarkdownFolderClick(); });
+    menu->addAction(QStringLiteral("Save schema JSON..."), this, [this] { saveSchemaJsonClick(); });
+    button->setMenu(menu);
+    return button;
+}
+
+void MainWindow::saveMarkdownFolderClick() {
+    if (!m_session.isOpen() || m_session.checkedObjectCount() == 0) return;
+    const QString folder = m_dialogs.chooseFolder(this, QFileInfo(proposedName(QString())).path());
+    if (folder.isEmpty()) return;
+    command([&] { session::SaveMarkdownFolder(m_session, runOptions(), folder); });
+}
+
+void MainWindow::saveSchemaJsonClick() {
+    if (!m_session.isOpen() || m_session.checkedObjectCount() == 0) return;
+    const QString proposed = QFileInfo(proposedName(QString())).dir().filePath(
+        QStringLiteral("schema.json"));
+    const QString chosen =
+        m_dialogs.saveFile(this, proposed, QStringLiteral("JSON (*.json);;All files (*)"));
+    if (chosen.isEmpty()) return;
+    command([&] { session::SaveSchemaJson(m_session, runOptions(), chosen); });
 }
 
 void MainWindow::bCopyClick() {

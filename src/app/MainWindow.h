@@ -35,6 +35,8 @@ struct Dialogs {
     // Returns the chosen path or an empty text when cancelled.
     std::function<QString(QWidget*, const QString& proposed, const QString& filter)> saveFile;
     std::function<QString(QWidget*, const QString& filter)> openFile;
+    // Returns the chosen folder or an empty text when cancelled.
+    std::function<QString(QWidget*, const QString& proposed)> chooseFolder;
     // Opens the file in the desktop's program for its type; false when none could.
     std::function<bool(const QString& path)> openInEditor;
 
@@ -59,6 +61,9 @@ public:
     void bSaveCodeClick();
     void bSaveSQLClick();
     void bCopyClick();
+    // "Save as Markdown folder..." and "Save schema JSON..." of the checked objects.
+    void saveMarkdownFolderClick();
+    void saveSchemaJsonClick();
     void bEditCSSClick();
     void bEditDescClick();
     void eDBExit();
@@ -125,6 +130,7 @@ private:
     QString proposedName(const QString& extension) const;
     void editFile(const QString& path);
     void saveWithDialog(OutputPane* pane, const QString& extension, const QString& filter);
+    QToolButton* buildModelExportButton(QWidget* parent);
     // Runs a command with the wait cursor; failures go to the error box.
     void command(const std::function<void()>& body);
     bool eventFilter(QObject* watched, QEvent* event) override;

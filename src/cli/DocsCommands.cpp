@@ -3,11 +3,10 @@
 #include "catalog/ConnectionParams.h"
 #include "common/Error.h"
 #include "generate/Coverage.h"
-#include "generate/MarkdownDoc.h"
 #include "generate/SchemaDiff.h"
 #include "generate/SchemaJson.h"
 #include "session/DocumentationSession.h"
-#include "session/TextFiles.h"
+#include "session/ModelFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -257,14 +256,11 @@ bool IsModelFormat(const QString& format) {
 void WriteModelFormat(const QString& format, session::DocumentationSession& doc,
                       const generate::RunOptions& options, const QString& dir,
                       const generate::Progress& progress) {
-    // Everything is read and rendered before the first file is written.
-    const generate::SchemaModel model = doc.schemaModel(options, progress);
-    if (format == QLatin1String("json")) {
-        session::WriteBytesFile(QDir(dir).filePath(QStringLiteral("schema.json")),
-                                generate::SchemaToJson(model));
-    } else {
-        session::WriteFileTree(QDir(dir), generate::RenderMarkdown(model));
-    }
+    if (format == QLatin1String("json"))
+        session::SaveSchemaJson(doc, options, QDir(dir).filePath(QStringLiteral("schema.json")),
+                                progress);
+    else
+        session::SaveMarkdownFolder(doc, options, dir, progress);
 }
 
 bool IsSubcommand(const QStringList& args) {

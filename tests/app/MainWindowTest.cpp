@@ -59,6 +59,10 @@ Dialogs TestDialogs(Captured& c) {
         return c.questionAnswer;
     };
     d.openFile = [&c](QWidget*, const QString&) { return c.openAnswer; };
+    d.chooseFolder = [&c](QWidget*, const QString& proposed) {
+        c.proposed << proposed;
+        return c.saveAnswer;
+    };
     d.openInEditor = [&c](const QString& path) {
         c.edited << path;
         return c.editorFound;
@@ -675,4 +679,33 @@ TEST_F(Window, ReplacingFilledInDescriptionsAsksWithCountsAndKeepsABackup) {
     w.bSaveDescClick();
     EXPECT_TRUE(m_captured.questions.isEmpty()) << m_captured.questions.join("\n").toStdString();
     EXPECT_TRUE(QFile::exists(ini + ".bak"));
+}
+
+TEST_F(Window, ExportSavesTheCheckedObjectsAsMarkdownAndSchemaJson) {
+    QTemporaryDir dir;
+    connectSample();
+    MainWindow& w = *m_window;
+    w.tree()->expandAll();
+    clickOn(item("COUNTRY"), true);
+
+    m_captured.saveAnswer = dir.filePath("docs");
+    w.saveMarkdownFolderClick();
+    EXPECT_TRUE(QFile::exists(dir.filePath("docs/README.md")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("docs/tables/country.md")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("docs/tables/employee.md")));
+
+    m_captured.proposed.clear();
+    m_captured.saveAnswer = dir.filePath("s.json");
+    w.saveSchemaJsonClick();
+    ASSERT_EQ(m_captured.proposed.size(), 1);
+    EXPECT_TRUE(m_captured.proposed[0].endsWith("/schema.json"))
+        << m_captured.proposed[0].toStdString();
+    EXPECT_TRUE(ReadAll(dir.filePath("s.json")).contains("\"name\": \"COUNTRY\""));
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+
+    // A failed write shows the error.
+    WriteFile(dir.filePath("blocker"), "x");
+    m_captured.saveAnswer = dir.filePath("blocker/s.json");
+    w.saveSchemaJsonClick();
+    EXPECT_EQ(m_captured.errors.size(), 1);
 }
