@@ -37,6 +37,7 @@ constexpr int kUsageStatus = 2;
 
 struct UsageError {
     QString message;
+    bool help = false;  // asked for with --help: usage on standard output, status 0
 };
 
 void Print(std::FILE* to, const QString& text) {
@@ -109,7 +110,8 @@ Arguments Parse(const QStringList& args, bool coverage) {
             if (i + 1 >= args.size()) throw UsageError{arg + QStringLiteral(" needs a value")};
             return args[++i];
         };
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) throw UsageError{};
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            throw UsageError{QString(), true};
         if (!arg.startsWith(QLatin1String("--"))) {
             a.positional << arg;
             continue;
@@ -274,7 +276,11 @@ int RunSubcommand(const QStringList& args) {
     try {
         parsed = Parse(args, coverage);
     } catch (const UsageError& e) {
-        if (!e.message.isEmpty()) Print(stderr, QStringLiteral("velloran-doc: ") + e.message);
+        if (e.help) {
+            std::fputs(kSubcommandUsage, stdout);
+            return 0;
+        }
+        Print(stderr, QStringLiteral("velloran-doc: ") + e.message);
         std::fputs(kSubcommandUsage, stderr);
         return kUsageStatus;
     }

@@ -16,6 +16,8 @@ const QString kSample = QStringLiteral(VELLORAN_TESTDATA_DIR "/employee.fdb");
 const QString kOddNames = QStringLiteral(VELLORAN_TESTDATA_DIR "/docs_names.fdb");
 const QString kGoldenDir = QStringLiteral(VELLORAN_SOURCE_DIR "/tests/golden/employee");
 const QString kGoldenIni = kGoldenDir + "/descriptions.ini";
+// Marks a case whose output is checked apart.
+const char kNoOutputCheck[] = "(usage)";
 const QString kJsonSchema = QStringLiteral(VELLORAN_SOURCE_DIR "/docs/schema.schema.json");
 
 struct ToolRun {
@@ -284,13 +286,16 @@ TEST(DocsCli, DiffOfTheSampleAndAChangedCopyListsExactlyTheChanges) {
          1,
          ""},
         {"one side only", {"diff", json}, 2, ""},
+        {"help", {"diff", "--help"}, 0, QString::fromLatin1(kNoOutputCheck)},
         {"unreadable side", {"diff", json, out.filePath("missing.json")}, 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ToolRun r = VelloranDoc(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
-        if (!c.out.isEmpty() || c.exitCode == 0) {
+        if (c.out == QLatin1String(kNoOutputCheck)) {
+            EXPECT_TRUE(r.out.startsWith("usage: velloran-doc diff OLD NEW")) << r.out.toStdString();
+        } else if (!c.out.isEmpty() || c.exitCode == 0) {
             EXPECT_EQ(r.out.toStdString(), c.out.toStdString());
         }
     }
