@@ -19,11 +19,25 @@ QString FileValue(const DocContext& ctx, const QString& section, const QString& 
     return descriptions::ReadTemplateValue(ctx.descriptions, section, key, QString());
 }
 
+descriptions::DescribedKind DescribedKindOf(ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::Domain:
+            return descriptions::DescribedKind::Domain;
+        case ObjectKind::Procedure:
+            return descriptions::DescribedKind::Procedure;
+        case ObjectKind::Generator:
+            return descriptions::DescribedKind::Generator;
+        case ObjectKind::Table:
+            break;
+    }
+    return descriptions::DescribedKind::Relation;
+}
+
 // The object description rule of the run, keeping the source.
-Described ObjectDescribed(const DocContext& ctx, const QString& name) {
+Described ObjectDescribed(const DocContext& ctx, ObjectKind kind, const QString& name) {
     const QString fromFile = FileValue(ctx, name, QStringLiteral("_Description"));
     if (!fromFile.isEmpty()) return {fromFile, kSourceFile};
-    const QString fromList = ctx.dl.find(name).value_or(QString());
+    const QString fromList = ctx.dl.find(DescribedKindOf(kind), name).value_or(QString());
     if (!fromList.isEmpty()) return {fromList, kSourceCatalogue};
     return {};
 }
@@ -115,7 +129,7 @@ ObjectModel ReadObject(const DocContext& ctx, ObjectKind kind, const QString& na
     ObjectModel object;
     object.kind = kind;
     object.name = name;
-    object.description = ObjectDescribed(ctx, name);
+    object.description = ObjectDescribed(ctx, kind, name);
     object.note = FileValue(ctx, name, QStringLiteral("_Note"));
     object.scope = FileValue(ctx, name, QStringLiteral("_Scope"));
     object.footnote = FileValue(ctx, name, QStringLiteral("_FootNote"));
