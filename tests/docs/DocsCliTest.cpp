@@ -125,12 +125,14 @@ TEST(DocsCli, ReadmeRendersWithGithubMarkdownTablesAndLinks) {
         const char* name;
         QString folder;
         int tables;
+        int descriptionLinks;  // links in descriptions, besides one per page
         QStringList fragments;  // in cmark-gfm's HTML
     };
     const Case cases[] = {
         {"sample: facts, four kinds",
          "sample",
          5,
+         0,
          {"<td><a href=\"tables/employee.md\">EMPLOYEE</a></td>",
           "<td>People who work here<br>One row per person</td>",
           "<td><a href=\"generators/emp_no_gen.md\">EMP_NO_GEN</a></td>\n<td>145</td>",
@@ -139,10 +141,14 @@ TEST(DocsCli, ReadmeRendersWithGithubMarkdownTablesAndLinks) {
         {"odd names: escaped | and * stay inside their cells",
          "odd",
          3,
+         1,
          {"<td><a href=\"tables/-61-7c-62-2a-63.md\">a|b*c</a></td>\n<td>4</td>\n"
           "<td>Pipes | and *stars* and _under_ 1. &lt;b&gt; &amp; [x](y)</td>",
           "<td><a href=\"domains/-64-7c-2a.md\">d|*</a></td>",
-          "<td>See <a href=\"tables/-61-2f-62.md\">a/b</a></td>"}},
+          "<td>See <a href=\"tables/-61-2f-62.md\">a/b</a></td>",
+          // Only "Order" carries the comment; its case variants have none of their own.
+          "<td><a href=\"tables/order.md\">ORDER</a></td>\n<td>1</td>\n<td></td>",
+          "<td><a href=\"tables/-6f-72-64-65-72.md\">order</a></td>\n<td>1</td>\n<td></td>"}},
     };
     static const QRegularExpression href("href=\"([^\"]*)\"");
     for (const Case& c : cases) {
@@ -159,7 +165,7 @@ TEST(DocsCli, ReadmeRendersWithGithubMarkdownTablesAndLinks) {
             const QString target = it.next().captured(1);
             EXPECT_TRUE(QFile::exists(QDir(folder).filePath(target))) << target.toStdString();
         }
-        EXPECT_EQ(links, FilesBelow(folder).size() - 1 + (c.folder == "odd" ? 3 : 0));
+        EXPECT_EQ(links, FilesBelow(folder).size() - 1 + c.descriptionLinks);
     }
 }
 
