@@ -1,6 +1,7 @@
 #include "generate/Coverage.h"
 
 #include "catalog/Metadata.h"
+#include "catalog/ObjectKinds.h"
 #include "catalog/ObjectTree.h"
 
 namespace velloran::generate {
@@ -9,6 +10,7 @@ namespace {
 
 const QString kColumns = QStringLiteral("Columns");
 const QString kParameters = QStringLiteral("Parameters");
+const QString kPackagedRoutines = QStringLiteral("Packaged Routines");
 
 void Count(KindCoverage& kind, const Described& d, const QString& name) {
     ++kind.total;
@@ -30,35 +32,46 @@ QString Singular(const QString& text) {
     return s;
 }
 
+// The coverage names, in their order.
+const QStringList& KindNames() {
+    static const QStringList names = {
+        catalog::kGroupDomains,    catalog::kGroupTables,    kColumns,
+        catalog::kGroupProcedures, kParameters,              catalog::kGroupGenerators,
+        catalog::kGroupTriggers,   catalog::kGroupFunctions, catalog::kGroupPackages,
+        kPackagedRoutines,         catalog::kGroupExceptions};
+    return names;
+}
+
+// Arguments of external functions have no names to carry a description by.
+void CountParameters(KindCoverage& parameters, const ObjectModel& o, const QString& id) {
+    if (o.external) return;
+    for (const ParameterModel& p : o.parameters)
+        Count(parameters, p.description, id + QLatin1Char('.') + catalog::SqlIdentifier(p.name));
+}
+
 }  // namespace
 
 std::vector<KindCoverage> ComputeCoverage(const SchemaModel& model) {
-    KindCoverage domains = Named(catalog::kGroupDomains), tables = Named(catalog::kGroupTables),
-                 columns = Named(kColumns), procedures = Named(catalog::kGroupProcedures),
-                 parameters = Named(kParameters), generators = Named(catalog::kGroupGenerators);
+    std::vector<KindCoverage> kinds;
+    for (const QString& name : KindNames()) kinds.push_back(Named(name));
+    auto kind = [&](const QString& name) -> KindCoverage& {
+        return kinds[static_cast<size_t>(KindNames().indexOf(name))];
+    };
+    KindCoverage& columns = kind(kColumns);
+    KindCoverage& parameters = kind(kParameters);
     for (const ObjectModel& o : model.objects) {
         const QString id = catalog::SqlIdentifier(o.name);
-        switch (o.kind) {
-            case ObjectKind::Domain:
-                Count(domains, o.description, id);
-                break;
-            case ObjectKind::Table:
-                Count(tables, o.description, id);
-                for (const ColumnModel& c : o.columns)
-                    Count(columns, c.description, id + QLatin1Char('.') + catalog::SqlIdentifier(c.name));
-                break;
-            case ObjectKind::Procedure:
-                Count(procedures, o.description, id);
-                for (const ParameterModel& p : o.parameters)
-                    Count(parameters, p.description,
-                          id + QLatin1Char('.') + catalog::SqlIdentifier(p.name));
-                break;
-            case ObjectKind::Generator:
-                Count(generators, o.description, id);
-                break;
+        Count(kind(KindGroupWord(o.kind)), o.description, id);
+        for (const ColumnModel& c : o.columns)
+            Count(columns, c.description, id + QLatin1Char('.') + catalog::SqlIdentifier(c.name));
+        CountParameters(parameters, o, id);
+        for (const ObjectModel& routine : o.routines) {
+            const QString routineId = id + QLatin1Char('.') + catalog::SqlIdentifier(routine.name);
+            Count(kind(kPackagedRoutines), routine.description, routineId);
+            CountParameters(parameters, routine, routineId);
         }
     }
-    return {domains, tables, columns, procedures, parameters, generators};
+    return kinds;
 }
 
 KindCoverage TotalCoverage(const std::vector<KindCoverage>& kinds) {
@@ -72,11 +85,12 @@ KindCoverage TotalCoverage(const std::vector<KindCoverage>& kinds) {
 
 std::optional<QString> CoverageKindName(const QString& text) {
     const QString wanted = Singular(text);
-    for (const QString& name : {catalog::kGroupDomains, catalog::kGroupTables, kColumns,
-                                catalog::kGroupProcedures, kParameters, catalog::kGroupGenerators}) {
+    for (const QString& name : KindNames()) {
         if (Singular(name) == wanted) return name;
     }
     if (wanted == QLatin1String("procedure")) return catalog::kGroupProcedures;
+    if (wanted == QLatin1String("function")) return catalog::kGroupFunctions;
+    if (wanted == QLatin1String("routine")) return kPackagedRoutines;
     return std::nullopt;
 }
 

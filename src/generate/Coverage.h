@@ -18,7 +18,8 @@ struct KindCoverage {
 };
 
 // Coverage of every kind, in the order Domains, Tables, Columns, Stored Procedures,
-// Parameters, Generators.
+// Parameters (of procedures, functions and packaged routines), Generators, Triggers,
+// Stored Functions, Packages, Packaged Routines, Exceptions.
 std::vector<KindCoverage> ComputeCoverage(const SchemaModel& model);
 
 // The sum of all kinds, named "All".

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace velloran::generate {
 
@@ -18,6 +19,14 @@ QString Folder(ObjectKind kind) {
             return QStringLiteral("procedures");
         case ObjectKind::Generator:
             return QStringLiteral("generators");
+        case ObjectKind::Trigger:
+            return QStringLiteral("triggers");
+        case ObjectKind::Function:
+            return QStringLiteral("functions");
+        case ObjectKind::Package:
+            return QStringLiteral("packages");
+        case ObjectKind::Exception:
+            return QStringLiteral("exceptions");
     }
     return QString();
 }
@@ -32,6 +41,14 @@ QString Title(ObjectKind kind) {
             return QStringLiteral("Stored Procedure");
         case ObjectKind::Generator:
             return QStringLiteral("Generator");
+        case ObjectKind::Trigger:
+            return QStringLiteral("Trigger");
+        case ObjectKind::Function:
+            return QStringLiteral("Stored Function");
+        case ObjectKind::Package:
+            return QStringLiteral("Package");
+        case ObjectKind::Exception:
+            return QStringLiteral("Exception");
     }
     return QString();
 }
@@ -136,11 +153,8 @@ QString Names(const QStringList& names) {
     return escaped.join(QStringLiteral(", "));
 }
 
-// Title, description, note and scope: what the HTML's title block shows.
-void AddHeading(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
-    lines << QStringLiteral("# %1 %2").arg(Title(o.kind), MarkdownEscape(o.name)) << QString();
-    lines << QStringLiteral("[Back to %1](../README.md)").arg(MarkdownEscape(model.database.name))
-          << QString();
+// Description, note and scope: what the HTML's title block shows under the title.
+void AddDescriptionBlock(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
     if (!o.description.isEmpty())
         lines << GuardLineStart(Description(model, o.description.text, QStringLiteral("../")))
               << QString();
@@ -152,10 +166,46 @@ void AddHeading(QStringList& lines, const SchemaModel& model, const ObjectModel&
               << QString();
 }
 
+void AddHeading(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
+    lines << QStringLiteral("# %1 %2").arg(Title(o.kind), MarkdownEscape(o.name)) << QString();
+    lines << QStringLiteral("[Back to %1](../README.md)").arg(MarkdownEscape(model.database.name))
+          << QString();
+    AddDescriptionBlock(lines, model, o);
+}
+
 void AddFootnote(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
     if (o.footnote.isEmpty()) return;
     lines << QStringLiteral("---") << QString()
           << GuardLineStart(Description(model, o.footnote, QStringLiteral("../"))) << QString();
+}
+
+QString StateText(bool active) {
+    return active ? QStringLiteral("active") : QStringLiteral("inactive");
+}
+
+QString YesNo(bool value) {
+    return value ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+// A fenced block of SQL under a subtitle; the fence is longer than any run of
+// backticks in the text. Nothing when the text is blank.
+void AddSource(QStringList& lines, const QString& subtitle, const QString& text) {
+    QStringList source = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                             .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                             .split(QLatin1Char('\n'));
+    for (QString& line : source) {
+        while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
+    }
+    while (!source.isEmpty() && source.first().isEmpty()) source.removeFirst();
+    while (!source.isEmpty() && source.last().isEmpty()) source.removeLast();
+    if (source.isEmpty()) return;
+    int longest = 0, run = 0;
+    for (const QChar c : text) {
+        run = c == QLatin1Char('`') ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    const QString fence(std::max(3, longest + 1), QLatin1Char('`'));
+    lines << subtitle << QString() << fence + QStringLiteral("sql") << source << fence << QString();
 }
 
 QString Cell(const SchemaModel& model, const Described& d) {
@@ -215,21 +265,109 @@ void AddTablePage(QStringList& lines, const SchemaModel& model, const ObjectMode
                   QStringLiteral("Referenced Columns")},
                  rows);
     }
+    if (!o.triggers.empty()) {
+        lines << QStringLiteral("## Triggers (%1)").arg(o.triggers.size()) << QString();
+        rows.clear();
+        for (const TableTriggerModel& t : o.triggers) {
+            rows.push_back({MaybeLink(model, ObjectKind::Trigger, t.name, QStringLiteral("../")),
+                            MarkdownEscape(t.fires), QString::number(t.position),
+                            StateText(t.active)});
+        }
+        AddTable(lines,
+                 {QStringLiteral("Name"), QStringLiteral("Fires"), QStringLiteral("Position"),
+                  QStringLiteral("State")},
+                 rows);
+    }
     lines << QStringLiteral("## Relations") << QString() << QStringLiteral("```mermaid")
           << MermaidDiagram(model, Neighbours(model, o), &o) << QStringLiteral("```") << QString();
 }
 
-void AddProcedurePage(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
-    lines << QStringLiteral("## Parameters (%1)").arg(o.parameters.size()) << QString();
+// The parameters of a procedure or function; a function's return type last, as the
+// HTML shows it. subtitle: the heading level and words before the count.
+void AddParameters(QStringList& lines, const SchemaModel& model, const ObjectModel& o,
+                   const QString& subtitle) {
+    lines << QStringLiteral("%1 (%2)").arg(subtitle).arg(o.parameters.size()) << QString();
     std::vector<QStringList> rows;
     for (const ParameterModel& p : o.parameters) {
         rows.push_back({MarkdownEscape(p.direction), MarkdownEscape(p.name),
                         MarkdownEscape(p.type), Cell(model, p.description)});
     }
+    if (!o.returns.isEmpty())
+        rows.push_back({QStringLiteral("RES"), QStringLiteral("Return"), MarkdownEscape(o.returns),
+                        QString()});
     AddTable(lines,
              {QStringLiteral("Kind"), QStringLiteral("Name"), QStringLiteral("Type"),
               QStringLiteral("Description")},
              rows);
+}
+
+void AddProcedurePage(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
+    AddParameters(lines, model, o, QStringLiteral("## Parameters"));
+}
+
+void AddTriggerPage(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
+    const QString target = o.table.isEmpty()
+                               ? MarkdownEscape(o.target)
+                               : MaybeLink(model, ObjectKind::Table, o.table, QStringLiteral("../"));
+    AddTable(lines,
+             {QStringLiteral("For"), QStringLiteral("Fires"), QStringLiteral("Position"),
+              QStringLiteral("State")},
+             {{target, MarkdownEscape(o.fires), QString::number(o.position), StateText(o.active)}});
+    AddSource(lines, QStringLiteral("## Source"), o.source);
+}
+
+void AddFunctionPage(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
+    AddParameters(lines, model, o, QStringLiteral("## Parameters"));
+    if (o.external) {
+        AddTable(lines, {QStringLiteral("Entry point"), QStringLiteral("Module")},
+                 {{MarkdownEscape(o.entryPoint), MarkdownEscape(o.module)}});
+    } else {
+        AddTable(lines, {QStringLiteral("Deterministic")}, {{YesNo(o.deterministic)}});
+    }
+    AddSource(lines, QStringLiteral("## Source"), o.source);
+}
+
+// "(A INTEGER, B VARCHAR(20)) RETURNS (ID INTEGER)", as the package header declares it.
+QString Signature(const ObjectModel& routine) {
+    QStringList inputs, outputs;
+    for (const ParameterModel& p : routine.parameters)
+        (p.direction == QLatin1String("OUT") ? outputs : inputs) << p.name + QLatin1Char(' ') + p.type;
+    QString signature = QLatin1Char('(') + inputs.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!routine.returns.isEmpty())
+        signature += QStringLiteral(" RETURNS ") + routine.returns;
+    else if (!outputs.isEmpty())
+        signature += QStringLiteral(" RETURNS (") + outputs.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return MarkdownEscape(signature);
+}
+
+QString RoutineTitle(const ObjectModel& routine) {
+    return routine.kind == ObjectKind::Function ? QStringLiteral("Function")
+                                                : QStringLiteral("Procedure");
+}
+
+void AddPackagePage(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
+    lines << QStringLiteral("## Routines (%1)").arg(o.routines.size()) << QString();
+    std::vector<QStringList> rows;
+    for (const ObjectModel& r : o.routines) {
+        rows.push_back({r.kind == ObjectKind::Function ? QStringLiteral("FUNC") : QStringLiteral("PROC"),
+                        MarkdownEscape(r.name), Signature(r), Cell(model, r.description)});
+    }
+    AddTable(lines,
+             {QStringLiteral("Kind"), QStringLiteral("Name"), QStringLiteral("Parameters"),
+              QStringLiteral("Description")},
+             rows);
+    AddSource(lines, QStringLiteral("## Header"), o.source);
+    for (const ObjectModel& r : o.routines) {
+        lines << QStringLiteral("## %1 %2").arg(RoutineTitle(r), MarkdownEscape(r.name)) << QString();
+        AddDescriptionBlock(lines, model, r);
+        AddParameters(lines, model, r, QStringLiteral("### Parameters"));
+        if (!r.footnote.isEmpty())
+            lines << GuardLineStart(Description(model, r.footnote, QStringLiteral("../"))) << QString();
+    }
+}
+
+void AddExceptionPage(QStringList& lines, const ObjectModel& o) {
+    AddTable(lines, {QStringLiteral("Message")}, {{MarkdownEscape(o.message)}});
 }
 
 void AddDomainPage(QStringList& lines, const ObjectModel& o) {
@@ -261,6 +399,18 @@ QString ObjectPage(const SchemaModel& model, const ObjectModel& o) {
         case ObjectKind::Generator:
             AddGeneratorPage(lines, o);
             break;
+        case ObjectKind::Trigger:
+            AddTriggerPage(lines, model, o);
+            break;
+        case ObjectKind::Function:
+            AddFunctionPage(lines, model, o);
+            break;
+        case ObjectKind::Package:
+            AddPackagePage(lines, model, o);
+            break;
+        case ObjectKind::Exception:
+            AddExceptionPage(lines, o);
+            break;
     }
     AddFootnote(lines, model, o);
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -277,6 +427,14 @@ QString KindSummary(const ObjectModel& o) {
             return QString::number(o.parameters.size());
         case ObjectKind::Generator:
             return o.value ? QString::number(*o.value) : QString();
+        case ObjectKind::Trigger:
+            return MarkdownEscape(o.fires);
+        case ObjectKind::Function:
+            return MarkdownEscape(o.returns);
+        case ObjectKind::Package:
+            return QString::number(o.routines.size());
+        case ObjectKind::Exception:
+            return MarkdownEscape(o.message);
     }
     return QString();
 }
@@ -291,6 +449,14 @@ QString SummaryHeader(ObjectKind kind) {
             return QStringLiteral("Parameters");
         case ObjectKind::Generator:
             return QStringLiteral("Value");
+        case ObjectKind::Trigger:
+            return QStringLiteral("Fires");
+        case ObjectKind::Function:
+            return QStringLiteral("Returns");
+        case ObjectKind::Package:
+            return QStringLiteral("Routines");
+        case ObjectKind::Exception:
+            return QStringLiteral("Message");
     }
     return QString();
 }

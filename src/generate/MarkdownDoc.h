@@ -16,7 +16,8 @@ struct MarkdownFile {
 // RenderMarkdown renders the model as a folder of GitHub-flavoured Markdown:
 // README.md (database facts, one table per kind linking to every page, a Mermaid
 // erDiagram of the tables) and one page per object under domains/, tables/,
-// procedures/ and generators/ (each table page with a diagram of its neighbours).
+// procedures/, generators/, triggers/, functions/, packages/ and exceptions/ (each
+// table page with a diagram of its neighbours; a package's page holds its routines).
 std::vector<MarkdownFile> RenderMarkdown(const SchemaModel& model);
 
 // The file name (without ".md") of an object's page: upper-case ASCII letters

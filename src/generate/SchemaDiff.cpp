@@ -79,8 +79,38 @@ void DiffTexts(ObjectDiff& diff, const QString& subject, const ObjectModel& a,
     diff.field(subject, "footnote", a.footnote, b.footnote, true);
 }
 
-void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b) {
-    const QString id = catalog::SqlIdentifier(a.name);
+// A source text differs: the line says so without quoting whole bodies.
+void DiffSource(QStringList& lines, const QString& subject, const QString& a, const QString& b) {
+    if (a != b) lines << QStringLiteral("~ %1 source changed").arg(subject);
+}
+
+void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b, const QString& id);
+
+// A package's routines, matched by kind and name: changed and removed ones in old
+// order, then added ones in new order.
+void DiffRoutines(QStringList& lines, const ObjectModel& a, const ObjectModel& b,
+                  const QString& package) {
+    auto find = [](const std::vector<ObjectModel>& list, const ObjectModel& wanted) {
+        for (const ObjectModel& item : list) {
+            if (item.kind == wanted.kind && item.name == wanted.name) return &item;
+        }
+        return static_cast<const ObjectModel*>(nullptr);
+    };
+    auto idOf = [&](const ObjectModel& r) {
+        return package + QLatin1Char('.') + catalog::SqlIdentifier(r.name);
+    };
+    for (const ObjectModel& old : a.routines) {
+        if (const ObjectModel* now = find(b.routines, old))
+            DiffObject(lines, old, *now, idOf(old));
+        else
+            lines << QStringLiteral("- %1 %2").arg(KindWord(old.kind), idOf(old));
+    }
+    for (const ObjectModel& now : b.routines) {
+        if (!find(a.routines, now)) lines << QStringLiteral("+ %1 %2").arg(KindWord(now.kind), idOf(now));
+    }
+}
+
+void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b, const QString& id) {
     const QString subject = KindWord(a.kind) + QLatin1Char(' ') + id;
     ObjectDiff diff(lines);
     DiffTexts(diff, subject, a, b);
@@ -121,6 +151,19 @@ void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b) 
             diff.field(s, "type", x.type, y.type);
             diff.field(s, "description", x.description.text, y.description.text, true);
         });
+    diff.field(subject, "returns", a.returns, b.returns);
+    diff.field(subject, "deterministic", YesNo(a.deterministic), YesNo(b.deterministic));
+    diff.field(subject, "external", YesNo(a.external), YesNo(b.external));
+    diff.field(subject, "entry point", a.entryPoint, b.entryPoint, true);
+    diff.field(subject, "module", a.module, b.module, true);
+    diff.field(subject, "table", a.table, b.table);
+    diff.field(subject, "target", a.target, b.target);
+    diff.field(subject, "fires", a.fires, b.fires);
+    diff.field(subject, "position", QString::number(a.position), QString::number(b.position));
+    diff.field(subject, "active", YesNo(a.active), YesNo(b.active));
+    diff.field(subject, "message", a.message, b.message, true);
+    DiffSource(lines, subject, a.source, b.source);
+    DiffRoutines(lines, a, b, id);
 }
 
 // The objects of one kind sorted by name (without regard to case, then exactly).
@@ -156,7 +199,9 @@ QStringList DiffSchemas(const SchemaModel& oldModel, const SchemaModel& newModel
                 lines << QStringLiteral("+ %1 %2").arg(KindWord(kind),
                                                        catalog::SqlIdentifier(after[j++]->name));
             } else {
-                DiffObject(lines, *before[i++], *after[j++]);
+                DiffObject(lines, *before[i], *after[j], catalog::SqlIdentifier(before[i]->name));
+                ++i;
+                ++j;
             }
         }
     }

@@ -36,6 +36,18 @@ QJsonObject ColumnJson(const ColumnModel& c) {
     return json;
 }
 
+QJsonArray ParametersJson(const std::vector<ParameterModel>& parameters) {
+    QJsonArray params;
+    for (const ParameterModel& p : parameters) {
+        QJsonObject param{{QStringLiteral("name"), p.name},
+                          {QStringLiteral("direction"), p.direction},
+                          {QStringLiteral("type"), p.type}};
+        PutDescribed(param, p.description);
+        params.append(param);
+    }
+    return params;
+}
+
 QJsonObject ObjectJson(const ObjectModel& o) {
     QJsonObject json{{QStringLiteral("kind"), KindWord(o.kind)}, {QStringLiteral("name"), o.name}};
     PutDescribed(json, o.description);
@@ -63,26 +75,52 @@ QJsonObject ObjectJson(const ObjectModel& o) {
                                         {QStringLiteral("refTable"), k.refTable},
                                         {QStringLiteral("refColumns"), Strings(k.refColumns)}});
             }
+            QJsonArray triggers;
+            for (const TableTriggerModel& t : o.triggers) {
+                triggers.append(QJsonObject{{QStringLiteral("name"), t.name},
+                                            {QStringLiteral("fires"), t.fires},
+                                            {QStringLiteral("position"), t.position},
+                                            {QStringLiteral("active"), t.active}});
+            }
             json.insert(QStringLiteral("columns"), columns);
             json.insert(QStringLiteral("indices"), indices);
             json.insert(QStringLiteral("foreignKeys"), keys);
+            json.insert(QStringLiteral("triggers"), triggers);
             break;
         }
-        case ObjectKind::Procedure: {
-            QJsonArray params;
-            for (const ParameterModel& p : o.parameters) {
-                QJsonObject param{{QStringLiteral("name"), p.name},
-                                  {QStringLiteral("direction"), p.direction},
-                                  {QStringLiteral("type"), p.type}};
-                PutDescribed(param, p.description);
-                params.append(param);
-            }
-            json.insert(QStringLiteral("parameters"), params);
+        case ObjectKind::Procedure:
+            json.insert(QStringLiteral("parameters"), ParametersJson(o.parameters));
             break;
-        }
         case ObjectKind::Generator:
             // A string, so that 64-bit values survive readers that hold numbers as doubles.
             if (o.value) json.insert(QStringLiteral("value"), QString::number(*o.value));
+            break;
+        case ObjectKind::Trigger:
+            PutText(json, "table", o.table);
+            PutText(json, "target", o.target);
+            PutText(json, "fires", o.fires);
+            json.insert(QStringLiteral("position"), o.position);
+            json.insert(QStringLiteral("active"), o.active);
+            PutText(json, "source", o.source);
+            break;
+        case ObjectKind::Function:
+            json.insert(QStringLiteral("parameters"), ParametersJson(o.parameters));
+            PutText(json, "returns", o.returns);
+            json.insert(QStringLiteral("deterministic"), o.deterministic);
+            json.insert(QStringLiteral("external"), o.external);
+            PutText(json, "entryPoint", o.entryPoint);
+            PutText(json, "module", o.module);
+            PutText(json, "source", o.source);
+            break;
+        case ObjectKind::Package: {
+            QJsonArray routines;
+            for (const ObjectModel& routine : o.routines) routines.append(ObjectJson(routine));
+            json.insert(QStringLiteral("routines"), routines);
+            PutText(json, "source", o.source);
+            break;
+        }
+        case ObjectKind::Exception:
+            json.insert(QStringLiteral("message"), o.message);
             break;
     }
     return json;
@@ -155,6 +193,31 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
         const QJsonObject p = ObjectAt(v, QStringLiteral("a parameter"));
         o.parameters.push_back(
             {TextAt(p, "name", true), TextAt(p, "direction"), TextAt(p, "type"), DescribedAt(p)});
+    }
+    for (const QJsonValue& v : json.value(QStringLiteral("triggers")).toArray()) {
+        const QJsonObject t = ObjectAt(v, QStringLiteral("a table's trigger"));
+        o.triggers.push_back({TextAt(t, "name", true), TextAt(t, "fires"),
+                              t.value(QStringLiteral("position")).toInt(),
+                              t.value(QStringLiteral("active")).toBool(true)});
+    }
+    o.table = TextAt(json, "table");
+    o.target = TextAt(json, "target");
+    o.fires = TextAt(json, "fires");
+    o.position = json.value(QStringLiteral("position")).toInt();
+    o.active = json.value(QStringLiteral("active")).toBool(true);
+    o.returns = TextAt(json, "returns");
+    o.deterministic = json.value(QStringLiteral("deterministic")).toBool();
+    o.external = json.value(QStringLiteral("external")).toBool();
+    o.entryPoint = TextAt(json, "entryPoint");
+    o.module = TextAt(json, "module");
+    o.source = TextAt(json, "source");
+    o.message = TextAt(json, "message");
+    for (const QJsonValue& v : json.value(QStringLiteral("routines")).toArray()) {
+        ObjectModel routine = ObjectFromJson(ObjectAt(v, QStringLiteral("a package's routine")));
+        if (routine.kind != ObjectKind::Procedure && routine.kind != ObjectKind::Function)
+            Fail(QStringLiteral("routine %1 of %2 is no procedure or function")
+                     .arg(routine.name, o.name));
+        o.routines.push_back(std::move(routine));
     }
     return o;
 }

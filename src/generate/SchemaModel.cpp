@@ -1,6 +1,7 @@
 #include "generate/SchemaModel.h"
 
 #include "catalog/Metadata.h"
+#include "catalog/ObjectKinds.h"
 #include "catalog/ObjectTree.h"
 #include "descriptions/DescriptionList.h"
 #include "descriptions/DescriptionsFile.h"
@@ -27,6 +28,14 @@ descriptions::DescribedKind DescribedKindOf(ObjectKind kind) {
             return descriptions::DescribedKind::Procedure;
         case ObjectKind::Generator:
             return descriptions::DescribedKind::Generator;
+        case ObjectKind::Trigger:
+            return descriptions::DescribedKind::Trigger;
+        case ObjectKind::Function:
+            return descriptions::DescribedKind::Function;
+        case ObjectKind::Package:
+            return descriptions::DescribedKind::Package;
+        case ObjectKind::Exception:
+            return descriptions::DescribedKind::Exception;
         case ObjectKind::Table:
             break;
     }
@@ -125,26 +134,125 @@ void ReadDomain(const DocContext& ctx, ObjectModel& object) {
     object.defaultValue = StripKeyword(row.defaultSource, QStringLiteral("default"));
 }
 
+// A routine argument's description rule of the run (ArgumentDescription), keeping
+// the source.
+Described ArgumentDescribed(const DocContext& ctx, const QString& section,
+                            const catalog::ArgumentRow& argument) {
+    const QString fromFile = FileValue(ctx, section, argument.param.name);
+    if (!fromFile.isEmpty()) return {fromFile, kSourceFile};
+    if (!ctx.fda) return {};
+    const QString fromCatalogue = argument.description.value_or(QString());
+    if (!fromCatalogue.isEmpty()) return {fromCatalogue, kSourceCatalogue};
+    return {};
+}
+
+void ReadTexts(const DocContext& ctx, const QString& section, ObjectModel& object) {
+    object.note = FileValue(ctx, section, QStringLiteral("_Note"));
+    object.scope = FileValue(ctx, section, QStringLiteral("_Scope"));
+    object.footnote = FileValue(ctx, section, QStringLiteral("_FootNote"));
+}
+
+void ReadTableTriggers(const DocContext& ctx, ObjectModel& object) {
+    for (const catalog::TriggerRow& row : ctx.catalog.tableTriggers(object.name)) {
+        object.triggers.push_back({row.name, catalog::FiringText(catalog::DecodeTriggerType(row.type)),
+                                   row.position, row.active});
+    }
+}
+
+void ReadTriggerObject(const DocContext& ctx, ObjectModel& object) {
+    const catalog::TriggerRow row = ctx.catalog.trigger(object.name);
+    if (!row.found) return;
+    const catalog::TriggerFiring firing = catalog::DecodeTriggerType(row.type);
+    switch (firing.scope) {
+        case catalog::TriggerScope::Database:
+            object.target = QStringLiteral("database");
+            break;
+        case catalog::TriggerScope::Ddl:
+            object.target = QStringLiteral("DDL");
+            break;
+        case catalog::TriggerScope::Table:
+            object.target = QStringLiteral("table");
+            object.table = row.relationName;
+            break;
+    }
+    object.fires = catalog::FiringText(firing);
+    object.position = row.position;
+    object.active = row.active;
+    object.source = row.source;
+}
+
+// A stored function, or a routine of a package (section "PACKAGE.ROUTINE").
+void ReadRoutine(const DocContext& ctx, const catalog::RoutineRow& routine, const QString& section,
+                 ObjectModel& object) {
+    for (const catalog::ArgumentRow& argument : routine.arguments) {
+        // An external function's arguments have no names to describe them by.
+        const Described d = routine.legacy ? Described{} : ArgumentDescribed(ctx, section, argument);
+        object.parameters.push_back(
+            {argument.param.name, ParamKindText(argument.param.paramType),
+             ParamTypeText(argument.param), d});
+    }
+    if (routine.returns) object.returns = ParamTypeText(*routine.returns);
+    object.deterministic = routine.isFunction && routine.deterministic;
+    object.external = routine.legacy;
+    object.entryPoint = routine.entryPoint;
+    object.module = routine.moduleName;
+    // A package's body is its owner's; only the header is shown.
+    if (routine.packageName.isEmpty() && !routine.legacy) object.source = routine.source;
+}
+
+void ReadPackageObject(const DocContext& ctx, ObjectModel& object) {
+    const catalog::PackageRow package = ctx.catalog.package(object.name);
+    object.source = package.headerSource;
+    for (const catalog::PackagedRoutine& entry : package.routines) {
+        const catalog::RoutineRow routine =
+            ctx.catalog.routine(object.name, entry.name, entry.isFunction);
+        const QString section = object.name + QLatin1Char('.') + entry.name;
+        ObjectModel member;
+        member.kind = entry.isFunction ? ObjectKind::Function : ObjectKind::Procedure;
+        member.name = entry.name;
+        const QString fromFile = FileValue(ctx, section, QStringLiteral("_Description"));
+        const QString fromList =
+            ctx.dl.find(descriptions::DescribedKind::PackagedRoutine, section).value_or(QString());
+        member.description = !fromFile.isEmpty()   ? Described{fromFile, kSourceFile}
+                             : !fromList.isEmpty() ? Described{fromList, kSourceCatalogue}
+                                                   : Described{};
+        ReadTexts(ctx, section, member);
+        ReadRoutine(ctx, routine, section, member);
+        object.routines.push_back(member);
+    }
+}
+
 ObjectModel ReadObject(const DocContext& ctx, ObjectKind kind, const QString& name) {
     ObjectModel object;
     object.kind = kind;
     object.name = name;
     object.description = ObjectDescribed(ctx, kind, name);
-    object.note = FileValue(ctx, name, QStringLiteral("_Note"));
-    object.scope = FileValue(ctx, name, QStringLiteral("_Scope"));
-    object.footnote = FileValue(ctx, name, QStringLiteral("_FootNote"));
+    ReadTexts(ctx, name, object);
     switch (kind) {
         case ObjectKind::Domain:
             ReadDomain(ctx, object);
             break;
         case ObjectKind::Table:
             ReadTable(ctx, object);
+            ReadTableTriggers(ctx, object);
             break;
         case ObjectKind::Procedure:
             ReadProcedure(ctx, object);
             break;
         case ObjectKind::Generator:
             object.value = ctx.catalog.generatorValue(name);
+            break;
+        case ObjectKind::Trigger:
+            ReadTriggerObject(ctx, object);
+            break;
+        case ObjectKind::Function:
+            ReadRoutine(ctx, ctx.catalog.routine(QString(), name, true), name, object);
+            break;
+        case ObjectKind::Package:
+            ReadPackageObject(ctx, object);
+            break;
+        case ObjectKind::Exception:
+            object.message = ctx.catalog.exception(name).message;
             break;
     }
     return object;
@@ -179,6 +287,14 @@ QString KindWord(ObjectKind kind) {
             return QStringLiteral("procedure");
         case ObjectKind::Generator:
             return QStringLiteral("generator");
+        case ObjectKind::Trigger:
+            return QStringLiteral("trigger");
+        case ObjectKind::Function:
+            return QStringLiteral("function");
+        case ObjectKind::Package:
+            return QStringLiteral("package");
+        case ObjectKind::Exception:
+            return QStringLiteral("exception");
     }
     return QString();
 }
@@ -191,6 +307,14 @@ const QString& KindGroupWord(ObjectKind kind) {
             return catalog::kGroupTables;
         case ObjectKind::Procedure:
             return catalog::kGroupProcedures;
+        case ObjectKind::Trigger:
+            return catalog::kGroupTriggers;
+        case ObjectKind::Function:
+            return catalog::kGroupFunctions;
+        case ObjectKind::Package:
+            return catalog::kGroupPackages;
+        case ObjectKind::Exception:
+            return catalog::kGroupExceptions;
         case ObjectKind::Generator:
             break;
     }

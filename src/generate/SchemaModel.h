@@ -10,7 +10,16 @@
 namespace velloran::generate {
 
 // The kinds of objects, in the fixed order of a run.
-enum class ObjectKind { Domain, Table, Procedure, Generator };
+enum class ObjectKind {
+    Domain,
+    Table,
+    Procedure,
+    Generator,
+    Trigger,
+    Function,
+    Package,
+    Exception,
+};
 
 // A description in markup ("\n", "@@name@@") with where it came from.
 struct Described {
@@ -53,7 +62,17 @@ struct ParameterModel {
     Described description;
 };
 
+// A trigger as its table lists it.
+struct TableTriggerModel {
+    QString name;
+    QString fires;  // "BEFORE INSERT OR UPDATE"
+    int position = 0;
+    bool active = true;
+};
+
 // ObjectModel is one documented object; only the members of its kind are filled.
+// A package's routines are objects of kind Procedure or Function named without
+// the package; their descriptions come from the "PACKAGE.ROUTINE" section.
 struct ObjectModel {
     ObjectKind kind = ObjectKind::Table;
     QString name;
@@ -62,10 +81,23 @@ struct ObjectModel {
     std::vector<ColumnModel> columns;          // tables
     std::vector<IndexModel> indices;           // tables
     std::vector<ForeignKeyModel> foreignKeys;  // tables
-    std::vector<ParameterModel> parameters;    // procedures
+    std::vector<TableTriggerModel> triggers;   // tables
+    std::vector<ParameterModel> parameters;    // procedures, functions (inputs)
     QString type, check, defaultValue;         // domains
     bool notNull = false;                      // domains
     std::optional<qint64> value;               // generators
+    QString table;                             // triggers: empty for database and DDL ones
+    QString target;                            // triggers: "table", "database" or "DDL"
+    QString fires;                             // triggers: "AFTER INSERT", "ON CONNECT", ...
+    int position = 0;                          // triggers
+    bool active = true;                        // triggers
+    QString returns;                           // functions: the return type
+    bool deterministic = false;                // functions
+    bool external = false;                     // functions declared as external (UDF)
+    QString entryPoint, module;                // external functions
+    QString source;                            // triggers, functions; a package's header
+    std::vector<ObjectModel> routines;         // packages: public routines, procedures first
+    QString message;                           // exceptions
 };
 
 struct DatabaseFacts {
@@ -88,13 +120,15 @@ struct SchemaModel {
     const ObjectModel* find(ObjectKind kind, const QString& name) const;
 };
 
-// Lower-case word of a kind ("domain", "table", "procedure", "generator").
+// Lower-case word of a kind ("domain", "table", "procedure", "generator", "trigger",
+// "function", "package", "exception").
 QString KindWord(ObjectKind kind);
 // The tree's group word of a kind ("Stored Procedures", ...).
 const QString& KindGroupWord(ObjectKind kind);
 std::optional<ObjectKind> KindFromWord(const QString& word);
-inline constexpr ObjectKind kAllKinds[] = {ObjectKind::Domain, ObjectKind::Table,
-                                           ObjectKind::Procedure, ObjectKind::Generator};
+inline constexpr ObjectKind kAllKinds[] = {
+    ObjectKind::Domain,  ObjectKind::Table,    ObjectKind::Procedure, ObjectKind::Generator,
+    ObjectKind::Trigger, ObjectKind::Function, ObjectKind::Package,   ObjectKind::Exception};
 
 // Reads the checked objects of tree through ctx, with the same description rules as
 // the run, into a model (database facts left for the caller). Failures propagate.

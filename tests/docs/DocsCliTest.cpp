@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
+#include <QHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +15,9 @@ namespace {
 
 const QString kSample = QStringLiteral(VELLORAN_TESTDATA_DIR "/employee.fdb");
 const QString kOddNames = QStringLiteral(VELLORAN_TESTDATA_DIR "/docs_names.fdb");
+// Triggers, stored functions, a package and exceptions, with a descriptions file.
+const QString kKinds = QStringLiteral(VELLORAN_TESTDATA_DIR "/kinds.fdb");
+const QString kKindsGolden = QStringLiteral(VELLORAN_SOURCE_DIR "/tests/golden/kinds");
 const QString kGoldenDir = QStringLiteral(VELLORAN_SOURCE_DIR "/tests/golden/employee");
 const QString kGoldenIni = kGoldenDir + "/descriptions.ini";
 // Marks a case whose output is checked apart.
@@ -69,6 +73,13 @@ void DocumentSample(const QString& format, const QString& dir) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 }
 
+void DocumentKinds(const QString& format, const QString& dir) {
+    const ToolRun r = VelloranDoc({"--database", kKinds, "--descriptions",
+                                   kKindsGolden + "/descriptions.ini", "--all", "--format", format,
+                                   "--output", dir});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
 void DocumentOddNames(const QString& format, const QString& dir) {
     const ToolRun r =
         VelloranDoc({"--database", kOddNames, "--all", "--format", format, "--output", dir});
@@ -117,10 +128,19 @@ TEST(DocsCli, SampleDatabaseMarkdownAndJsonMatchTheGoldenFiles) {
     EXPECT_EQ(FilesBelow(out.filePath("json")), QStringList{"schema.json"});
 }
 
+TEST(DocsCli, EveryKindMarkdownAndJsonMatchTheGoldenFiles) {
+    QTemporaryDir out;
+    DocumentKinds("markdown", out.filePath("markdown"));
+    DocumentKinds("json", out.filePath("json"));
+    ExpectGoldenFolder(out.filePath("markdown"), kKindsGolden + "/markdown");
+    ExpectGoldenFolder(out.filePath("json"), kKindsGolden + "/json");
+}
+
 TEST(DocsCli, ReadmeRendersWithGithubMarkdownTablesAndLinks) {
     QTemporaryDir out;
     DocumentSample("markdown", out.filePath("sample"));
     DocumentOddNames("markdown", out.filePath("odd"));
+    DocumentKinds("markdown", out.filePath("kinds"));
     struct Case {
         const char* name;
         QString folder;
@@ -129,15 +149,18 @@ TEST(DocsCli, ReadmeRendersWithGithubMarkdownTablesAndLinks) {
         QStringList fragments;  // in cmark-gfm's HTML
     };
     const Case cases[] = {
-        {"sample: facts, four kinds",
+        {"sample: facts, six kinds",
          "sample",
-         5,
+         7,
          0,
          {"<td><a href=\"tables/employee.md\">EMPLOYEE</a></td>",
           "<td>People who work here<br>One row per person</td>",
           "<td><a href=\"generators/emp_no_gen.md\">EMP_NO_GEN</a></td>\n<td>145</td>",
           "<td><a href=\"procedures/add_emp_proj.md\">ADD_EMP_PROJ</a></td>",
-          "<td><a href=\"domains/addressline.md\">ADDRESSLINE</a></td>"}},
+          "<td><a href=\"domains/addressline.md\">ADDRESSLINE</a></td>",
+          "<td><a href=\"triggers/set_emp_no.md\">SET_EMP_NO</a></td>\n<td>BEFORE INSERT</td>",
+          "<td><a href=\"exceptions/order_already_shipped.md\">ORDER_ALREADY_SHIPPED</a></td>\n"
+          "<td>Order status is &quot;shipped.&quot;</td>"}},
         {"odd names: escaped | and * stay inside their cells",
          "odd",
          3,
@@ -149,6 +172,17 @@ TEST(DocsCli, ReadmeRendersWithGithubMarkdownTablesAndLinks) {
           // Only "Order" carries the comment; its case variants have none of their own.
           "<td><a href=\"tables/order.md\">ORDER</a></td>\n<td>1</td>\n<td></td>",
           "<td><a href=\"tables/-6f-72-64-65-72.md\">order</a></td>\n<td>1</td>\n<td></td>"}},
+        {"every kind: a table per kind",
+         "kinds",
+         6,
+         2,
+         {"<h2>Triggers (6)</h2>",
+          "<td><a href=\"triggers/customer_ai.md\">CUSTOMER_AI</a></td>\n<td>AFTER INSERT</td>\n"
+          "<td>Logs new customers to <a href=\"tables/audit_log.md\">AUDIT_LOG</a></td>",
+          "<td><a href=\"functions/net.md\">NET</a></td>",
+          "<td><a href=\"packages/billing.md\">BILLING</a></td>\n<td>2</td>\n<td>Order entry</td>",
+          "<td><a href=\"exceptions/o-75-74-20-26-20-3c-61-62-6f-75-74-3e.md\">Out &amp; "
+          "&lt;about&gt;</a></td>"}},
     };
     static const QRegularExpression href("href=\"([^\"]*)\"");
     for (const Case& c : cases) {
@@ -221,6 +255,7 @@ TEST(DocsCli, SchemaJsonFollowsItsJsonSchema) {
     QTemporaryDir out;
     DocumentSample("json", out.filePath("sample"));
     DocumentOddNames("json", out.filePath("odd"));
+    DocumentKinds("json", out.filePath("kinds"));
     QJsonObject broken = QJsonDocument::fromJson(ReadAll(out.filePath("sample/schema.json"))).object();
     QJsonArray objects = broken["objects"].toArray();
     QJsonObject first = objects[0].toObject();
@@ -228,6 +263,21 @@ TEST(DocsCli, SchemaJsonFollowsItsJsonSchema) {
     objects[0] = first;
     broken["objects"] = objects;
     WriteAll(out.filePath("broken.json"), QJsonDocument(broken).toJson());
+    QJsonObject tableRoutine =
+        QJsonDocument::fromJson(ReadAll(out.filePath("kinds/schema.json"))).object();
+    objects = tableRoutine["objects"].toArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        QJsonObject o = objects[i].toObject();
+        if (o["kind"] != "package") continue;
+        QJsonArray routines = o["routines"].toArray();
+        QJsonObject routine = routines[0].toObject();
+        routine["kind"] = "table";
+        routines[0] = routine;
+        o["routines"] = routines;
+        objects[i] = o;
+    }
+    tableRoutine["objects"] = objects;
+    WriteAll(out.filePath("routine.json"), QJsonDocument(tableRoutine).toJson());
 
     const char* validate =
         "import json, sys, jsonschema\n"
@@ -242,7 +292,9 @@ TEST(DocsCli, SchemaJsonFollowsItsJsonSchema) {
     const Case cases[] = {
         {"sample database", out.filePath("sample/schema.json"), true},
         {"odd names", out.filePath("odd/schema.json"), true},
+        {"every kind", out.filePath("kinds/schema.json"), true},
         {"a domain with columns", out.filePath("broken.json"), false},
+        {"a package routine that is a table", out.filePath("routine.json"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,10 +373,12 @@ TEST(DocsCli, CoverageOfTheSampleDatabaseWithTheGoldenDescriptions) {
     const Figure figures[] = {
         {"Domains", 1, 15},   {"Tables", 2, 11},     {"Columns", 2, 77},
         {"Stored Procedures", 1, 10}, {"Parameters", 2, 33}, {"Generators", 1, 2},
+        {"Triggers", 0, 4},   {"Stored Functions", 0, 0}, {"Packages", 0, 0},
+        {"Packaged Routines", 0, 0}, {"Exceptions", 0, 5},
     };
     const QJsonArray kinds = root["kinds"].toArray();
-    ASSERT_EQ(kinds.size(), 6);
-    for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(kinds.size(), 11);
+    for (int i = 0; i < 11; ++i) {
         SCOPED_TRACE(figures[i].kind);
         const QJsonObject k = kinds[i].toObject();
         EXPECT_EQ(k["kind"].toString(), figures[i].kind);
@@ -333,7 +387,7 @@ TEST(DocsCli, CoverageOfTheSampleDatabaseWithTheGoldenDescriptions) {
         EXPECT_EQ(k["missing"].toArray().size(), figures[i].total - figures[i].described);
     }
     EXPECT_EQ(root["all"].toObject()["described"].toInt(), 9);
-    EXPECT_EQ(root["all"].toObject()["total"].toInt(), 148);
+    EXPECT_EQ(root["all"].toObject()["total"].toInt(), 157);
 
     struct Case {
         const char* name;
@@ -345,11 +399,12 @@ TEST(DocsCli, CoverageOfTheSampleDatabaseWithTheGoldenDescriptions) {
         {"table on the terminal",
          {},
          0,
-         {"Tables                     2     11     18.2%", "All                        9    148      6.1%"}},
+         {"Tables                     2     11     18.2%", "All                        9    157      5.7%"}},
         {"below --min",
          {"--min", "80"},
          1,
-         {"Failed: coverage 6.1% is below 80.0%", "  Columns: EMPLOYEE.LAST_NAME"}},
+         {"Failed: coverage 5.7% is below 80.0%", "  Columns: EMPLOYEE.LAST_NAME",
+          "  Exceptions: CUSTOMER_CHECK"}},
         {"--min met", {"--min", "5"}, 0, {}},
         {"--require lists what lacks a description",
          {"--require", "generator,Stored Procedures"},
@@ -364,6 +419,64 @@ TEST(DocsCli, CoverageOfTheSampleDatabaseWithTheGoldenDescriptions) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         for (const QString& s : c.outHas) EXPECT_TRUE(r.out.contains(s)) << r.out.toStdString();
     }
+}
+
+TEST(DocsCli, DiffAndCoverageCoverEveryKind) {
+    QTemporaryDir out;
+    const QString copy = out.filePath("changed.fdb");
+    ASSERT_TRUE(QFile::copy(kKinds, copy));
+    const ToolRun isql = Tool("isql-fb", {"-q", "-b", copy},
+                              "alter trigger CUSTOMER_AI inactive;\n"
+                              "comment on function parameter NET.GROSS is 'Before tax';\n"
+                              "comment on procedure BILLING.ADD_ORDER is 'Adds one order';\n"
+                              "alter exception E_LIMIT 'Total @1 exceeds @2';\n"
+                              "create exception E_NEW 'New';\n"
+                              "commit;\n");
+    ASSERT_EQ(isql.exitCode, 0) << isql.out.toStdString() << isql.err.toStdString();
+    const ToolRun diff = VelloranDoc({"diff", kKinds, copy});
+    EXPECT_EQ(diff.exitCode, 1) << diff.err.toStdString();
+    // The table's own list of triggers changes too; the trigger's line says it once.
+    EXPECT_EQ(diff.out.toStdString(),
+              "~ trigger CUSTOMER_AI active: yes -> no\n"
+              "~ parameter NET.GROSS description: \"\" -> \"Before tax\"\n"
+              "~ procedure BILLING.ADD_ORDER description: \"Adds an order\" -> \"Adds one order\"\n"
+              "~ exception E_LIMIT message: \"Total @1 is over the limit @2\" -> "
+              "\"Total @1 exceeds @2\"\n"
+              "+ exception E_NEW\n");
+
+    const ToolRun coverage = VelloranDoc({"coverage", kKinds, "--descriptions",
+                                          kKindsGolden + "/descriptions.ini", "--json"});
+    ASSERT_EQ(coverage.exitCode, 0) << coverage.err.toStdString();
+    struct Figure {
+        const char* kind;
+        int described;
+        int total;
+        const char* firstMissing;
+    };
+    // Parameters: NET's two, ORDER_COUNT's one and the package's four; the external
+    // STR_LEN's argument has no name to describe it by.
+    const Figure figures[] = {
+        {"Parameters", 5, 7, "ORDER_COUNT.CUSTOMER_ID"},
+        {"Triggers", 3, 6, "ANY_DDL"},
+        {"Stored Functions", 3, 3, ""},
+        {"Packages", 1, 1, ""},
+        {"Packaged Routines", 2, 2, ""},
+        {"Exceptions", 3, 3, ""},
+    };
+    QHash<QString, QJsonObject> byKind;
+    for (const QJsonValue& k : QJsonDocument::fromJson(coverage.out.toUtf8())["kinds"].toArray())
+        byKind.insert(k["kind"].toString(), k.toObject());
+    for (const Figure& f : figures) {
+        SCOPED_TRACE(f.kind);
+        const QJsonObject k = byKind.value(f.kind);
+        EXPECT_EQ(k["described"].toInt(), f.described);
+        EXPECT_EQ(k["total"].toInt(), f.total);
+        EXPECT_EQ(k["missing"].toArray().first().toString(), QString(f.firstMissing));
+    }
+    const ToolRun required = VelloranDoc({"coverage", kKinds, "--require", "trigger,exceptions"});
+    EXPECT_EQ(required.exitCode, 1);
+    EXPECT_TRUE(required.out.contains("  Triggers: CUSTOMER_AI")) << required.out.toStdString();
+    EXPECT_TRUE(required.out.contains("  Exceptions: \"Out & <about>\"")) << required.out.toStdString();
 }
 
 TEST(DocsCli, FormatUsageErrorsAndUnwritableFolders) {

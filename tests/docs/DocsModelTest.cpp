@@ -27,6 +27,36 @@ ColumnModel Column(const QString& name, const QString& type, const QString& desc
     return c;
 }
 
+// A package with one procedure (parameter X) and one function returning INTEGER.
+ObjectModel Package(const QString& name, const QString& procedureDescription = {}) {
+    ObjectModel p;
+    p.kind = ObjectKind::Package;
+    p.name = name;
+    ObjectModel procedure;
+    procedure.kind = ObjectKind::Procedure;
+    procedure.name = "ADD_ONE";
+    if (!procedureDescription.isEmpty()) procedure.description = {procedureDescription, kSourceFile};
+    procedure.parameters = {{"X", "IN", "INTEGER", {}}};
+    ObjectModel function;
+    function.kind = ObjectKind::Function;
+    function.name = "TOTAL";
+    function.returns = "INTEGER";
+    p.routines = {procedure, function};
+    return p;
+}
+
+ObjectModel Trigger(const QString& name, const QString& source, bool active = true) {
+    ObjectModel t;
+    t.kind = ObjectKind::Trigger;
+    t.name = name;
+    t.table = "A";
+    t.target = "table";
+    t.fires = "BEFORE INSERT";
+    t.active = active;
+    t.source = source;
+    return t;
+}
+
 SchemaModel Model(std::vector<ObjectModel> objects) {
     SchemaModel m;
     m.database.name = "db";
@@ -114,6 +144,41 @@ TEST(SchemaDiff, ListsEachChangeOnceInAStableOrder) {
     }
 }
 
+TEST(SchemaDiff, NamesPackagedRoutinesAndSaysOnceThatASourceChanged) {
+    const SchemaModel base = Model({Trigger("T", "as begin end"), Package("P")});
+    ObjectModel withoutFunction = Package("P", "adds");
+    withoutFunction.routines.pop_back();
+    ObjectModel retyped = Package("P");
+    retyped.routines[1].returns = "BIGINT";
+    retyped.routines[0].parameters[0].type = "BIGINT";
+    // A function of the same name as the procedure is another routine.
+    ObjectModel sameName = Package("P");
+    sameName.routines[1].name = "ADD_ONE";
+    struct Case {
+        const char* name;
+        SchemaModel changed;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"source and state of a trigger",
+         Model({Trigger("T", "as begin\n  x = 1;\nend", false), Package("P")}),
+         {"~ trigger T active: yes -> no", "~ trigger T source changed"}},
+        {"routine described and removed",
+         Model({Trigger("T", "as begin end"), withoutFunction}),
+         {"~ procedure P.ADD_ONE description: \"\" -> \"adds\"", "- function P.TOTAL"}},
+        {"routine parameter and return type",
+         Model({Trigger("T", "as begin end"), retyped}),
+         {"~ parameter P.ADD_ONE.X type: INTEGER -> BIGINT", "~ function P.TOTAL returns: INTEGER -> BIGINT"}},
+        {"routines matched by kind and name",
+         Model({Trigger("T", "as begin end"), sameName}),
+         {"- function P.TOTAL", "+ function P.ADD_ONE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DiffSchemas(base, c.changed), c.lines);
+    }
+}
+
 TEST(SchemaJson, ReadsBackWhatItWrites) {
     SchemaModel m = Model({Table("A", {Column("ID", "INTEGER", "line\\nbreak")})});
     ObjectModel g;
@@ -121,9 +186,20 @@ TEST(SchemaJson, ReadsBackWhatItWrites) {
     g.name = "G";
     g.value = Q_INT64_C(9007199254740993);  // beyond a double's exact integers
     m.objects.push_back(g);
+    m.objects[0].triggers = {{"T", "BEFORE INSERT", 3, false}};
+    m.objects.push_back(Trigger("T", "as begin end", false));
+    m.objects.push_back(Package("P", "adds"));
+    ObjectModel e;
+    e.kind = ObjectKind::Exception;
+    e.name = "E";
+    e.message = "Line\nand \"quotes\"";
+    m.objects.push_back(e);
     const SchemaModel back = SchemaFromJson(SchemaToJson(m));
     EXPECT_TRUE(DiffSchemas(m, back).isEmpty());
-    ASSERT_EQ(back.objects.size(), 2u);
+    ASSERT_EQ(back.objects.size(), 5u);
+    EXPECT_EQ(back.objects[0].triggers.at(0).position, 3);
+    EXPECT_FALSE(back.objects[0].triggers.at(0).active);
+    EXPECT_EQ(back.objects[3].routines.at(1).kind, ObjectKind::Function);
     EXPECT_EQ(back.objects[1].value, g.value);
     EXPECT_EQ(back.objects[0].columns[0].description.source, kSourceCatalogue);
     EXPECT_EQ(SchemaToJson(back), SchemaToJson(m));
@@ -138,6 +214,10 @@ TEST(SchemaJson, ReadsBackWhatItWrites) {
         {"another format", "{\"format\": 2, \"objects\": []}", "format 2 is not 1"},
         {"unknown kind", "{\"format\": 1, \"objects\": [{\"kind\": \"view\", \"name\": \"V\"}]}",
          "unknown kind \"view\""},
+        {"a package's routine of another kind",
+         "{\"format\": 1, \"objects\": [{\"kind\": \"package\", \"name\": \"P\", "
+         "\"routines\": [{\"kind\": \"table\", \"name\": \"T\"}]}]}",
+         "routine T of P is no procedure or function"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,19 +236,35 @@ TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
     p.name = "P";
     p.description = {"does", kSourceFile};
     p.parameters = {{"X", "IN", "INTEGER", {}}};
+    ObjectModel udf;
+    udf.kind = ObjectKind::Function;
+    udf.name = "UDF";
+    udf.external = true;
+    udf.description = {"external", kSourceCatalogue};
+    udf.parameters = {{"$1", "IN", "INTEGER", {}}};
     const auto kinds = ComputeCoverage(
-        Model({Table("T", {Column("A", "INTEGER", "a"), Column("B", "INTEGER")}), p}));
-    ASSERT_EQ(kinds.size(), 6u);
+        Model({Table("T", {Column("A", "INTEGER", "a"), Column("B", "INTEGER")}), p, udf,
+               Package("PK", "adds")}));
+    ASSERT_EQ(kinds.size(), 11u);
     EXPECT_EQ(kinds[1].kind, "Tables");
     EXPECT_EQ(kinds[1].missing, QStringList{"T"});
     EXPECT_EQ(kinds[2].described, 1);
     EXPECT_EQ(kinds[2].missing, QStringList{"T.B"});
     EXPECT_EQ(kinds[3].kind, "Stored Procedures");
-    EXPECT_EQ(kinds[4].missing, QStringList{"P.X"});
+    // The external function's unnamed argument is not counted; the package's are.
+    EXPECT_EQ(kinds[4].missing, (QStringList{"P.X", "PK.ADD_ONE.X"}));
+    EXPECT_EQ(kinds[7].kind, "Stored Functions");
+    EXPECT_EQ(kinds[7].described, 1);
+    EXPECT_EQ(kinds[8].missing, QStringList{"PK"});
+    EXPECT_EQ(kinds[9].kind, "Packaged Routines");
+    EXPECT_EQ(kinds[9].missing, QStringList{"PK.TOTAL"});
+    // T, A, B, P, X, UDF, PK, PK.ADD_ONE, PK.ADD_ONE.X, PK.TOTAL: 4 of 10 described.
     EXPECT_DOUBLE_EQ(TotalCoverage(kinds).percent(), 40.0);
     EXPECT_DOUBLE_EQ(kinds[0].percent(), 100.0);  // nothing to describe
 
-    for (const char* word : {"table", "Tables", "COLUMN", "procedure", "stored procedures"})
+    for (const char* word : {"table", "Tables", "COLUMN", "procedure", "stored procedures",
+                             "trigger", "function", "Stored Functions", "packaged routines",
+                             "routine", "exception"})
         EXPECT_TRUE(CoverageKindName(word).has_value()) << word;
     EXPECT_FALSE(CoverageKindName("views").has_value());
 }
