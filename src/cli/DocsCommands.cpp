@@ -1,6 +1,6 @@
 #include "cli/DocsCommands.h"
 
-#include "catalog/ConnectionParams.h"
+#include "cli/ConnectionOptions.h"
 #include "common/Error.h"
 #include "generate/Coverage.h"
 #include "generate/SchemaDiff.h"
@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,30 +26,22 @@ const char kSubcommandUsage[] =
     "       velloran-doc coverage SOURCE [connection options] [--json] [--min PERCENT]\n"
     "                    [--require KIND,...]\n"
     "OLD, NEW and SOURCE are each a schema.json file or a database. The connection\n"
-    "options (--server, --user, --dialect, --charset, --descriptions) apply to every\n"
-    "database given; --new-server, --new-user, --new-dialect, --new-charset and\n"
-    "--new-descriptions replace them for NEW. Every object of a database is read.\n"
+    "options (--server, --user, --dialect, --charset, --descriptions,\n"
+    "--connect-timeout) apply to every database given; --new-server, --new-user,\n"
+    "--new-dialect, --new-charset, --new-descriptions and --new-connect-timeout\n"
+    "replace them for NEW. Every object of a database is read.\n"
     "diff exits 0 when equal, 1 when different, 2 on usage errors or when a side\n"
     "cannot be read. coverage exits 1 when below --min or when a kind of --require\n"
     "lacks a description. Kinds: Domains, Tables, Columns, Stored Procedures,\n"
-    "Parameters, Generators (singular and any letter case also do).\n";
+    "Parameters, Generators, Triggers, Stored Functions, Packages, Packaged Routines,\n"
+    "Exceptions (singular and any letter case also do).\n";
 
 constexpr int kUsageStatus = 2;
-
-struct UsageError {
-    QString message;
-    bool help = false;  // asked for with --help: usage on standard output, status 0
-};
 
 void Print(std::FILE* to, const QString& text) {
     std::fputs(text.toUtf8().constData(), to);
     std::fputc('\n', to);
 }
-
-// Where one model comes from: a schema.json file or a database with its options.
-struct Source {
-    QString path, server, user, charset, dialect, descriptions;
-};
 
 bool IsSchemaJson(const QString& path) {
     QFile file(path);
@@ -57,79 +50,61 @@ bool IsSchemaJson(const QString& path) {
     return file.read(64).trimmed().startsWith('{');
 }
 
-generate::SchemaModel LoadModel(const Source& s) {
-    if (IsSchemaJson(s.path)) {
-        QFile file(s.path);
+// One model: from a schema.json file, or read from the database with its options.
+generate::SchemaModel LoadModel(const ConnectionOptions& s) {
+    if (IsSchemaJson(s.database)) {
+        QFile file(s.database);
         if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Cannot read \"%1\". %2").arg(s.path, file.errorString()));
+            throw Error(QStringLiteral("Cannot read \"%1\". %2").arg(s.database, file.errorString()));
         try {
             return generate::SchemaFromJson(file.readAll());
         } catch (const Error& e) {
-            throw Error(s.path + QStringLiteral(": ") + e.message());
+            throw Error(s.database + QStringLiteral(": ") + e.message());
         }
     }
     if (!s.descriptions.isEmpty() && !QFileInfo::exists(s.descriptions))
         throw Error(QStringLiteral("Descriptions file \"%1\" not found.").arg(s.descriptions));
-    const QByteArray envPassword = qgetenv("ISC_PASSWORD");
-    const QString password = envPassword.isEmpty() ? catalog::DefaultPassword()
-                                                   : QString::fromLocal8Bit(envPassword);
     session::DocumentationSession doc;
-    doc.connect(catalog::SetConnectionParams(catalog::DatabaseString(s.server, s.path), s.user,
-                                             catalog::DialectFromText(s.dialect), s.charset,
-                                             password));
+    doc.connect(ConnectionParamsOf(s));
     doc.refresh(s.descriptions);
     doc.selectAll();
     generate::RunOptions run;
-    run.databaseField = s.path;
+    run.databaseField = s.database;
     return doc.schemaModel(run);
 }
 
-// Parsed subcommand arguments: positional sources and the options of both sides.
+// Parsed subcommand arguments: the sources with their options.
 struct Arguments {
-    QStringList positional;
-    Source common, newSide;
-    QStringList newSet;  // option names given with --new-
+    std::vector<ConnectionOptions> sources;  // OLD and NEW, or SOURCE
     bool json = false;
     double min = -1;
     QStringList require;
 };
 
-Arguments Parse(const QStringList& args, bool coverage) {
+Arguments Parse(const std::vector<QByteArray>& raw, bool coverage) {
+    ConnectionOptions common, newSide;
+    QStringList newGiven;
+    std::vector<QByteArray> positional;
     Arguments a;
-    a.common.user = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
-    a.common.charset = QStringLiteral("UTF8");
-    a.common.dialect = QStringLiteral("3");
-    QString* const commonFields[] = {&a.common.server, &a.common.user, &a.common.dialect,
-                                     &a.common.charset, &a.common.descriptions};
-    QString* const newFields[] = {&a.newSide.server, &a.newSide.user, &a.newSide.dialect,
-                                  &a.newSide.charset, &a.newSide.descriptions};
-    const QStringList names = {"server", "user", "dialect", "charset", "descriptions"};
-    for (int i = 2; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        auto next = [&]() -> QString {
-            if (i + 1 >= args.size()) throw UsageError{arg + QStringLiteral(" needs a value")};
-            return args[++i];
-        };
+    CommandLine line(std::vector<QByteArray>(raw.begin() + 1, raw.end()));
+    while (line.next()) {
+        const QString& arg = line.arg();
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
             throw UsageError{QString(), true};
         if (!arg.startsWith(QLatin1String("--"))) {
-            a.positional << arg;
-            continue;
-        }
-        const bool isNew = !coverage && arg.startsWith(QLatin1String("--new-"));
-        const int field = names.indexOf(arg.mid(isNew ? 6 : 2));
-        if (field >= 0) {
-            *(isNew ? newFields : commonFields)[field] = next();
-            if (isNew) a.newSet << names[field];
+            positional.push_back(line.bytes());
+        } else if (line.takeConnectionOption(QStringLiteral("--"), common, false)) {
+        } else if (!coverage &&
+                   line.takeConnectionOption(QStringLiteral("--new-"), newSide, false, &newGiven)) {
         } else if (coverage && arg == QLatin1String("--json")) {
             a.json = true;
         } else if (coverage && arg == QLatin1String("--min")) {
             bool ok = false;
-            a.min = next().toDouble(&ok);
+            a.min = line.value().toDouble(&ok);
             if (!ok || a.min < 0 || a.min > 100)
                 throw UsageError{QStringLiteral("--min takes a percentage from 0 to 100")};
         } else if (coverage && arg == QLatin1String("--require")) {
-            for (const QString& word : next().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            for (const QString& word : line.value().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const std::optional<QString> kind = generate::CoverageKindName(word);
                 if (!kind) throw UsageError{QStringLiteral("unknown kind ") + word.trimmed()};
                 a.require << *kind;
@@ -138,31 +113,28 @@ Arguments Parse(const QStringList& args, bool coverage) {
             throw UsageError{QStringLiteral("unknown option ") + arg};
         }
     }
-    for (const Source* s : {&a.common}) {
-        if (s->dialect != QLatin1String("1") && s->dialect != QLatin1String("3"))
-            throw UsageError{QStringLiteral("--dialect must be 1 or 3")};
-    }
-    for (int f = 0; f < names.size(); ++f) {
-        if (!a.newSet.contains(names[f])) *newFields[f] = *commonFields[f];
-    }
-    if (a.newSide.dialect != QLatin1String("1") && a.newSide.dialect != QLatin1String("3"))
-        throw UsageError{QStringLiteral("--new-dialect must be 1 or 3")};
-    const int wanted = coverage ? 1 : 2;
-    if (a.positional.size() != wanted) {
+    CheckDialect(common, QStringLiteral("--"));
+    FillUnset(newSide, common, newGiven);
+    CheckDialect(newSide, QStringLiteral("--new-"));
+    const size_t wanted = coverage ? 1 : 2;
+    if (positional.size() != wanted) {
         throw UsageError{coverage ? QStringLiteral("coverage needs one SOURCE")
                                   : QStringLiteral("diff needs OLD and NEW")};
+    }
+    for (size_t i = 0; i < wanted; ++i) {
+        ConnectionOptions source = i == 0 ? common : newSide;
+        source.database = QString::fromLocal8Bit(positional[i]);
+        source.databaseBytes = positional[i];
+        a.sources.push_back(source);
     }
     return a;
 }
 
 int Diff(const Arguments& a) {
-    Source oldSide = a.common, newSide = a.newSide;
-    oldSide.path = a.positional[0];
-    newSide.path = a.positional[1];
     generate::SchemaModel before, after;
     try {
-        before = LoadModel(oldSide);
-        after = LoadModel(newSide);
+        before = LoadModel(a.sources[0]);
+        after = LoadModel(a.sources[1]);
     } catch (const std::exception& e) {
         Print(stderr, QStringLiteral("velloran-doc: ") + QString::fromStdString(e.what()));
         return kUsageStatus;
@@ -204,11 +176,9 @@ QJsonObject CoverageJson(const generate::KindCoverage& k, bool withMissing) {
 }
 
 int Coverage(const Arguments& a) {
-    Source source = a.common;
-    source.path = a.positional[0];
     generate::SchemaModel model;
     try {
-        model = LoadModel(source);
+        model = LoadModel(a.sources[0]);
     } catch (const std::exception& e) {
         Print(stderr, QStringLiteral("velloran-doc: ") + QString::fromStdString(e.what()));
         return kUsageStatus;
@@ -265,16 +235,15 @@ void WriteModelFormat(const QString& format, session::DocumentationSession& doc,
         session::SaveMarkdownFolder(doc, options, dir, progress);
 }
 
-bool IsSubcommand(const QStringList& args) {
-    return args.size() > 1 &&
-           (args[1] == QLatin1String("diff") || args[1] == QLatin1String("coverage"));
+bool IsSubcommand(const std::vector<QByteArray>& raw) {
+    return raw.size() > 1 && (raw[1] == "diff" || raw[1] == "coverage");
 }
 
-int RunSubcommand(const QStringList& args) {
-    const bool coverage = args[1] == QLatin1String("coverage");
+int RunSubcommand(const std::vector<QByteArray>& raw) {
+    const bool coverage = raw[1] == "coverage";
     Arguments parsed;
     try {
-        parsed = Parse(args, coverage);
+        parsed = Parse(raw, coverage);
     } catch (const UsageError& e) {
         if (e.help) {
             std::fputs(kSubcommandUsage, stdout);

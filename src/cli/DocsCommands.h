@@ -2,8 +2,10 @@
 
 #include "generate/GenerationRun.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace velloran::session {
 class DocumentationSession;
@@ -19,9 +21,10 @@ void WriteModelFormat(const QString& format, session::DocumentationSession& doc,
                       const generate::RunOptions& options, const QString& dir,
                       const generate::Progress& progress);
 
-// Whether args[1] names a subcommand ("diff", "coverage").
-bool IsSubcommand(const QStringList& args);
-// Runs the subcommand of args (the program's arguments) and returns the exit status.
-int RunSubcommand(const QStringList& args);
+// Whether raw[1] names a subcommand ("diff", "coverage").
+bool IsSubcommand(const std::vector<QByteArray>& raw);
+// Runs the subcommand of raw (the program's arguments as given) and returns the exit
+// status.
+int RunSubcommand(const std::vector<QByteArray>& raw);
 
 }  // namespace velloran::cli

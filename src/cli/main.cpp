@@ -2,6 +2,7 @@
 
 #include "catalog/ClientVersion.h"
 #include "catalog/ConnectionParams.h"
+#include "cli/ConnectionOptions.h"
 #include "cli/DocsCommands.h"
 #include "catalog/ObjectCatalog.h"
 #include "catalog/Termination.h"
@@ -34,12 +35,8 @@ const char kUsage[] = VELLORAN_DOC_SYNOPSIS;
 enum class Mode { None, Info, List, All, Checked, Objects };
 
 struct Options {
-    QString database, server, descriptions, css, output, format;
-    QByteArray databaseBytes;  // as given, for the engine
-    int connectTimeout = catalog::kDefaultConnectTimeout;
-    QString user;
-    QString charset = QStringLiteral("UTF8");
-    QString dialect = QStringLiteral("3");
+    cli::ConnectionOptions connection;
+    QString css, output, format;
     bool domains = false;
     bool indices = false;
     bool sources = false;
@@ -49,9 +46,7 @@ struct Options {
     bool version = false;
 };
 
-struct UsageError {
-    QString message;
-};
+using cli::UsageError;
 
 void SetMode(Options& o, Mode m) {
     if (o.mode != Mode::None && o.mode != m)
@@ -60,56 +55,19 @@ void SetMode(Options& o, Mode m) {
     o.mode = m;
 }
 
-// A whole number of seconds from 0 to 3600.
-int ParseSeconds(const QString& text) {
-    bool ok = false;
-    const int seconds = text.toInt(&ok);
-    if (!ok || seconds < 0 || seconds > 3600)
-        throw UsageError{QStringLiteral("--connect-timeout must be 0 to 3600 seconds")};
-    return seconds;
-}
-
-// The arguments as given: bytes, so that a file name reaches the engine unchanged.
 Options Parse(const std::vector<QByteArray>& raw) {
     Options o;
-    o.user = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
-    QStringList seen;
-    const int count = static_cast<int>(raw.size());
-    for (int i = 1; i < count; ++i) {
-        const QString a = QString::fromLocal8Bit(raw[size_t(i)]);
-        if (a != QLatin1String("--object") && a.startsWith(QLatin1String("--"))) {
-            if (seen.contains(a)) throw UsageError{a + QStringLiteral(" given twice")};
-            seen << a;
-        }
-        // An option in the place of the value means the value is missing.
-        auto next = [&]() -> QString {
-            if (i + 1 >= count || raw[size_t(i + 1)].startsWith("--"))
-                throw UsageError{a + (a == QLatin1String("--object")
-                                          ? QStringLiteral(" needs a name")
-                                          : QStringLiteral(" needs a value"))};
-            return QString::fromLocal8Bit(raw[size_t(++i)]);
-        };
-        if (a == "--database") {
-            o.database = next();
-            o.databaseBytes = raw[size_t(i)];
-        } else if (a == "--connect-timeout") {
-            o.connectTimeout = ParseSeconds(next());
-        } else if (a == "--server")
-            o.server = next();
-        else if (a == "--user")
-            o.user = next();
-        else if (a == "--dialect")
-            o.dialect = next();
-        else if (a == "--charset")
-            o.charset = next();
-        else if (a == "--descriptions")
-            o.descriptions = next();
+    cli::CommandLine line(raw);
+    while (line.next({QStringLiteral("--object")})) {
+        const QString& a = line.arg();
+        if (line.takeConnectionOption(QStringLiteral("--"), o.connection, true))
+            continue;
         else if (a == "--css")
-            o.css = next();
+            o.css = line.value();
         else if (a == "--output")
-            o.output = next();
+            o.output = line.value();
         else if (a == "--format")
-            o.format = next();
+            o.format = line.value();
         else if (a == "--domains")
             o.domains = true;
         else if (a == "--indices")
@@ -126,7 +84,7 @@ Options Parse(const std::vector<QByteArray>& raw) {
             SetMode(o, Mode::List);
         else if (a == "--object") {
             SetMode(o, Mode::Objects);
-            o.objects << next();
+            o.objects << line.value(QStringLiteral(" needs a name"));
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {
@@ -136,16 +94,15 @@ Options Parse(const std::vector<QByteArray>& raw) {
         }
     }
     if (o.help || o.version) return o;
-    if (o.database.isEmpty()) throw UsageError{QStringLiteral("--database is required")};
-    if (o.dialect != "1" && o.dialect != "3")
-        throw UsageError{QStringLiteral("--dialect must be 1 or 3")};
+    if (o.connection.database.isEmpty()) throw UsageError{QStringLiteral("--database is required")};
+    cli::CheckDialect(o.connection, QStringLiteral("--"));
     if (o.mode == Mode::None) throw UsageError{QStringLiteral("nothing to do: choose a mode")};
     if (!o.format.isEmpty() && !cli::IsModelFormat(o.format))
         throw UsageError{QStringLiteral("--format must be markdown or json")};
     const bool documents =
         o.mode == Mode::All || o.mode == Mode::Checked || o.mode == Mode::Objects;
     if (documents && o.output.isEmpty()) throw UsageError{QStringLiteral("--output is required")};
-    if (o.mode == Mode::Checked && o.descriptions.isEmpty())
+    if (o.mode == Mode::Checked && o.connection.descriptions.isEmpty())
         throw UsageError{QStringLiteral("--checked needs --descriptions")};
     return o;
 }
@@ -161,8 +118,9 @@ void PrintOut(const QString& text) {
 }
 
 int Document(const Options& o, session::DocumentationSession& doc) {
-    if (!o.descriptions.isEmpty() && !QFileInfo::exists(o.descriptions))
-        throw Error(QStringLiteral("Descriptions file \"%1\" not found.").arg(o.descriptions));
+    const QString& descriptions = o.connection.descriptions;
+    if (!descriptions.isEmpty() && !QFileInfo::exists(descriptions))
+        throw Error(QStringLiteral("Descriptions file \"%1\" not found.").arg(descriptions));
     generate::RunOptions run;
     run.cssLines = generate::DefaultCssLines();
     QString cssFailure;
@@ -171,9 +129,9 @@ int Document(const Options& o, session::DocumentationSession& doc) {
     run.includeDomains = o.domains;
     run.includeIndices = o.indices;
     run.includeSources = o.sources;
-    run.databaseField = o.database;
+    run.databaseField = o.connection.database;
 
-    doc.refresh(o.descriptions);
+    doc.refresh(descriptions);
     if (o.mode == Mode::All) doc.selectAll();
     QStringList unknown;
     if (o.mode == Mode::Objects) unknown = doc.selectNamed(o.objects);
@@ -202,7 +160,7 @@ int Document(const Options& o, session::DocumentationSession& doc) {
         cli::WriteModelFormat(o.format, doc, run, o.output, progress);
         return 0;
     }
-    QString base = generate::DatabaseFileBase(o.database);
+    QString base = generate::DatabaseFileBase(o.connection.database);
     if (base.isEmpty()) base = QStringLiteral("database");
     // The texts go to the files as the run goes, so memory holds one object's lines.
     session::FileSetSink files(QDir(o.output), base);
@@ -229,10 +187,11 @@ int main(int argc, char** argv) {
     catalog::ProtectSecrets();  // ISC_PASSWORD is in memory from the start
     catalog::EndOnTerminationSignals();
     QCoreApplication app(argc, argv);
-    if (cli::IsSubcommand(app.arguments())) return cli::RunSubcommand(app.arguments());
+    const std::vector<QByteArray> raw(argv, argv + argc);
+    if (cli::IsSubcommand(raw)) return cli::RunSubcommand(raw);
     Options o;
     try {
-        o = Parse(std::vector<QByteArray>(argv, argv + argc));
+        o = Parse(raw);
     } catch (const UsageError& e) {
         if (!e.message.isEmpty()) PrintErr(QStringLiteral("velloran-doc: ") + e.message);
         std::fputs(kUsage, stderr);
@@ -248,16 +207,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        const QByteArray envPassword = qgetenv("ISC_PASSWORD");
-        const QString password = envPassword.isEmpty() ? catalog::DefaultPassword()
-                                                       : QString::fromLocal8Bit(envPassword);
-        catalog::ConnectionParams params =
-            catalog::SetConnectionParams(catalog::DatabaseString(o.server, o.database), o.user,
-                                         catalog::DialectFromText(o.dialect), o.charset, password);
-        params.pathBytes = o.databaseBytes;
-        params.connectTimeout = o.connectTimeout;
         session::DocumentationSession doc;
-        doc.connect(params);
+        doc.connect(cli::ConnectionParamsOf(o.connection));
         switch (o.mode) {
             case Mode::Info:
                 PrintOut(catalog::FormatDatabaseInfo(catalog::ReadDatabaseInfo(doc.connection()))

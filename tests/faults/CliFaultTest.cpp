@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
 #include <sys/resource.h>
@@ -144,17 +145,59 @@ TEST(CliFaults, TerminationSignalsEndAWaitingRun) {
     }
 }
 
-// A server that takes the connection and never answers fails the run after --connect-timeout.
+// A server that takes the connection and never answers fails the run after --connect-timeout;
+// diff and coverage take the option as documenting does, and --new-connect-timeout for NEW.
 TEST(CliFaults, SilentServerFailsAfterTheConnectTimeout) {
     SilentPort silent;
     ASSERT_NE(silent.port(), 0);
-    QElapsedTimer timer;
-    timer.start();
-    const CliRun r = VelloranDoc({"--server", silent.server(), "--database", "/nowhere/x.fdb",
-                                  "--connect-timeout", "2", "--info"});
-    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_GE(timer.elapsed(), 1500);
-    EXPECT_LT(timer.elapsed(), 10000);
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"document", {"--server", silent.server(), "--database", "/nowhere/x.fdb",
+                      "--connect-timeout", "2", "--info"}, 1},
+        {"coverage", {"coverage", "/nowhere/x.fdb", "--server", silent.server(),
+                      "--connect-timeout", "2"}, 2},
+        {"diff, NEW on the silent server",
+         {"diff", OwnSample(dir), "/nowhere/x.fdb", "--charset", "NONE", "--new-server",
+          silent.server(), "--new-connect-timeout", "2"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
+        const CliRun r = VelloranDoc(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_GE(timer.elapsed(), 1500);
+        EXPECT_LT(timer.elapsed(), 10000);
+    }
+}
+
+// diff and coverage hand a database path to the engine byte for byte, as documenting does:
+// a Latin-1 name gets the engine's own answer, not a "not found" for a mangled name.
+TEST(CliFaults, SubcommandDatabasePathReachesTheEngineUnchanged) {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.fdb"));
+    ASSERT_TRUE(QFile::copy(kSample, copy));
+    const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xE9.fdb";
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), latin1.constData()), 0);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    // The name's bytes go through printf, as QProcess can pass only valid UTF-8.
+    p.start(QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("exec \"$0\" coverage \"$(printf '%s/caf\\351.fdb' \"$1\")\""),
+             QStringLiteral(VELLORAN_DOC_PATH), dir.path()});
+    p.waitForFinished(60000);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains("The file name is not valid in the system's character set"))
+        << err.toStdString();
 }
 
 // When memory runs out (here: a limit on the address space and a large descriptions file),
