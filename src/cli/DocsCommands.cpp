@@ -25,6 +25,7 @@ const char kSubcommandUsage[] =
     "usage: velloran-doc diff OLD NEW [connection options] [--new-OPTION VALUE ...]\n"
     "       velloran-doc coverage SOURCE [connection options] [--json] [--min PERCENT]\n"
     "                    [--require KIND,...]\n"
+    "       velloran-doc (diff | coverage) --help\n"
     "OLD, NEW and SOURCE are each a schema.json file or a database. The connection\n"
     "options (--server, --user, --dialect, --charset, --descriptions,\n"
     "--connect-timeout) apply to every database given; --new-server, --new-user,\n"

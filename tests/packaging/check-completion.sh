@@ -43,6 +43,13 @@ check "css by prefix" "style.css" "$(complete_words --css st)"
 check "output takes folders only, blanks kept" "$(lines out 'sub dir')" \
   "$(complete_words --output '')"
 check "nothing to offer for a server" "" "$(complete_words --server '')"
+check "subcommands as the first word" "$(lines diff coverage)" "$(complete_words '')"
+# diff and coverage share one usage text.
+check "diff and coverage: options are those of their --help" \
+  "$("$doc" diff --help | grep -o -- '--[a-z][a-z-]*' | grep -vx -- '--new-' | sort -u)" \
+  "$( (complete_words diff --; complete_words coverage --) | sort -u)"
+check "diff: sides are files" "employee.fdb" "$(complete_words diff em)"
+check "coverage: a new dialect is no option" "" "$(complete_words coverage --new-d)"
 
 # The embedded engine makes a throw-away database in half a second.
 if ! command -v isql-fb >/dev/null; then
