@@ -232,17 +232,18 @@ TEST(DocsCli, MermaidAcceptsEveryDiagram) {
     QTemporaryDir out;
     DocumentSample("markdown", out.filePath("sample"));
     DocumentOddNames("markdown", out.filePath("odd"));
+    DocumentKinds("markdown", out.filePath("kinds"));
     // One Markdown file holding every page, so the browser starts once.
     QByteArray all;
     int diagrams = 0;
-    for (const QString& folder : {out.filePath("sample"), out.filePath("odd")}) {
+    for (const QString& folder : {out.filePath("sample"), out.filePath("odd"), out.filePath("kinds")}) {
         for (const QString& file : FilesBelow(folder)) {
             const QByteArray text = ReadAll(QDir(folder).filePath(file));
             diagrams += text.count("```mermaid");
             all += text + "\n";
         }
     }
-    EXPECT_EQ(diagrams, 1 + 11 + 1 + 7);
+    EXPECT_EQ(diagrams, 1 + 11 + 1 + 7 + 1 + 4);
     WriteAll(out.filePath("all.md"), all);
     QDir().mkpath(out.filePath("svg"));
     const ToolRun r = Tool(mmdc, {"-p", config, "-i", out.filePath("all.md"), "-o",
