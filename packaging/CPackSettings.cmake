@@ -21,11 +21,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELLORAN_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, not linked: the embedded engine (Engine12 plugin) and Qt's
-# SVG image plugin for the window's icons.
+# Loaded at run time, not linked: the embedded engine (Engine12 plugin), Qt's
+# SVG image plugin for the window's icons and the Secret Service client that QtKeychain opens.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "firebird3.0-server-core")
 if(VELLORAN_BUILD_GUI)
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6svg6")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6svg6, libsecret-1-0")
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)

@@ -15,6 +15,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 # Widget and preview tests need no display.
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
-ctest --test-dir build --output-on-failure "$@"
+# Passwords are kept in a private Secret Service (gnome-keyring in its own D-Bus session).
+bash scripts/with-secret-service.sh ctest --test-dir build --output-on-failure "$@"
 # The Debian package, installed and used as a user would, then removed.
 bash scripts/check-package.sh build

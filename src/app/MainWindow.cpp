@@ -142,6 +142,15 @@ void AddToRecent(QComboBox* box) {
     }
 }
 
+// Objects are the children of the groups (a package's routines go with their package).
+int ObjectCount(const catalog::ObjectTree& tree, bool checkedOnly) {
+    int count = 0;
+    for (const int group : tree.groups())
+        for (const int child : tree.node(group).children)
+            if (!checkedOnly || tree.node(child).state == catalog::kChecked) ++count;
+    return count;
+}
+
 }  // namespace
 
 Dialogs Dialogs::standard() {
@@ -177,7 +186,9 @@ Dialogs Dialogs::standard() {
 }
 
 MainWindow::MainWindow(Dialogs dialogs, QWidget* parent)
-    : QMainWindow(parent), m_dialogs(std::move(dialogs)) {
+    : QMainWindow(parent),
+      m_dialogs(std::move(dialogs)),
+      m_passwords(QCoreApplication::applicationName()) {
     InitAppResources();
     buildLayout();
     FormCreate();
@@ -218,8 +229,9 @@ void MainWindow::buildLayout() {
     layout->addWidget(splitter, 1);
     setCentralWidget(central);
 
+    // Reports take the left of the status bar; the copyright keeps its own section.
     auto* legal = new QLabel(QStringLiteral(VELLORAN_LEGAL_COPYRIGHT), this);
-    statusBar()->addWidget(legal, 1);
+    statusBar()->addPermanentWidget(legal);
 
     resize(1016, 680 + statusBar()->sizeHint().height());
     if (const QScreen* screen = QApplication::primaryScreen())
@@ -432,12 +444,11 @@ void MainWindow::LoadSet() {
     // Values not read before a failure keep what the controls show.
     StoredSettings s;
     s.userName = m_eUser->text();
-    s.password = m_ePwd->text();
     s.charset = m_cbCharset->currentText();
     s.dialect = m_cbDialect->currentText().toInt();
     auto apply = [&] {
         m_eUser->setText(s.userName);
-        m_ePwd->setText(s.password);
+        if (!s.olderPassword.isEmpty()) m_ePwd->setText(s.olderPassword);
         m_cbCharset->setCurrentIndex(m_cbCharset->findText(s.charset, Qt::MatchFixedString));
         m_cbDialect->setCurrentIndex(m_cbDialect->findText(QString::number(s.dialect)));
         SetComboItems(m_eServer, ComboItems(m_eServer) + s.servers);
@@ -449,16 +460,56 @@ void MainWindow::LoadSet() {
         Settings().LoadSet(s);
     } catch (...) {
         apply();
+        moveOlderPassword(s.userName, s.olderPassword);
         throw;
     }
     apply();
+    moveOlderPassword(s.userName, s.olderPassword);
+}
+
+void MainWindow::moveOlderPassword(const QString& user, const QString& password) {
+    if (password.isEmpty()) return;
+    // The older file kept one password whatever the database: it is found for any database
+    // until a connection keeps its own.
+    if (!m_passwords.write(PasswordStore::AnyDatabaseKey(user), password))
+        report(QStringLiteral("The password an older version kept in the settings file was "
+                              "removed from it"));
+    try {
+        Settings().ForgetPassword();
+    } catch (const velloran::Error&) {
+        // Like SaveSet: an unsafe or unwritable store is left as it is; the next save retries.
+    }
+}
+
+void MainWindow::recallPassword() {
+    const QString user = m_eUser->text();
+    std::optional<QString> password = m_passwords.read(
+        PasswordStore::Key(m_eServer->currentText(), m_eDB->currentText(), user));
+    if (!password) password = m_passwords.read(PasswordStore::AnyDatabaseKey(user));
+    if (password) m_ePwd->setText(*password);
+}
+
+void MainWindow::rememberPassword() {
+    if (m_ePwd->text().isEmpty()) return;
+    m_passwords.write(
+        PasswordStore::Key(m_eServer->currentText(), m_eDB->currentText(), m_eUser->text()),
+        m_ePwd->text());
+}
+
+void MainWindow::report(const QString& text) {
+    QString shown = text;
+    if (!m_passwords.reachable() && !m_toldNoStore) {
+        m_toldNoStore = true;
+        shown += QStringLiteral("; passwords are not remembered: no secret store (Secret Service) "
+                                "answers");
+    }
+    statusBar()->showMessage(shown);
 }
 
 void MainWindow::SaveSet() {
     StoredSettings s;
     s.charset = m_cbCharset->currentText();
     s.userName = m_eUser->text();
-    s.password = m_ePwd->text();
     s.dialect = catalog::DialectFromText(m_cbDialect->currentText());
     s.servers = ComboItems(m_eServer);
     s.databases = ComboItems(m_eDB);
@@ -544,6 +595,8 @@ void MainWindow::bConnectClick() {
             m_session.close();
             throw;
         }
+        rememberPassword();
+        report(QStringLiteral("Connected: %1 objects").arg(ObjectCount(m_session.tree(), false)));
     });
 }
 
@@ -894,6 +947,7 @@ void MainWindow::eDBExit() {
     }
     const QString ini = WithExtension(db, QStringLiteral(".ini"));
     m_eTemp->setEditText(QFileInfo(ini).isFile() ? ini : QString());
+    recallPassword();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

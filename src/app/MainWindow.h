@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PasswordStore.h"
 #include "session/DocumentationSession.h"
 
 #include <QMainWindow>
@@ -111,6 +112,15 @@ private:
     QWidget* buildOutputPages();
     void LoadSet();
     void SaveSet();
+    // Moves a password an older version kept in the settings file into the secret store (or
+    // drops it when there is none) and removes it from the file.
+    void moveOlderPassword(const QString& user, const QString& password);
+    // Fills the Password field from the secret store for the connection the fields name.
+    void recallPassword();
+    void rememberPassword();
+    // Shows what a command did in the status bar; the first report after the secret store
+    // was found missing says so once.
+    void report(const QString& text);
     void setUpCss();
     void clearPanes();
     void checkDatabaseField() const;
@@ -137,6 +147,8 @@ private:
 
     Dialogs m_dialogs;
     session::DocumentationSession m_session;
+    PasswordStore m_passwords;
+    bool m_toldNoStore = false;
     QString m_css;
     QStringList m_cssLines;
     bool m_programTabChange = false;

@@ -1,7 +1,6 @@
 #include "app/Settings.h"
 
 #include "app/SimpleCrypt.h"
-#include "catalog/ConnectionParams.h"
 #include "common/Error.h"
 
 #include <QDir>
@@ -39,6 +38,7 @@ QString SettingsGroup() {
 }
 
 const QString kRecentGroup = QStringLiteral("MRU");
+const QString kOlderPassword = QStringLiteral("Pwd");
 
 [[noreturn]] void ThrowWrongKind(const QString& name) {
     throw Error(QStringLiteral("Invalid data type for '%1'").arg(name));
@@ -196,7 +196,7 @@ void WriteValues(QSettings& store, const StoredSettings& values) {
     store.beginGroup(SettingsGroup());
     store.setValue(QStringLiteral("Charset"), values.charset);
     store.setValue(QStringLiteral("Username"), UnitsToHex(EncryptString(values.userName)));
-    store.setValue(QStringLiteral("Pwd"), UnitsToHex(EncryptString(values.password)));
+    store.remove(kOlderPassword);
     store.setValue(QStringLiteral("SQLDialect"), values.dialect);
     store.remove(kRecentGroup);
     store.beginGroup(kRecentGroup);
@@ -225,8 +225,7 @@ void Settings::LoadSet(StoredSettings& values) const {
     store.beginGroup(SettingsGroup());
     values.userName =
         OrDefault(ReadScrambled(store, QStringLiteral("Username")), QStringLiteral("SYSDBA"));
-    values.password =
-        OrDefault(ReadScrambled(store, QStringLiteral("Pwd")), catalog::DefaultPassword());
+    values.olderPassword = ReadScrambled(store, kOlderPassword);
     values.charset =
         OrDefault(ReadString(store, QStringLiteral("Charset")), QStringLiteral("NONE"));
     const int dialect = ReadInteger(store, QStringLiteral("SQLDialect"));
@@ -254,6 +253,18 @@ void Settings::SaveSet(const StoredSettings& values) {
         Commit(store);
         throw;
     }
+    Commit(store);
+}
+
+void Settings::ForgetPassword() {
+    {
+        const QSettings probe(m_filePath, QSettings::IniFormat);
+        if (!probe.contains(SettingsGroup() + QLatin1Char('/') + kOlderPassword)) return;
+    }
+    PrepareFile(m_filePath);
+    QSettings store(m_filePath, QSettings::IniFormat);
+    store.setAtomicSyncRequired(true);
+    store.remove(SettingsGroup() + QLatin1Char('/') + kOlderPassword);
     Commit(store);
 }
 

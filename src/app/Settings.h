@@ -22,10 +22,12 @@ public:
 };
 
 // StoredSettings are the values the window keeps between runs: the last connection settings
-// and the four recent lists, oldest entries first.
+// and the four recent lists, oldest entries first. Passwords live in the secret store
+// (PasswordStore); olderPassword is one that an older version kept scrambled in the file,
+// read so that it can be moved there, never written.
 struct StoredSettings {
     QString userName;
-    QString password;
+    QString olderPassword;
     QString charset;
     int dialect = 1;
     QStringList servers;
@@ -36,9 +38,10 @@ struct StoredSettings {
 
 // Settings is the per-user store of StoredSettings: an INI file readable by its owner only.
 //
-// Layout: group "Software/<company>/VLN/ZEZA" holds "Username" and "Pwd" (scrambled by
-// EncryptString, then written as four lower-case hex digits per UTF-16 code unit, because a
-// scrambled text may hold units an INI string cannot carry), "Charset" (plain) and
+// Layout: group "Software/<company>/VLN/ZEZA" holds "Username" (scrambled by EncryptString,
+// then written as four lower-case hex digits per UTF-16 code unit, because a scrambled text
+// may hold units an INI string cannot carry; older versions kept "Pwd" the same way), "Charset"
+// (plain) and
 // "SQLDialect" (a bare integer); its subgroup "MRU" holds the series "Server<n>", "DB<n>",
 // "CSS<n>" and "Template<n>", numbered from 1.
 //
@@ -55,8 +58,8 @@ public:
 
     QString fileName() const { return m_filePath; }
 
-    // LoadSet reads the store into `values`: user name (empty → "SYSDBA"), password (empty →
-    // catalog::DefaultPassword()), charset (empty → "NONE"), dialect (missing or 0 → 1), then
+    // LoadSet reads the store into `values`: user name (empty → "SYSDBA"), an older version's
+    // password (empty when none), charset (empty → "NONE"), dialect (missing or 0 → 1), then
     // appends each series (at most 256 entries, ending at the first missing or empty one) to
     // its list. A value of the wrong kind throws velloran::Error "Invalid data type for '<name>'"
     // and leaves what was read before it in `values`. An unreadable file changes nothing.
@@ -64,13 +67,18 @@ public:
     // write, or a folder others can write, throws SettingsUnsafeError and changes nothing.
     void LoadSet(StoredSettings& values) const;
 
-    // SaveSet writes Charset, Username, Pwd and SQLDialect in this order, then replaces the
-    // recent lists with every entry of the four lists. A user name or password over 256
-    // units throws the scrambler's error after what came before it has been written. The file
+    // SaveSet writes Charset, Username and SQLDialect in this order and removes an older
+    // version's Pwd, then replaces the recent lists with every entry of the four lists. A user
+    // name over 256 units throws the scrambler's error after what came before it has been
+    // written. The file
     // is replaced whole (written to a temporary file, then renamed) and kept at mode 0600;
     // a failure to write throws velloran::Error. An unsafe store (see LoadSet) is refused
     // with SettingsUnsafeError before anything is written.
     void SaveSet(const StoredSettings& values);
+
+    // Removes an older version's password from the file, everything else as it was, with the
+    // safety and failures of SaveSet. Does nothing when the file holds none.
+    void ForgetPassword();
 
 private:
     QString m_filePath;

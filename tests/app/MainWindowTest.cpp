@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
+#include "app/PasswordStore.h"
 #include "app/PreviewPage.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -209,16 +211,137 @@ TEST_F(Window, ConnectGoesOnWhenTheSettingsCannotBeWritten) {
     QFile::remove(SettingsFolder());
 }
 
-TEST_F(Window, OverLongPasswordFailsTheConnect) {
-    MainWindow& w = *m_window;
-    w.ePwd()->setText(QString(257, 'x'));
-    w.eServer()->setEditText(QString());
-    w.eDB()->setEditText(kSample);
-    w.cbDialect()->setCurrentText("3");
-    w.bConnectClick();
-    EXPECT_EQ(m_captured.errors, QStringList({"Cannot encrypt string longer than 256 chars."}));
-    EXPECT_FALSE(w.connection().isOpen());
-    EXPECT_EQ(w.tree()->topLevelItemCount(), 0);
+struct LongCredentialCase {
+    const char* name;
+    QString user;
+    QString password;
+    QStringList errors;
+};
+
+// The client refuses an over-long user name before anything is saved; the password is not
+// scrambled into the settings file any more, so a long one no longer stops the Connect.
+TEST_F(Window, LongCredentialsAtConnect) {
+    const std::vector<LongCredentialCase> cases = {
+        {"user name of 257", QString(257, 'x'), QStringLiteral("pw"),
+         {"Login name too long (257 characters, maximum allowed 31)"}},
+        {"password of 257", QStringLiteral("SYSDBA"), QString(257, 'x'), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow& w = *m_window;
+        m_captured.errors.clear();
+        w.eUser()->setText(c.user);
+        w.ePwd()->setText(c.password);
+        w.eServer()->setEditText(QString());
+        w.eDB()->setEditText(kSample);
+        w.cbDialect()->setCurrentText("3");
+        w.bConnectClick();
+        EXPECT_EQ(m_captured.errors.join("\n").toStdString(), c.errors.join("\n").toStdString());
+        EXPECT_EQ(w.connection().isOpen(), c.errors.isEmpty());
+        EXPECT_EQ(w.tree()->topLevelItemCount(), c.errors.isEmpty() ? 8 : 0);
+        EXPECT_FALSE(ReadAll(Settings().fileName()).contains(QByteArray(257, 'x')));
+    }
+    PasswordStore(QCoreApplication::applicationName())
+        .remove(PasswordStore::Key(QString(), kSample, "SYSDBA"));
+}
+
+const char kNoSecretStore[] =
+    "No Secret Service answers on the session bus; run the tests through "
+    "scripts/with-secret-service.sh (as scripts/test.sh does).";
+
+// The tests' own entries (the service is the test program's name), gone before and after.
+class SecretStoreWindow : public Window {
+protected:
+    void SetUp() override {
+        // Outside CI a desktop without a Secret Service skips; CI must have one.
+        if (!m_store.remove(QStringLiteral("probe"))) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << kNoSecretStore;
+            GTEST_SKIP() << kNoSecretStore;
+        }
+        forget();
+        Window::SetUp();
+    }
+    void TearDown() override { forget(); }
+    void forget() {
+        for (const QString& key : {m_sampleKey, PasswordStore::AnyDatabaseKey("ADMIN"),
+                                   PasswordStore::AnyDatabaseKey("SYSDBA")})
+            m_store.remove(key);
+    }
+    void restart() {
+        m_window = std::make_unique<MainWindow>(TestDialogs(m_captured));
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    // Types the sample's path into the Database field and leaves it, as a user does.
+    void enterSample() {
+        MainWindow& w = *m_window;
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.eServer()->setEditText(QString());
+        w.eDB()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.eDB()->hasFocus(); }, 2000));
+        QTest::keyClicks(w.eDB(), kSample);
+        QTest::keyClick(w.eDB(), Qt::Key_Tab);
+    }
+
+    PasswordStore m_store{QCoreApplication::applicationName()};
+    const QString m_sampleKey = PasswordStore::Key(QString(), kSample, "SYSDBA");
+};
+
+// A connection's password goes to the secret store under server, database and user, never
+// to the settings file, and comes back when that database is entered again.
+TEST_F(SecretStoreWindow, PasswordsRoundTripThroughTheSecretStore) {
+    const QString password = QStringLiteral("s3cret Ä密=;\"");
+    m_window->ePwd()->setText(password);
+    connectSample();
+    EXPECT_EQ(m_store.read(m_sampleKey), std::optional<QString>(password));
+    const QByteArray settings = ReadAll(Settings().fileName());
+    EXPECT_FALSE(settings.isEmpty());
+    EXPECT_FALSE(settings.contains("Pwd"));
+    EXPECT_EQ(m_window->statusBar()->currentMessage(), "Connected: 47 objects");
+
+    restart();
+    EXPECT_EQ(m_window->ePwd()->text(), catalog::DefaultPassword());
+    m_window->eUser()->setText("SYSDBA");
+    enterSample();
+    EXPECT_EQ(m_window->ePwd()->text(), password);
+
+    // Another user of the same database has no password kept.
+    restart();
+    m_window->eUser()->setText("OTHER");
+    m_window->ePwd()->setText("typed");
+    enterSample();
+    EXPECT_EQ(m_window->ePwd()->text(), "typed");
+}
+
+// A password an older version scrambled into the settings file moves to the secret store
+// (found for any database of that user until a connection keeps its own) and leaves the file.
+TEST_F(SecretStoreWindow, OlderPasswordMovesFromTheFileToTheSecretStore) {
+    StoredSettings older;
+    older.userName = "ADMIN";
+    older.charset = "UTF8";
+    older.dialect = 3;
+    older.databases = {kSample};
+    Settings().SaveSet(older);
+    {
+        QSettings raw(Settings().fileName(), QSettings::IniFormat);
+        raw.setValue("Software/" VELLORAN_COMPANY_NAME "/VLN/ZEZA/Pwd", "0079007e");  // "pw"
+    }
+    restart();
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    EXPECT_EQ(m_window->eUser()->text(), "ADMIN");
+    EXPECT_EQ(m_window->ePwd()->text(), "pw");
+    EXPECT_FALSE(ReadAll(Settings().fileName()).contains("Pwd"));
+    EXPECT_EQ(m_store.read(PasswordStore::AnyDatabaseKey("ADMIN")), std::optional<QString>("pw"));
+    StoredSettings reread;
+    Settings().LoadSet(reread);
+    EXPECT_EQ(reread.databases, older.databases);
+    EXPECT_EQ(reread.charset, "UTF8");
+
+    restart();
+    EXPECT_EQ(m_window->ePwd()->text(), catalog::DefaultPassword());
+    enterSample();
+    EXPECT_EQ(m_window->ePwd()->text(), "pw");
 }
 
 TEST_F(Window, DatabaseInformationConnectsOnlyForItsDuration) {

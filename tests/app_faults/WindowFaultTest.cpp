@@ -144,11 +144,13 @@ struct DamagedSettingsCase {
 void SaveGoodSettings(const QString& path) {
     StoredSettings values;
     values.userName = QStringLiteral("ADMIN");
-    values.password = QStringLiteral("pw");
     values.charset = QStringLiteral("UTF8");
     values.dialect = 3;
     values.servers = {QStringLiteral("srv1"), QStringLiteral("srv2")};
     Settings(path).SaveSet(values);
+    // "pw" as older versions scrambled it into the file.
+    QSettings store(path, QSettings::IniFormat);
+    store.setValue(kSettingsGroup + "Pwd", QStringLiteral("0079007e"));
 }
 
 void SetRaw(const QString& path, const QString& key, const QVariant& value) {
@@ -271,6 +273,8 @@ TEST_F(WindowFaults, DamagedSettingsAtStartUp) {
         EXPECT_EQ(servers, c.servers);
 
         if (QFileInfo(path).isDir()) continue;  // nothing can be saved there
+        // An older version's password goes to the secret store, never back to the file.
+        EXPECT_FALSE(ReadBytes(path).contains("Pwd=0079")) << "the older password is still there";
         m_captured.errors.clear();
         connectTo(QString(), kSample, w.ePwd()->text());
         EXPECT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();

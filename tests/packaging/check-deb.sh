@@ -36,7 +36,8 @@ for path in ./usr/bin/velloran ./usr/bin/velloran-doc \
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in firebird3.0-server-core libfbclient2 libqt6core6 libqt6webenginewidgets6 libqt6svg6; do
+for dep in firebird3.0-server-core libfbclient2 libqt6core6 libqt6webenginewidgets6 libqt6svg6 \
+  libqt6keychain1 libsecret-1-0; do
   grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || { echo "FAIL: Depends lacks $dep: $depends"; fail=1; }
 done
 

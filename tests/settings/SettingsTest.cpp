@@ -25,6 +25,10 @@ namespace {
 // The persisted layout: these names are read by every earlier version of the program.
 const QString kGroup = QStringLiteral("Software/" VELLORAN_COMPANY_NAME "/VLN/ZEZA/");
 const QString kRecent = kGroup + QStringLiteral("MRU/");
+// Passwords as older versions scrambled them into "Pwd".
+const QString kOlderPw = QStringLiteral("0079007e");
+const QString kOlderLongerSecret =
+    QStringLiteral("0065006a006c0062006f00760021007a00630067007c00640074");
 
 QString Units(std::initializer_list<char16_t> units) {
     QString text;
@@ -39,7 +43,7 @@ StoredSettings Load(const QString& path, StoredSettings values = {}) {
 
 void ExpectSame(const StoredSettings& actual, const StoredSettings& expected) {
     EXPECT_EQ(actual.userName, expected.userName);
-    EXPECT_EQ(actual.password, expected.password);
+    EXPECT_EQ(actual.olderPassword, expected.olderPassword);
     EXPECT_EQ(actual.charset, expected.charset);
     EXPECT_EQ(actual.dialect, expected.dialect);
     EXPECT_EQ(actual.servers, expected.servers);
@@ -51,7 +55,6 @@ void ExpectSame(const StoredSettings& actual, const StoredSettings& expected) {
 StoredSettings Defaults() {
     StoredSettings values;
     values.userName = QStringLiteral("SYSDBA");
-    values.password = catalog::DefaultPassword();
     values.charset = QStringLiteral("NONE");
     values.dialect = 1;
     return values;
@@ -118,7 +121,6 @@ struct RoundTripCase {
 TEST(Settings, SavedValuesLoadBack) {
     StoredSettings full;
     full.userName = QStringLiteral("ADMIN");
-    full.password = QStringLiteral("s3cret");
     full.charset = QStringLiteral("WIN1250");
     full.dialect = 3;
     full.servers = {QStringLiteral("localhost"), QStringLiteral("db.example.com/3051")};
@@ -132,16 +134,13 @@ TEST(Settings, SavedValuesLoadBack) {
 
     StoredSettings emptyCredentials = full;
     emptyCredentials.userName.clear();
-    emptyCredentials.password.clear();
     StoredSettings emptyCredentialsLoaded = full;
     emptyCredentialsLoaded.userName = QStringLiteral("SYSDBA");
-    emptyCredentialsLoaded.password = catalog::DefaultPassword();
 
     StoredSettings smallCharset;
     smallCharset.charset = QStringLiteral("win1250");
     smallCharset.dialect = 2;
     smallCharset.userName = QStringLiteral("sysdba");
-    smallCharset.password = QStringLiteral("pw");
 
     StoredSettings noCharsetNoDialect = smallCharset;
     noCharsetNoDialect.charset.clear();
@@ -152,20 +151,20 @@ TEST(Settings, SavedValuesLoadBack) {
 
     // Units no INI string can carry: NUL, controls, lone surrogates, a noncharacter.
     StoredSettings anyUnits;
-    anyUnits.userName = QStringLiteral("Žluťoučký 数据 😀");
-    anyUnits.password = Units({0x0000, 0x0001, 0xD800, u'p', 0xDFFF, 0xFFFF, 0x000A, u'='});
-    while (anyUnits.password.size() < 256)
-        anyUnits.password += QLatin1Char(static_cast<char>('a' + anyUnits.password.size() % 26));
+    anyUnits.userName = QStringLiteral("Žluťoučký 数据 😀") +
+                        Units({0x0000, 0x0001, 0xD800, u'p', 0xDFFF, 0xFFFF, 0x000A, u'='});
+    while (anyUnits.userName.size() < 256)
+        anyUnits.userName += QLatin1Char(static_cast<char>('a' + anyUnits.userName.size() % 26));
     anyUnits.charset = QStringLiteral("UTF8");
     anyUnits.dialect = 3;
 
     const std::vector<RoundTripCase> cases = {
         {"every value and awkward list entries", full, full},
-        {"empty user and password read as the defaults", emptyCredentials, emptyCredentialsLoaded},
+        {"an empty user reads as the default", emptyCredentials, emptyCredentialsLoaded},
         {"charset in small letters and dialect 2 as stored", smallCharset, smallCharset},
         {"empty charset and dialect 0 read as the defaults", noCharsetNoDialect,
          noCharsetNoDialectLoaded},
-        {"credentials of any units, the password 256 long", anyUnits, anyUnits},
+        {"a user name of any units, 256 long", anyUnits, anyUnits},
     };
     QTemporaryDir dir;
     int n = 0;
@@ -182,15 +181,60 @@ TEST(Settings, CredentialsAreNotStoredPlain) {
     const QString path = dir.filePath(QStringLiteral("velloran.ini"));
     StoredSettings values = Defaults();
     values.userName = QStringLiteral("ADMINISTRATOR");
-    values.password = QStringLiteral("s3cretpassword");
+    values.olderPassword = QStringLiteral("s3cretpassword");  // never written
     Settings(path).SaveSet(values);
 
     const QByteArray bytes = ReadFile(path);
     EXPECT_FALSE(bytes.contains("ADMINISTRATOR"));
     EXPECT_FALSE(bytes.contains("s3cretpassword"));
+    EXPECT_FALSE(bytes.contains("Pwd"));
     QSettings store(path, QSettings::IniFormat);
     EXPECT_EQ(store.value(kGroup + QStringLiteral("Charset")), QVariant(QStringLiteral("NONE")));
     EXPECT_EQ(store.value(kGroup + QStringLiteral("SQLDialect")).toString(), QStringLiteral("1"));
+}
+
+struct OlderPasswordCase {
+    const char* name;
+    std::function<void(const QString& path)> remove;
+};
+
+// A password an older version left in the file is read so that it can be moved to the secret
+// store, and goes from the file with the next save or ForgetPassword; nothing else changes.
+TEST(Settings, OlderPasswordIsReadThenRemovedFromTheFile) {
+    StoredSettings saved = Defaults();
+    saved.userName = QStringLiteral("ADMIN");
+    saved.charset = QStringLiteral("UTF8");
+    saved.dialect = 3;
+    saved.databases = {QStringLiteral("/srv/a.fdb")};
+    const std::vector<OlderPasswordCase> cases = {
+        {"ForgetPassword", [](const QString& path) { Settings(path).ForgetPassword(); }},
+        {"SaveSet", [&](const QString& path) { Settings(path).SaveSet(saved); }},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("case%1.ini").arg(++n));
+        Settings(path).SaveSet(saved);
+        WriteRaw(path, {{kGroup + "Pwd", kOlderPw}});
+        StoredSettings older = saved;
+        older.olderPassword = QStringLiteral("pw");
+        ExpectSame(Load(path), older);
+
+        c.remove(path);
+        EXPECT_FALSE(ReadFile(path).contains("Pwd"));
+        ExpectSame(Load(path), saved);
+        EXPECT_EQ(Mode(path), 0600);
+    }
+    // Without one, ForgetPassword neither touches nor creates a file.
+    const QString plain = dir.filePath(QStringLiteral("plain.ini"));
+    Settings(plain).SaveSet(saved);
+    const QByteArray bytes = ReadFile(plain);
+    Settings(plain).ForgetPassword();
+    EXPECT_EQ(ReadFile(plain), bytes);
+    const QString missing = dir.filePath(QStringLiteral("missing/velloran.ini"));
+    Settings(missing).ForgetPassword();
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 struct SeriesCase {
@@ -276,7 +320,6 @@ struct WrongKindCase {
 TEST(Settings, WrongKindFailsNamingTheValue) {
     StoredSettings saved;
     saved.userName = QStringLiteral("ADMIN");
-    saved.password = QStringLiteral("pw");
     saved.charset = QStringLiteral("UTF8");
     saved.dialect = 3;
     saved.servers = {QStringLiteral("s1"), QStringLiteral("s2")};
@@ -284,14 +327,14 @@ TEST(Settings, WrongKindFailsNamingTheValue) {
 
     StoredSettings before;  // the window's values before loading
     before.userName = QStringLiteral("before");
-    before.password = QStringLiteral("before");
+    before.olderPassword = QStringLiteral("before");
     before.charset = QStringLiteral("before");
     before.dialect = 99;
 
     auto upTo = [&](int settings, QStringList servers = {}) {
         StoredSettings v = before;
         if (settings > 0) v.userName = saved.userName;
-        if (settings > 1) v.password = saved.password;
+        if (settings > 1) v.olderPassword.clear();  // none in the file
         if (settings > 2) v.charset = saved.charset;
         if (settings > 3) v.dialect = saved.dialect;
         v.servers = servers;
@@ -342,7 +385,6 @@ TEST(Settings, TruncatedFileLoadsWhatRemains) {
     const QString path = dir.filePath(QStringLiteral("velloran.ini"));
     StoredSettings saved;
     saved.userName = QStringLiteral("ADMIN");
-    saved.password = QStringLiteral("longer secret");
     saved.charset = QStringLiteral("WIN1250");
     saved.dialect = 3;
     for (int i = 1; i <= 12; ++i) saved.servers << QStringLiteral("host%1, \"port\" 3050").arg(i);
@@ -350,6 +392,7 @@ TEST(Settings, TruncatedFileLoadsWhatRemains) {
     saved.cssFiles = {QStringLiteral("/srv/c.css")};
     saved.templates = {QStringLiteral("/srv/b.ini")};
     Settings(path).SaveSet(saved);
+    WriteRaw(path, {{kGroup + "Pwd", kOlderLongerSecret}});  // as an older version left it
     const QByteArray whole = ReadFile(path);
     const StoredSettings defaults = Defaults();
 
@@ -360,7 +403,7 @@ TEST(Settings, TruncatedFileLoadsWhatRemains) {
         StoredSettings loaded;
         ASSERT_EQ(ErrorOf([&] { Settings(cutPath).LoadSet(loaded); }), "no error");
         EXPECT_TRUE(DefaultOrPrefix(loaded.userName, saved.userName, defaults.userName));
-        EXPECT_TRUE(DefaultOrPrefix(loaded.password, saved.password, defaults.password));
+        EXPECT_TRUE(DefaultOrPrefix(loaded.olderPassword, QStringLiteral("longer secret"), {}));
         EXPECT_TRUE(DefaultOrPrefix(loaded.charset, saved.charset, defaults.charset));
         EXPECT_TRUE(loaded.dialect == saved.dialect || loaded.dialect == defaults.dialect);
         EXPECT_TRUE(PrefixList(loaded.servers, saved.servers));
@@ -368,6 +411,7 @@ TEST(Settings, TruncatedFileLoadsWhatRemains) {
         EXPECT_TRUE(PrefixList(loaded.cssFiles, saved.cssFiles));
         EXPECT_TRUE(PrefixList(loaded.templates, saved.templates));
     }
+    saved.olderPassword = QStringLiteral("longer secret");
     ExpectSame(Load(dir.filePath(QStringLiteral("cut%1.ini").arg(whole.size()))), saved);
 }
 
@@ -572,16 +616,15 @@ TEST(Settings, FailedWriteThrows) {
 struct LongCredentialCase {
     const char* name;
     QString userName;
-    QString password;
     QString loadedUser;
 };
 
 // What comes before the failing value is written; the rest keeps its earlier saved value.
+// (Passwords are not written: the secret store keeps them.)
 TEST(Settings, LongCredentialStopsTheSave) {
     const QString tooLong(257, QLatin1Char('x'));
     const std::vector<LongCredentialCase> cases = {
-        {"user name too long", tooLong, QStringLiteral("pw-b"), QStringLiteral("alice")},
-        {"password too long", QStringLiteral("bob"), tooLong, QStringLiteral("bob")},
+        {"user name too long", tooLong, QStringLiteral("alice")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -589,14 +632,12 @@ TEST(Settings, LongCredentialStopsTheSave) {
         const QString path = dir.filePath(QStringLiteral("velloran.ini"));
         StoredSettings first;
         first.userName = QStringLiteral("alice");
-        first.password = QStringLiteral("pw-a");
         first.charset = QStringLiteral("UTF8");
         first.dialect = 3;
         first.servers = {QStringLiteral("s-a")};
         Settings(path).SaveSet(first);
         StoredSettings second;
         second.userName = c.userName;
-        second.password = c.password;
         second.charset = QStringLiteral("WIN1250");
         second.dialect = 1;
         second.servers = {QStringLiteral("s-b")};
