@@ -7,6 +7,7 @@
 #include "app/PreviewPage.h"
 #include "app/Settings.h"
 #include "app/WaitCursor.h"
+#include "catalog/ClientVersion.h"
 #include "catalog/ObjectCatalog.h"
 #include "controls/OnOffSwitch.h"
 #include "descriptions/Markup.h"
@@ -15,7 +16,14 @@
 #include "session/ModelFiles.h"
 #include "session/TextFiles.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextBrowser>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -95,9 +103,11 @@ QComboBox* PathBox(QWidget* parent, int tag, const QString& hint) {
     return box;
 }
 
-QLabel* FieldLabel(const QString& text, QWidget* parent) {
+// A field's caption; its mnemonic (the letter after &) moves the focus to the field.
+QLabel* FieldLabel(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setBuddy(buddy);
     return label;
 }
 
@@ -130,6 +140,19 @@ void SetComboItems(QComboBox* box, const QStringList& items) {
     box->setEditText(text);
 }
 
+// The README's section on the window, without its pictures.
+QString UsageText() {
+    QFile file(QStringLiteral(":/README.md"));
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("\n## The window"));
+    if (start < 0) return text;
+    const qsizetype end = text.indexOf(QStringLiteral("\n## "), start + 1);
+    QStringList lines = text.mid(start + 1, end < 0 ? -1 : end - start - 1).split('\n');
+    lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("![")); });
+    return lines.join('\n');
+}
+
 // Appends the trimmed text of a path box to its list when new (case-insensitive).
 void AddToRecent(QComboBox* box) {
     QStringList items = ComboItems(box);
@@ -157,6 +180,20 @@ Dialogs Dialogs::standard() {
     Dialogs d;
     d.error = [](QWidget* parent, const QString& text) {
         QMessageBox::critical(parent, QApplication::applicationName(), text);
+    };
+    d.showText = [](QWidget* parent, const QString& title, const QString& markdown) {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* browser = new QTextBrowser(&dialog);
+        browser->setMarkdown(markdown);
+        browser->setOpenExternalLinks(true);
+        layout->addWidget(browser);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        dialog.resize(640, 560);
+        dialog.exec();
     };
     d.warning = [](QWidget* parent, const QString& text) {
         QMessageBox::warning(parent, QApplication::applicationName(), text);
@@ -228,6 +265,7 @@ void MainWindow::buildLayout() {
     splitter->setSizes({291, 1016 - 291});
     layout->addWidget(splitter, 1);
     setCentralWidget(central);
+    buildMenus();
 
     // Reports take the left of the status bar; the copyright keeps its own section.
     auto* legal = new QLabel(QStringLiteral(VELLORAN_LEGAL_COPYRIGHT), this);
@@ -256,11 +294,11 @@ QWidget* MainWindow::buildToolPanel() {
     m_bDBInfo = new QToolButton(panel);
     m_bDBInfo->setIcon(InfoIcon());
     m_bDBInfo->setToolTip(QStringLiteral("Database Information"));
-    m_bConnect = new QPushButton(QStringLiteral("Connect"), panel);
+    m_bConnect = new QPushButton(QStringLiteral("Co&nnect"), panel);
     m_bConnect->setToolTip(QStringLiteral("Establishes connection to specified database."));
-    grid->addWidget(FieldLabel(QStringLiteral("Server:"), panel), 0, 1);
+    grid->addWidget(FieldLabel(QStringLiteral("&Server:"), m_eServer, panel), 0, 1);
     grid->addWidget(m_eServer, 0, 2);
-    grid->addWidget(FieldLabel(QStringLiteral("Database:"), panel), 0, 3);
+    grid->addWidget(FieldLabel(QStringLiteral("&Database:"), m_eDB, panel), 0, 3);
     grid->addWidget(m_eDB, 0, 4, 1, 3);
     grid->addWidget(m_bDBInfo, 0, 7);
     grid->addWidget(m_bConnect, 0, 9, Qt::AlignRight);
@@ -274,13 +312,13 @@ QWidget* MainWindow::buildToolPanel() {
     m_cbCharset->addItems(kCharsets);
     m_cbCharset->setMaxVisibleItems(35);
     m_cbCharset->setCurrentText(QStringLiteral("WIN1250"));
-    grid->addWidget(FieldLabel(QStringLiteral("Username:"), panel), 1, 1);
+    grid->addWidget(FieldLabel(QStringLiteral("&Username:"), m_eUser, panel), 1, 1);
     grid->addWidget(m_eUser, 1, 2);
-    grid->addWidget(FieldLabel(QStringLiteral("Password:"), panel), 1, 3);
+    grid->addWidget(FieldLabel(QStringLiteral("&Password:"), m_ePwd, panel), 1, 3);
     grid->addWidget(m_ePwd, 1, 4);
-    grid->addWidget(FieldLabel(QStringLiteral("Dialect:"), panel), 1, 5);
+    grid->addWidget(FieldLabel(QStringLiteral("Dia&lect:"), m_cbDialect, panel), 1, 5);
     grid->addWidget(m_cbDialect, 1, 6);
-    grid->addWidget(FieldLabel(QStringLiteral("Charset:"), panel), 1, 7);
+    grid->addWidget(FieldLabel(QStringLiteral("Ch&arset:"), m_cbCharset, panel), 1, 7);
     grid->addWidget(m_cbCharset, 1, 8);
 
     grid->addWidget(Line(panel), 2, 0, 1, 10);
@@ -298,10 +336,10 @@ QWidget* MainWindow::buildToolPanel() {
     m_bEditDesc = new QToolButton(panel);
     m_bEditDesc->setIcon(PencilIcon());
     m_bEditDesc->setToolTip(QStringLiteral("Edit Description file"));
-    grid->addWidget(FieldLabel(QStringLiteral("CSS file:"), panel), 3, 1);
+    grid->addWidget(FieldLabel(QStringLiteral("&CSS file:"), m_eCSS, panel), 3, 1);
     grid->addWidget(m_eCSS, 3, 2, 1, 2);
     grid->addWidget(m_bEditCSS, 3, 4, Qt::AlignLeft);
-    grid->addWidget(FieldLabel(QStringLiteral("Desc. file:"), panel), 3, 5);
+    grid->addWidget(FieldLabel(QStringLiteral("Desc. f&ile:"), m_eTemp, panel), 3, 5);
     grid->addWidget(m_eTemp, 3, 6, 1, 3);
     grid->addWidget(m_bEditDesc, 3, 9, Qt::AlignLeft);
 
@@ -323,9 +361,9 @@ QWidget* MainWindow::buildToolPanel() {
         switches->addSpacing(24);
         return sw;
     };
-    m_cbxDom = makeSwitch(QStringLiteral("Include Domains in Tables"), domHint);
-    m_cbxIdx = makeSwitch(QStringLiteral("Include Indices in Tables"), idxHint);
-    m_cbxSrc = makeSwitch(QStringLiteral("Include Sources in Tables"),
+    m_cbxDom = makeSwitch(QStringLiteral("Include D&omains in Tables"), domHint);
+    m_cbxIdx = makeSwitch(QStringLiteral("Include Indices in Ta&bles"), idxHint);
+    m_cbxSrc = makeSwitch(QStringLiteral("Include Sou&rces in Tables"),
                           QStringLiteral("Includes triggers into table and SQL source into view "
                                          "documentation"));
     switches->addStretch(1);
@@ -342,6 +380,8 @@ QWidget* MainWindow::buildToolPanel() {
     connect(m_bEditCSS, &QToolButton::clicked, this, [this] { bEditCSSClick(); });
     connect(m_bEditDesc, &QToolButton::clicked, this, [this] { bEditDescClick(); });
     connect(m_eDB, QOverload<int>::of(&QComboBox::activated), this, [this] { eDBExit(); });
+    for (QLineEdit* field : {m_eServer->lineEdit(), m_eDB->lineEdit(), m_eUser, m_ePwd})
+        connectOnEnter(field);
     for (QComboBox* box : {m_eDB, m_eCSS, m_eTemp}) box->lineEdit()->installEventFilter(this);
     m_eDB->installEventFilter(this);
     return panel;
@@ -423,6 +463,85 @@ QWidget* MainWindow::buildOutputPages() {
     connect(m_preview->copyButton(), &QPushButton::clicked, this, [this] { bCopyClick(); });
     connect(m_pcOut, &QTabWidget::currentChanged, this, [this](int i) { pcOutChange(i); });
     return m_pcOut;
+}
+
+void MainWindow::buildMenus() {
+    auto add = [this](QMenu* menu, const char* name, const QString& text,
+                      const QList<QKeySequence>& keys, void (MainWindow::*slot)()) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    add(file, "actionConnect", QStringLiteral("&Connect"), {}, &MainWindow::bConnectClick);
+    add(file, "actionDatabaseInformation", QStringLiteral("Database &Information"), {},
+        &MainWindow::bDBInfoClick);
+    add(file, "actionRefresh", QStringLiteral("&Refresh"), {QKeySequence(Qt::Key_F5)},
+        &MainWindow::bRefreshClick);
+    add(file, "actionCreate", QStringLiteral("Cr&eate"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+        &MainWindow::bStartClick);
+    file->addSeparator();
+    add(file, "actionSave", QStringLiteral("&Save Page..."), {QKeySequence(Qt::CTRL | Qt::Key_S)},
+        &MainWindow::saveCurrentPage);
+    add(file, "actionSaveHtml", QStringLiteral("Save &HTML..."), {}, &MainWindow::bSaveClick);
+    add(file, "actionSaveDescriptions", QStringLiteral("Save &Descriptions..."), {},
+        &MainWindow::bSaveDescClick);
+    add(file, "actionSaveCode", QStringLiteral("Save C&ode..."), {}, &MainWindow::bSaveCodeClick);
+    add(file, "actionSaveSql", QStringLiteral("Save S&QL..."), {}, &MainWindow::bSaveSQLClick);
+    file->addSeparator();
+    QAction* quit = file->addAction(QStringLiteral("&Quit"));
+    quit->setObjectName(QStringLiteral("actionQuit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    add(edit, "actionCopy", QStringLiteral("&Copy to Clipboard"), {}, &MainWindow::bCopyClick);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    add(help, "actionUsage", QStringLiteral("&Usage"), {QKeySequence(Qt::Key_F1)},
+        &MainWindow::showUsage);
+    add(help, "actionAbout", QStringLiteral("&About Velloran"), {}, &MainWindow::showAbout)
+        ->setMenuRole(QAction::AboutRole);
+}
+
+void MainWindow::connectOnEnter(QLineEdit* field) {
+    connect(field, &QLineEdit::returnPressed, this, [this] {
+        if (m_eDB->currentText() != m_dbTextOnEntry) {
+            m_dbTextOnEntry = m_eDB->currentText();
+            eDBExit();
+        }
+        bConnectClick();
+    });
+}
+
+void MainWindow::saveCurrentPage() {
+    QWidget* page = m_pcOut->currentWidget();
+    if (page == m_template)
+        bSaveDescClick();
+    else if (page == m_code)
+        bSaveCodeClick();
+    else if (page == m_sql)
+        bSaveSQLClick();
+    else
+        bSaveClick();
+}
+
+void MainWindow::showUsage() {
+    if (m_dialogs.showText)
+        m_dialogs.showText(this, QStringLiteral("Velloran: the window"), UsageText());
+}
+
+void MainWindow::showAbout() {
+    m_dialogs.information(
+        this, QStringLiteral("Velloran %1\n\nDocuments Firebird databases from their system "
+                             "catalogue.\n\nFirebird client library %2\nQt %3\n\n%4")
+                  .arg(QStringLiteral(VELLORAN_VERSION), catalog::ClientLibraryVersion(),
+                       QString::fromLatin1(qVersion()),
+                       QStringLiteral(VELLORAN_LEGAL_COPYRIGHT)));
 }
 
 void MainWindow::command(const std::function<void()>& body) {
@@ -596,7 +715,16 @@ void MainWindow::bConnectClick() {
             throw;
         }
         rememberPassword();
-        report(QStringLiteral("Connected: %1 objects").arg(ObjectCount(m_session.tree(), false)));
+        QString text =
+            QStringLiteral("Connected: %1 objects").arg(ObjectCount(m_session.tree(), false));
+        // A dialect other than the database's changes how its SQL reads: say so once.
+        const int own = catalog::ReadDatabaseInfo(m_session.connection()).dialect;
+        const int chosen = catalog::DialectFromText(m_cbDialect->currentText());
+        if (own > 0 && own != chosen)
+            text += QStringLiteral("; warning: dialect %1 differs from the database's dialect %2")
+                        .arg(chosen)
+                        .arg(own);
+        report(text);
     });
 }
 
@@ -714,6 +842,8 @@ void MainWindow::bStartClick() {
         return;
     }
     QString failure;
+    QElapsedTimer clock;
+    clock.start();
     {
         WaitCursor wait;
         m_pcOut->hide();
@@ -743,7 +873,13 @@ void MainWindow::bStartClick() {
         if (QTreeWidgetItem* item = m_treeView->currentItem())
             m_preview->ScrollToAnchor(item->text(0));
     }
-    if (!failure.isEmpty()) m_dialogs.error(this, failure);
+    if (!failure.isEmpty()) {
+        m_dialogs.error(this, failure);
+        return;
+    }
+    report(QStringLiteral("Created: %1 objects in %2 s")
+               .arg(ObjectCount(m_session.tree(), true))
+               .arg(static_cast<double>(clock.elapsed()) / 1000.0, 0, 'f', 1));
 }
 
 generate::RunOptions MainWindow::runOptions() const {
@@ -799,6 +935,7 @@ bool MainWindow::saveLines(const QStringList& lines, const QString& path) {
         session::WriteTextFile(path, lines);
         saved = true;
     });
+    if (saved) report(QStringLiteral("Saved: %1").arg(QDir::toNativeSeparators(path)));
     return saved;
 }
 

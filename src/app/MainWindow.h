@@ -29,6 +29,8 @@ class PreviewPage;
 // so that nothing blocks.
 struct Dialogs {
     std::function<void(QWidget*, const QString&)> error;
+    // A longer text in Markdown (the help), with its title.
+    std::function<void(QWidget*, const QString& title, const QString& markdown)> showText;
     std::function<void(QWidget*, const QString&)> warning;
     std::function<void(QWidget*, const QString&)> information;
     // A yes/no question; true for yes.
@@ -65,6 +67,10 @@ public:
     // "Save as Markdown folder..." and "Save schema JSON..." of the checked objects.
     void saveMarkdownFolderClick();
     void saveSchemaJsonClick();
+    // Saves the page shown (the Preview saves its HTML source).
+    void saveCurrentPage();
+    void showUsage();
+    void showAbout();
     void bEditCSSClick();
     void bEditDescClick();
     void eDBExit();
@@ -77,7 +83,7 @@ public:
     // every object and runs Create. Failures show the Connect error box.
     void openDatabase(const QString& argument, bool createAll);
 
-    // Controls, for tests.
+    // Controls, for tests; the menu commands are found by their object names.
     QComboBox* eServer() const { return m_eServer; }
     QComboBox* eDB() const { return m_eDB; }
     QComboBox* eCSS() const { return m_eCSS; }
@@ -110,6 +116,9 @@ private:
     QWidget* buildToolPanel();
     QWidget* buildLeftPanel();
     QWidget* buildOutputPages();
+    void buildMenus();
+    // Enter in a connection field connects, after the leaving of the Database field.
+    void connectOnEnter(QLineEdit* field);
     void LoadSet();
     void SaveSet();
     // Moves a password an older version kept in the settings file into the secret store (or

@@ -47,6 +47,20 @@ int main(int argc, char** argv) {
     try {
         velloran::app::MainWindow window;
         window.show();
+        // SIGINT and SIGTERM close the window as its close button does (an edited page is
+        // still asked about); a loop blocked in the client ends the hard way.
+        velloran::catalog::CloseOnTerminationSignals([] {
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    velloran::catalog::AnswerTerminationRequest();
+                    QApplication::closeAllWindows();
+                },
+                Qt::QueuedConnection);
+        });
+        struct StopClosing {
+            ~StopClosing() { velloran::catalog::CloseOnTerminationSignals({}); }
+        } stopClosing;
         const QStringList positional = parser.positionalArguments();
         if (!positional.isEmpty()) {
             const QString database = positional.first();

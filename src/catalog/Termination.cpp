@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -17,8 +20,14 @@ namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// How long the event loop has to answer a close request.
+constexpr int kGraceMs = 5000;
+
 int g_pipe[2] = {-1, -1};
 std::atomic<bool> g_installed{false};
+std::atomic<bool> g_answered{false};
+std::mutex g_requestMutex;
+std::function<void()> g_request;
 
 // Only async-signal-safe calls here: the watcher thread does the rest.
 void OnSignal(int signal) {
@@ -36,13 +45,37 @@ void Install() {
     for (const int signal : kSignals) ::sigaction(signal, &action, nullptr);
 }
 
-void Watch() {
+// The next signal's number; 0 when none came within timeoutMs (-1: wait for ever).
+int NextSignal(int timeoutMs) {
     for (;;) {
+        pollfd ready{g_pipe[0], POLLIN, 0};
+        const int polled = ::poll(&ready, 1, timeoutMs);
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) return 0;
         unsigned char number = 0;
         const ssize_t got = ::read(g_pipe[0], &number, 1);
-        if (got == 1) ::_exit(128 + number);
+        if (got == 1) return number;
         if (got < 0 && errno == EINTR) continue;
-        return;
+        return -1;
+    }
+}
+
+void Watch() {
+    for (;;) {
+        const int number = NextSignal(-1);
+        if (number < 0) return;
+        std::function<void()> request;
+        {
+            std::lock_guard<std::mutex> lock(g_requestMutex);
+            request = g_request;
+        }
+        if (!request) ::_exit(128 + number);
+        g_answered = false;
+        request();
+        // A second signal, or no answer in time, ends the process as without a request.
+        const int again = NextSignal(kGraceMs);
+        if (again > 0) ::_exit(128 + again);
+        if (again < 0 || !g_answered) ::_exit(128 + number);
     }
 }
 
@@ -56,6 +89,15 @@ void EndOnTerminationSignals() {
     }
     std::thread(Watch).detach();
     Install();
+}
+
+void CloseOnTerminationSignals(std::function<void()> request) {
+    std::lock_guard<std::mutex> lock(g_requestMutex);
+    g_request = std::move(request);
+}
+
+void AnswerTerminationRequest() {
+    g_answered = true;
 }
 
 void ReclaimTerminationSignals() {

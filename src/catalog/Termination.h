@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace velloran::catalog {
 
 // Makes SIGINT, SIGTERM and SIGHUP end the process at once, also while a query, an attachment
@@ -8,6 +10,14 @@ namespace velloran::catalog {
 // Output files are written through temporary files renamed at the end, so the files of an
 // earlier run stay as they were. Call once, early in main.
 void EndOnTerminationSignals();
+
+// Makes a termination signal call `request` (on the watcher thread) instead of ending the
+// process at once: `request` hands a clean close to the program's event loop, which calls
+// AnswerTerminationRequest when it gets to it. When the loop does not answer within a few
+// seconds (blocked in a query, an attachment or a read), or on a second signal, the process
+// ends as EndOnTerminationSignals says. An empty `request` goes back to ending at once.
+void CloseOnTerminationSignals(std::function<void()> request);
+void AnswerTerminationRequest();
 
 // Puts the handlers of EndOnTerminationSignals back; the client library replaces them when it
 // attaches a database. Does nothing when they were never installed.

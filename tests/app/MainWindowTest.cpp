@@ -11,12 +11,17 @@
 #include "descriptions/DescriptionsFile.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -45,12 +50,16 @@ struct Captured {
     bool editorFound = true;
     QStringList questions;
     bool questionAnswer = true;
+    QStringList shownTexts;  // title, then text
 };
 
 Dialogs TestDialogs(Captured& c) {
     Dialogs d;
     d.error = [&c](QWidget*, const QString& t) { c.errors << t; };
     d.warning = [&c](QWidget*, const QString& t) { c.warnings << t; };
+    d.showText = [&c](QWidget*, const QString& title, const QString& t) {
+        c.shownTexts << title << t;
+    };
     d.information = [&c](QWidget*, const QString& t) { c.infos << t; };
     d.saveFile = [&c](QWidget*, const QString& proposed, const QString&) {
         c.proposed << proposed;
@@ -551,6 +560,193 @@ TEST_F(Window, SaveCommandsNameAndWriteTheFiles) {
     EXPECT_TRUE(m_captured.proposed.isEmpty());
 }
 
+QStringList ActionTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) texts << action->text();
+    return texts;
+}
+
+TEST_F(Window, MenuBarHoldsTheCommands) {
+    QStringList menus;
+    for (QAction* action : m_window->menuBar()->actions()) menus << action->text();
+    EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Help"}));
+    const auto menu = [&](int i) { return m_window->menuBar()->actions().at(i)->menu(); };
+    EXPECT_EQ(ActionTexts(menu(0)),
+              QStringList({"&Connect", "Database &Information", "&Refresh", "Cr&eate",
+                           "&Save Page...", "Save &HTML...", "Save &Descriptions...",
+                           "Save C&ode...", "Save S&QL...", "&Quit"}));
+    EXPECT_EQ(ActionTexts(menu(1)), QStringList({"&Copy to Clipboard"}));
+    EXPECT_EQ(ActionTexts(menu(2)), QStringList({"&Usage", "&About Velloran"}));
+
+    m_window->findChild<QAction*>("actionAbout")->trigger();
+    ASSERT_EQ(m_captured.infos.size(), 1);
+    const QString about = m_captured.infos.first();
+    for (const QString& fact : {QStringLiteral("Velloran " VELLORAN_VERSION),
+                                QStringLiteral("Firebird client library 3.0"),
+                                QStringLiteral("Qt ") + qVersion()})
+        EXPECT_TRUE(about.contains(fact)) << fact.toStdString() << " in " << about.toStdString();
+}
+
+const QString kNoStoreNote = QStringLiteral(
+    "; passwords are not remembered: no secret store (Secret Service) answers");
+
+// The status bar's report without the note on a missing secret store (said once).
+QString Report(const MainWindow& w) {
+    return w.statusBar()->currentMessage().remove(kNoStoreNote);
+}
+
+struct KeyCase {
+    const char* name;
+    std::function<void(MainWindow&)> before;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    std::function<bool(MainWindow&, const Captured&)> done;
+};
+
+// The standard keys work wherever the focus is, a text page included.
+TEST_F(Window, ShortcutsRunTheirCommands) {
+    QTemporaryDir dir;
+    connectSample();
+    MainWindow& w = *m_window;
+    w.tree()->expandAll();
+    clickOn(item("COUNTRY"), true);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    m_captured.saveAnswer = dir.filePath("saved");
+    const auto page = [](OutputPane* pane) {
+        return [pane](MainWindow& win) {
+            win.pcOut()->setCurrentWidget(pane);
+            pane->setFocus();
+        };
+    };
+    const auto proposed = [](const char* ending) {
+        return [ending](MainWindow&, const Captured& c) {
+            return c.proposed.size() == 1 && c.proposed.first().endsWith(ending);
+        };
+    };
+    const std::vector<KeyCase> cases = {
+        {"Ctrl+Return creates", [](MainWindow& win) { win.tree()->setFocus(); }, Qt::Key_Return,
+         Qt::ControlModifier, [](MainWindow& win, const Captured&) {
+             return !win.memo()->isEmpty() && win.statusBar()->currentMessage().startsWith(
+                                                  "Created: 1 objects in ");
+         }},
+        {"Ctrl+S on the Source page saves the HTML", page(w.memo()), Qt::Key_S,
+         Qt::ControlModifier, proposed("employee.html")},
+        {"Ctrl+S on the Descriptions page", page(w.templatePane()), Qt::Key_S,
+         Qt::ControlModifier, proposed("employee.ini")},
+        {"Ctrl+S on the Code page", page(w.code()), Qt::Key_S, Qt::ControlModifier,
+         proposed("employee.pas")},
+        {"Ctrl+S on the SQL page", page(w.sql()), Qt::Key_S, Qt::ControlModifier,
+         proposed("employee.sql")},
+        {"F5 refreshes with the descriptions file",
+         [&](MainWindow& win) {
+             WriteFile(dir.filePath("d.ini"), "[COUNTRY]\r\n_Description=Lands\r\n");
+             win.eTemp()->setEditText(dir.filePath("d.ini"));
+             win.tree()->setFocus();
+         },
+         Qt::Key_F5, Qt::NoModifier,
+         [](MainWindow& win, const Captured&) {
+             return win.documentationSession().objectDescription(
+                        win.objectTree().FindGroupNode("COUNTRY", false)) == "Lands";
+         }},
+        {"F1 shows the window's usage", [](MainWindow& win) { win.eUser()->setFocus(); },
+         Qt::Key_F1, Qt::NoModifier,
+         [](MainWindow&, const Captured& c) {
+             return c.shownTexts.size() == 2 && c.shownTexts[1].startsWith("## The window") &&
+                    c.shownTexts[1].contains("--create") && !c.shownTexts[1].contains("![");
+         }},
+        {"Alt+D goes to the Database field", [](MainWindow& win) { win.tree()->setFocus(); },
+         Qt::Key_D, Qt::AltModifier,
+         [](MainWindow& win, const Captured&) { return win.eDB()->hasFocus(); }},
+        {"Alt+P goes to the Password field", [](MainWindow& win) { win.tree()->setFocus(); },
+         Qt::Key_P, Qt::AltModifier,
+         [](MainWindow& win, const Captured&) { return win.ePwd()->hasFocus(); }},
+        {"Ctrl+Q closes the window", page(w.sql()), Qt::Key_Q, Qt::ControlModifier,
+         [](MainWindow& win, const Captured&) { return !win.isVisible(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_captured.proposed.clear();
+        c.before(w);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, static_cast<Qt::Key>(c.key), c.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.done(w, m_captured); }, 3000));
+    }
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+}
+
+// Enter in a connection field connects, after the Database field's leaving has proposed
+// its descriptions file.
+TEST_F(Window, EnterInAConnectionFieldConnects) {
+    QTemporaryDir dir;
+    QFile::copy(kSample, dir.filePath("emp.fdb"));
+    WriteFile(dir.filePath("emp.ini"), "[COUNTRY]\r\n");
+    MainWindow& w = *m_window;
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.eServer()->setEditText(QString());
+    w.cbDialect()->setCurrentText("3");
+    w.eTemp()->setEditText("/other/database.ini");
+    w.eDB()->setFocus();
+    QTest::keyClicks(w.eDB(), dir.filePath("emp.fdb"));
+    QTest::keyClick(w.eDB(), Qt::Key_Return);
+    EXPECT_TRUE(w.connection().isOpen());
+    EXPECT_EQ(w.eTemp()->currentText(), dir.filePath("emp.ini"));
+    EXPECT_EQ(Report(w).toStdString(), "Connected: 47 objects");
+
+    for (QWidget* field : std::initializer_list<QWidget*>{w.eServer(), w.eUser(), w.ePwd()}) {
+        SCOPED_TRACE(field->metaObject()->className());
+        w.statusBar()->clearMessage();
+        w.connection().detach();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Enter);
+        EXPECT_TRUE(w.connection().isOpen());
+        EXPECT_EQ(Report(w).toStdString(), "Connected: 47 objects");
+    }
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+}
+
+// Connect, Create and the saves say what they did; the copyright keeps its own section.
+// Without a secret store the first report says once that passwords are not remembered.
+TEST_F(Window, StatusBarReportsWhatHappened) {
+    QTemporaryDir dir;
+    MainWindow& w = *m_window;
+    w.eServer()->setEditText(QString());
+    w.eDB()->setEditText(kSample);
+    w.cbCharset()->setCurrentText("NONE");
+    w.cbDialect()->setCurrentText("1");
+    w.bConnectClick();
+    const bool noStore = !PasswordStore(QCoreApplication::applicationName()).remove("probe");
+    EXPECT_EQ(w.statusBar()->currentMessage().toStdString(),
+              "Connected: 47 objects; warning: dialect 1 differs from the database's dialect 3" +
+                  (noStore ? kNoStoreNote.toStdString() : std::string()));
+    connectSample();
+    EXPECT_EQ(w.statusBar()->currentMessage().toStdString(), "Connected: 47 objects");
+
+    w.tree()->expandAll();
+    clickOn(item("COUNTRY"), true);
+    clickOn(item("EMPLOYEE"), true);
+    w.bStartClick();
+    EXPECT_TRUE(QRegularExpression("^Created: 2 objects in \\d+\\.\\d s$")
+                    .match(w.statusBar()->currentMessage())
+                    .hasMatch())
+        << w.statusBar()->currentMessage().toStdString();
+
+    m_captured.saveAnswer = dir.filePath("out.sql");
+    w.bSaveSQLClick();
+    EXPECT_EQ(w.statusBar()->currentMessage().toStdString(),
+              ("Saved: " + dir.filePath("out.sql")).toStdString());
+
+    const QList<QLabel*> labels = w.statusBar()->findChildren<QLabel*>();
+    const auto legal = std::find_if(labels.begin(), labels.end(), [](QLabel* label) {
+        return label->text() == VELLORAN_LEGAL_COPYRIGHT;
+    });
+    ASSERT_NE(legal, labels.end());
+    EXPECT_TRUE((*legal)->isVisible());
+}
+
 TEST_F(Window, DatabaseFieldProposesTheDescriptionsFile) {
     QTemporaryDir dir;
     MainWindow& w = *m_window;
@@ -683,7 +879,9 @@ TEST_F(Window, BadDatabaseArgumentsShowTheConnectError) {
     EXPECT_EQ(w.tree()->topLevelItemCount(), 8);  // the window is still usable: every group listed
 }
 
-TEST(Program, TerminationSignalsEndTheProgramAfterAnAttachment) {
+// SIGTERM and SIGINT close the window as its close button does, also after the client
+// library installed its own handlers; the program then ends normally.
+TEST(Program, TerminationSignalsCloseTheWindowAfterAnAttachment) {
     struct Case {
         const char* name;
         int signalNumber;
@@ -708,7 +906,7 @@ TEST(Program, TerminationSignalsEndTheProgramAfterAnAttachment) {
         if (!ended) program.kill();
         ASSERT_TRUE(ended);
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 128 + c.signalNumber);
+        EXPECT_EQ(program.exitCode(), 0);
     }
 }
 
