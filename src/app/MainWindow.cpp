@@ -30,6 +30,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -139,6 +141,27 @@ void SetComboItems(QComboBox* box, const QStringList& items) {
     box->setCurrentIndex(-1);
     box->setEditText(text);
 }
+
+// A switch's caption: a click on it toggles the switch, as a check box's text does.
+class SwitchLabel : public QLabel {
+public:
+    SwitchLabel(const QString& text, controls::TCustomOnOffSwitch* target, QWidget* parent)
+        : QLabel(text, parent), m_target(target) {
+        setBuddy(target);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            m_target->setFocus(Qt::MouseFocusReason);
+            m_target->setChecked(!m_target->checked());
+        }
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    controls::TCustomOnOffSwitch* m_target;
+};
 
 // The README's section on the window, without its pictures.
 QString UsageText() {
@@ -336,12 +359,16 @@ QWidget* MainWindow::buildToolPanel() {
     m_bEditDesc = new QToolButton(panel);
     m_bEditDesc->setIcon(PencilIcon());
     m_bEditDesc->setToolTip(QStringLiteral("Edit Description file"));
+    // The two path fields share what the window grows by, as Database and Password do above.
+    auto* paths = new QHBoxLayout();
+    paths->addWidget(m_eCSS, 1);
+    paths->addWidget(m_bEditCSS);
+    paths->addSpacing(12);
+    paths->addWidget(FieldLabel(QStringLiteral("Desc. f&ile:"), m_eTemp, panel));
+    paths->addWidget(m_eTemp, 1);
+    paths->addWidget(m_bEditDesc);
     grid->addWidget(FieldLabel(QStringLiteral("&CSS file:"), m_eCSS, panel), 3, 1);
-    grid->addWidget(m_eCSS, 3, 2, 1, 2);
-    grid->addWidget(m_bEditCSS, 3, 4, Qt::AlignLeft);
-    grid->addWidget(FieldLabel(QStringLiteral("Desc. f&ile:"), m_eTemp, panel), 3, 5);
-    grid->addWidget(m_eTemp, 3, 6, 1, 3);
-    grid->addWidget(m_bEditDesc, 3, 9, Qt::AlignLeft);
+    grid->addLayout(paths, 3, 2, 1, 8);
 
     grid->addWidget(Line(panel), 4, 0, 1, 10);
     auto* switches = new QHBoxLayout();
@@ -349,10 +376,10 @@ QWidget* MainWindow::buildToolPanel() {
         "Includes domain names into table documentation (only if any domain is defined)");
     const QString idxHint = QStringLiteral("Includes indices into table documentation");
     auto makeSwitch = [&](const QString& caption, const QString& hint) {
-        auto* label = new QLabel(caption, panel);
+        auto* sw = new controls::TRoundOnOffSwitch(panel);
+        auto* label = new SwitchLabel(caption, sw, panel);
         label->setToolTip(hint);
         label->setCursor(Qt::PointingHandCursor);
-        auto* sw = new controls::TRoundOnOffSwitch(panel);
         sw->setFixedSize(50, 20);
         sw->setToolTip(hint);
         sw->setCursor(Qt::PointingHandCursor);
@@ -383,6 +410,7 @@ QWidget* MainWindow::buildToolPanel() {
     for (QLineEdit* field : {m_eServer->lineEdit(), m_eDB->lineEdit(), m_eUser, m_ePwd})
         connectOnEnter(field);
     for (QComboBox* box : {m_eDB, m_eCSS, m_eTemp}) box->lineEdit()->installEventFilter(this);
+    for (QComboBox* box : {m_eServer, m_eDB, m_eCSS, m_eTemp}) box->view()->installEventFilter(this);
     m_eDB->installEventFilter(this);
     return panel;
 }
@@ -402,7 +430,8 @@ QWidget* MainWindow::buildLeftPanel() {
     m_treeView = new ObjectTreeView(panel);
     layout->addWidget(m_treeView, 1);
     m_pDesc = new QLabel(panel);
-    m_pDesc->setFixedHeight(23);
+    m_pDesc->setTextFormat(Qt::PlainText);
+    m_pDesc->setMinimumHeight(23);
     m_pDesc->setFrameShape(QFrame::Panel);
     m_pDesc->setFrameShadow(QFrame::Sunken);
     m_pDesc->setToolTip(QStringLiteral("Object description (taken from template)"));
@@ -440,6 +469,9 @@ QWidget* MainWindow::buildLeftPanel() {
 QWidget* MainWindow::buildOutputPages() {
     m_pcOut = new QTabWidget(this);
     m_pcOut->tabBar()->setCursor(Qt::PointingHandCursor);
+    // Every page caption stays whole: the window's minimum width takes them all.
+    m_pcOut->tabBar()->setUsesScrollButtons(false);
+    m_pcOut->tabBar()->setElideMode(Qt::ElideNone);
     m_memo = new OutputPane(OutputPane::Kind::Html, QStringLiteral("Save..."),
                             QStringLiteral("Saves HTML source code to file."), m_pcOut);
     m_preview = new PreviewPage(m_pcOut);
@@ -907,7 +939,10 @@ void MainWindow::toggleNode(int node) {
 void MainWindow::TreeChange(QTreeWidgetItem* item) {
     if (!item) return;
     const QString d = m_session.objectDescription(ObjectTreeView::nodeId(item));
-    m_pDesc->setText(QStringLiteral(" ") + d);
+    // Shown as text; the hint keeps the markup as written in the file.
+    QString text = descriptions::DescriptionText(d);
+    text.replace(QLatin1Char('\n'), QStringLiteral("\n "));
+    m_pDesc->setText(QStringLiteral(" ") + text);
     m_pDesc->setToolTip(d);
 }
 
@@ -1076,6 +1111,14 @@ void MainWindow::eDblClick(QComboBox* box) {
     if (box == m_eDB) eDBExit();
 }
 
+void MainWindow::removeRecent(QComboBox* box, int row) {
+    if (row < 0 || row >= box->count()) return;
+    const QString text = box->currentText();
+    box->removeItem(row);
+    box->setEditText(text);
+    SaveSet();
+}
+
 void MainWindow::eDBExit() {
     const QString db = m_eDB->currentText();
     if (db.isEmpty()) {
@@ -1100,6 +1143,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             m_dbTextOnEntry = m_eDB->currentText();
             eDBExit();
         }
+    }
+    for (QComboBox* box : {m_eServer, m_eDB, m_eCSS, m_eTemp}) {
+        if (watched != box->view() || event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete)
+            continue;
+        removeRecent(box, box->view()->currentIndex().row());
+        return true;
     }
     for (QComboBox* box : {m_eDB, m_eCSS, m_eTemp}) {
         if (watched != box->lineEdit()) continue;

@@ -119,6 +119,8 @@ private:
     void buildMenus();
     // Enter in a connection field connects, after the leaving of the Database field.
     void connectOnEnter(QLineEdit* field);
+    // Removes an entry of a recent list (Delete on it in the open list) and saves the lists.
+    void removeRecent(QComboBox* box, int row);
     void LoadSet();
     void SaveSet();
     // Moves a password an older version kept in the settings file into the secret store (or

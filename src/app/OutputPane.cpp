@@ -7,6 +7,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,30 @@ const QColor kCreamPaper(0xFF, 0xFB, 0xF0);
 const QColor kOlive(0x80, 0x80, 0x00);
 const QColor kTeal(0x00, 0x80, 0x80);
 const QColor kNavy(0x00, 0x00, 0x80);
+
+// The pane's editor: Tab and Shift+Tab move the focus on as in every other field; Ctrl+Tab
+// indents as Tab does in the editor (blanks, per the pane's indentation settings).
+class PaneEditor : public QsciScintilla {
+public:
+    using QsciScintilla::QsciScintilla;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+            SendScintilla(SCI_TAB);
+            return;
+        }
+        if (event->key() == Qt::Key_Backtab && event->modifiers() ==
+                                                   (Qt::ControlModifier | Qt::ShiftModifier)) {
+            SendScintilla(SCI_BACKTAB);
+            return;
+        }
+        QsciScintilla::keyPressEvent(event);
+    }
+};
 
 }  // namespace
 
@@ -129,7 +154,7 @@ void configureEditor(QsciScintilla* editor, OutputPane::Kind kind) {
 OutputPane::OutputPane(Kind kind, const QString& buttonCaption, const QString& buttonHint,
                        QWidget* parent)
     : QWidget(parent),
-      m_editor(new QsciScintilla(this)),
+      m_editor(new PaneEditor(this)),
       m_status(new QLabel(this)),
       m_button(new QPushButton(buttonCaption, this)) {
     configureEditor(m_editor, kind);

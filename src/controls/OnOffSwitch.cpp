@@ -461,6 +461,14 @@ void TRoundOnOffSwitch::paintEvent(QPaintEvent* /*event*/) {
     }
     painter.setPen(enabled ? fontColor : QColor(0xA0, 0xA0, 0xA0));
     painter.drawText(captionBox, flags, caption());
+    // The keyboard's place: a ring in the highlight colour around the track.
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colors.color(QPalette::Highlight), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF ring = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+    }
 }
 
 }  // namespace velloran::controls

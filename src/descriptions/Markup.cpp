@@ -45,6 +45,13 @@ QString QuoteSQLString(const QString& text) {
     return QLatin1Char('\'') + sql + QLatin1Char('\'');
 }
 
+QString DescriptionText(const QString& text) {
+    QString plain = text;
+    plain.remove(kLinkMark);
+    plain.replace(kLineBreakMark, QStringLiteral("\n"), Qt::CaseInsensitive);
+    return plain;
+}
+
 void AddTemplateSection(QStringList& lines, const QString& name, const QString& description) {
     lines << QLatin1Char('[') + name + QLatin1Char(']')
           << QStringLiteral("_Description=") + description << QStringLiteral("_Note=")

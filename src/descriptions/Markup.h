@@ -20,6 +20,10 @@ QString FormatDescription(const QString& text);
 // "@@" removed, "\n" -> CR LF, single quotes doubled, enclosed in single quotes.
 QString QuoteSQLString(const QString& text);
 
+// DescriptionText turns description markup into plain text: "@@" removed (a link shows as
+// its name), "\n" (n or N) -> a line break.
+QString DescriptionText(const QString& text);
+
 // AddTemplateSection appends the six skeleton lines of an object's section.
 void AddTemplateSection(QStringList& lines, const QString& name, const QString& description);
 

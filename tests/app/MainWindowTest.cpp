@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -21,9 +23,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -745,6 +749,174 @@ TEST_F(Window, StatusBarReportsWhatHappened) {
     });
     ASSERT_NE(legal, labels.end());
     EXPECT_TRUE((*legal)->isVisible());
+}
+
+// The widget that has the keyboard, as the user sees it: a combo box for its line edit.
+QWidget* Focused() {
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w; w = w->parentWidget())
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QsciScintilla*>(w)) return w;
+    return focus;
+}
+
+// Tab goes through the fields in reading order and leaves a text page like any other field;
+// Ctrl+Tab indents in the page instead.
+TEST_F(Window, TabGoesThroughTheFieldsAndLeavesTheTextPages) {
+    connectSample();
+    MainWindow& w = *m_window;
+    w.tree()->expandAll();
+    clickOn(item("COUNTRY"), true);
+    w.bStartClick();
+    w.pcOut()->setCurrentWidget(w.memo());
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.eServer()->setFocus();
+    QList<QWidget*> visited = {Focused()};
+    for (int i = 0; i < 40 && visited.size() < 60; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (Focused() == visited.first()) break;
+        visited << Focused();
+    }
+    const QList<QWidget*> expected = {
+        w.eServer(),       w.eDB(),  w.eUser(),          w.ePwd(), w.cbDialect(),
+        w.cbCharset(),     w.eCSS(), w.eTemp(),          w.cbxDom(), w.cbxIdx(),
+        w.cbxSrc(),        w.tree(), w.memo()->editor(), w.memo()->button()};
+    qsizetype at = 0;
+    for (QWidget* field : expected) {
+        SCOPED_TRACE(field->metaObject()->className());
+        const qsizetype found = visited.indexOf(field, at);
+        ASSERT_GE(found, at) << "not reached in order";
+        at = found;
+    }
+
+    // In the page: Tab leaves it untouched, Shift+Tab comes back, Ctrl+Tab indents.
+    QsciScintilla* editor = w.memo()->editor();
+    editor->setFocus();
+    editor->setCursorPosition(0, 0);
+    const QString text = editor->text();
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_NE(Focused(), editor);
+    EXPECT_EQ(editor->text(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focused(), editor);
+    QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Focused(), editor);
+    EXPECT_EQ(editor->text(), QString(editor->tabWidth(), ' ') + text);
+    EXPECT_EQ(w.pcOut()->currentWidget(), w.memo());  // not the next page
+}
+
+QImage Shot(QWidget* widget) {
+    return widget->grab().toImage();
+}
+
+// A click on a switch's caption toggles it; the switch and the tree show where the keyboard is.
+TEST_F(Window, SwitchCaptionsToggleAndFocusIsVisible) {
+    MainWindow& w = *m_window;
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (controls::TRoundOnOffSwitch* sw : {w.cbxDom(), w.cbxIdx(), w.cbxSrc()}) {
+        SCOPED_TRACE(sw->toolTip().toStdString());
+        QLabel* caption = nullptr;
+        for (QLabel* label : w.findChildren<QLabel*>())
+            if (label->buddy() == sw) caption = label;
+        ASSERT_NE(caption, nullptr);
+        const bool before = sw->checked();
+        QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().center());
+        EXPECT_EQ(sw->checked(), !before);
+        QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().center());
+        EXPECT_EQ(sw->checked(), before);
+    }
+    for (QWidget* widget : std::initializer_list<QWidget*>{w.cbxIdx(), w.tree()}) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        w.eUser()->setFocus();
+        const QImage unfocused = Shot(widget);
+        widget->setFocus();
+        ASSERT_TRUE(widget->hasFocus());
+        const QImage focused = Shot(widget);
+        // The frame: the left border column changes to the highlight colour.
+        const QColor highlight = widget->palette().color(QPalette::Highlight);
+        const int y = focused.height() / 2;
+        EXPECT_NE(focused.pixelColor(1, y), unfocused.pixelColor(1, y));
+        const QColor border = focused.pixelColor(1, y);
+        EXPECT_LT(std::abs(border.blue() - highlight.blue()) +
+                      std::abs(border.red() - highlight.red()),
+                  120);
+    }
+}
+
+// At its smallest the window still shows every caption whole, and the Desc. file field grows
+// with the Password field.
+TEST_F(Window, SmallestWindowCutsNoCaptionAndPathFieldsGrow) {
+    MainWindow& w = *m_window;
+    w.resize(200, 150);
+    QTest::qWait(50);
+    EXPECT_GE(w.width(), w.minimumSizeHint().width());
+    for (QWidget* widget : w.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&w)) continue;
+        auto* label = qobject_cast<QLabel*>(widget);
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if ((!label || label->text().isEmpty() || label->wordWrap()) && !button) continue;
+        if (label && label->parentWidget() == w.statusBar() &&
+            label->text() != VELLORAN_LEGAL_COPYRIGHT)
+            continue;  // the status bar's own message label
+        SCOPED_TRACE((label ? label->text() : button->text()).toStdString());
+        const QSize need = label ? label->minimumSizeHint() : button->minimumSizeHint();
+        EXPECT_GE(widget->width(), need.width());
+        EXPECT_GE(widget->height(), need.height());
+    }
+    QTabBar* tabs = w.pcOut()->tabBar();
+    for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i)));
+        EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+    }
+
+    const int password = w.ePwd()->width();
+    const int descriptions = w.eTemp()->width();
+    w.resize(w.width() + 400, w.height());
+    QTest::qWait(50);
+    EXPECT_GT(w.ePwd()->width(), password);
+    EXPECT_GE(w.eTemp()->width() - descriptions, (w.ePwd()->width() - password) / 2);
+}
+
+// Delete on a highlighted entry of an open recent list removes it, also from the settings.
+TEST_F(Window, DeleteRemovesARecentEntry) {
+    connectSample();
+    MainWindow& w = *m_window;
+    w.eDB()->addItem("/old/one.fdb");
+    w.eDB()->addItem("/old/two.fdb");
+    w.eDB()->setEditText(kSample);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.eDB()->showPopup();
+    QAbstractItemView* list = w.eDB()->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QStringList items;
+    for (int i = 0; i < w.eDB()->count(); ++i) items << w.eDB()->itemText(i);
+    EXPECT_EQ(items, QStringList({kSample, "/old/two.fdb"}));
+    EXPECT_EQ(w.eDB()->currentText(), kSample);
+    w.eDB()->hidePopup();
+    StoredSettings saved;
+    Settings().LoadSet(saved);
+    EXPECT_EQ(saved.databases, items);
+}
+
+// The strip under the tree shows the description as text; its hint keeps the markup.
+TEST_F(Window, DescriptionStripShowsText) {
+    QTemporaryDir dir;
+    const QString markup = "Lands\\nsee @@CUSTOMER@@";
+    WriteFile(dir.filePath("d.ini"), ("[COUNTRY]\r\n_Description=" + markup + "\r\n").toUtf8());
+    connectSample(dir.filePath("d.ini"));
+    MainWindow& w = *m_window;
+    w.tree()->expandAll();
+    w.tree()->setCurrentItem(item("COUNTRY"));
+    EXPECT_EQ(w.pDesc()->text().toStdString(), " Lands\n see CUSTOMER");
+    EXPECT_EQ(w.pDesc()->toolTip(), markup);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w.pDesc()->height() >= 2 * w.pDesc()->fontMetrics().lineSpacing(); }, 2000))
+        << "both lines fit: " << w.pDesc()->height();
 }
 
 TEST_F(Window, DatabaseFieldProposesTheDescriptionsFile) {

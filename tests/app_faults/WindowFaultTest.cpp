@@ -273,12 +273,12 @@ TEST_F(WindowFaults, DamagedSettingsAtStartUp) {
         EXPECT_EQ(servers, c.servers);
 
         if (QFileInfo(path).isDir()) continue;  // nothing can be saved there
-        // An older version's password goes to the secret store, never back to the file.
-        EXPECT_FALSE(ReadBytes(path).contains("Pwd=0079")) << "the older password is still there";
         m_captured.errors.clear();
         connectTo(QString(), kSample, w.ePwd()->text());
         EXPECT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
         EXPECT_EQ(Mode(path), 0600);
+        // An older version's password goes to the secret store, never back to the file.
+        EXPECT_FALSE(ReadBytes(path).contains("Pwd=")) << "the older password is still there";
         StoredSettings reread;
         EXPECT_NO_THROW(Settings(path).LoadSet(reread));
         EXPECT_EQ(reread.dialect, 3);

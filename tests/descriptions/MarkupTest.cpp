@@ -83,6 +83,20 @@ TEST(QuoteSQLString, MakesOneStringLiteral) {
     }
 }
 
+TEST(DescriptionText, ShowsTheMarkupAsText) {
+    const std::vector<MarkupCase> cases = {
+        {"plain text stays", "It's <plain> & here", "It's <plain> & here"},
+        {"links show their names", "see @@CUSTOMER@@ and @@ORDERS@@", "see CUSTOMER and ORDERS"},
+        {"small and capital n break the line", "one\\ntwo\\Nthree", "one\ntwo\nthree"},
+        {"marks go before line breaks", "a\\@@nb", "a\nb"},
+        {"empty stays empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DescriptionText(c.input), c.expected);
+    }
+}
+
 TEST(AddTemplateSection, AppendsSixSkeletonLines) {
     QStringList lines = {QStringLiteral("; earlier")};
     AddTemplateSection(lines, QStringLiteral("CUSTOMER"),
