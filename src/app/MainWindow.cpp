@@ -46,6 +46,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QMenu>
@@ -384,6 +385,7 @@ QWidget* MainWindow::buildToolPanel() {
         sw->setToolTip(hint);
         sw->setCursor(Qt::PointingHandCursor);
         switches->addWidget(label);
+        switches->addSpacing(4);
         switches->addWidget(sw);
         switches->addSpacing(24);
         return sw;
@@ -538,6 +540,14 @@ void MainWindow::buildMenus() {
         &MainWindow::showUsage);
     add(help, "actionAbout", QStringLiteral("&About Velloran"), {}, &MainWindow::showAbout)
         ->setMenuRole(QAction::AboutRole);
+}
+
+bool MainWindow::event(QEvent* event) {
+    // Menus clear the status bar with their empty tips; the last report stays instead.
+    if (event->type() == QEvent::StatusTip &&
+        static_cast<QStatusTipEvent*>(event)->tip().isEmpty())
+        return true;
+    return QMainWindow::event(event);
 }
 
 void MainWindow::connectOnEnter(QLineEdit* field) {

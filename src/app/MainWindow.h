@@ -155,6 +155,7 @@ private:
     // Runs a command with the wait cursor; failures go to the error box.
     void command(const std::function<void()>& body);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
     Dialogs m_dialogs;
     session::DocumentationSession m_session;

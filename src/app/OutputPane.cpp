@@ -26,14 +26,19 @@ const QColor kOlive(0x80, 0x80, 0x00);
 const QColor kTeal(0x00, 0x80, 0x80);
 const QColor kNavy(0x00, 0x00, 0x80);
 
-// The pane's editor: Tab and Shift+Tab move the focus on as in every other field; Ctrl+Tab
-// indents as Tab does in the editor (blanks, per the pane's indentation settings).
-class PaneEditor : public QsciScintilla {
+}  // namespace
+
+// The pane's editor: Tab and Shift+Tab move the focus on as in every other field (unless the
+// pane is set to indent with them); Ctrl+Tab indents as Tab does in the editor (blanks, per
+// the pane's indentation settings).
+class OutputPane::PaneEditor : public QsciScintilla {
 public:
     using QsciScintilla::QsciScintilla;
+    bool tabMovesFocus = true;
 
 protected:
     bool focusNextPrevChild(bool next) override {
+        if (!tabMovesFocus) return QsciScintilla::focusNextPrevChild(next);
         return QAbstractScrollArea::focusNextPrevChild(next);
     }
     void keyPressEvent(QKeyEvent* event) override {
@@ -50,7 +55,17 @@ protected:
     }
 };
 
-}  // namespace
+QsciScintilla* OutputPane::editor() const {
+    return m_editor;
+}
+
+void OutputPane::setTabMovesFocus(bool moves) {
+    m_editor->tabMovesFocus = moves;
+}
+
+bool OutputPane::tabMovesFocus() const {
+    return m_editor->tabMovesFocus;
+}
 
 QFont OutputPane::paneFont(const QWidget* widget) {
     const QString family = QFontDatabase::hasFamily(QStringLiteral("Courier New"))

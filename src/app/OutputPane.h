@@ -24,7 +24,7 @@ public:
     OutputPane(Kind kind, const QString& buttonCaption, const QString& buttonHint,
                QWidget* parent = nullptr);
 
-    QsciScintilla* editor() const { return m_editor; }
+    QsciScintilla* editor() const;
     QLabel* statusLabel() const { return m_status; }
     QPushButton* button() const { return m_button; }
 
@@ -38,6 +38,10 @@ public:
     // Typed into since it was last filled, cleared or marked saved.
     bool isEdited() const;
     void markSaved();
+    // Tab and Shift+Tab move the focus on (the default), or indent as Ctrl+Tab always does.
+    void setTabMovesFocus(bool moves);
+    bool tabMovesFocus() const;
+
     // Lines as lines() counts them, without splitting the text.
     int lineCount() const;
 
@@ -46,9 +50,10 @@ public:
     void updateStatus();
 
 private:
+    class PaneEditor;
     void updateGutterWidth();
 
-    QsciScintilla* m_editor;
+    PaneEditor* m_editor;
     QLabel* m_status;
     QPushButton* m_button;
 };

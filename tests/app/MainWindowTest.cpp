@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -390,7 +391,7 @@ TEST_F(Window, TreeTogglesByBoxClickAndSpaceOnly) {
     clickOn(employee, false);
     EXPECT_EQ(w.tree()->currentItem(), employee);
     EXPECT_EQ(state("EMPLOYEE"), catalog::kUnchecked);
-    EXPECT_EQ(w.pDesc()->text(), " Staff\\nand more");
+    EXPECT_EQ(w.pDesc()->text(), " Staff\n and more");  // as text; the hint keeps the markup
     EXPECT_EQ(w.pDesc()->toolTip(), "Staff\\nand more");
 
     clickOn(employee, true);
@@ -740,6 +741,11 @@ TEST_F(Window, StatusBarReportsWhatHappened) {
 
     m_captured.saveAnswer = dir.filePath("out.sql");
     w.bSaveSQLClick();
+    EXPECT_EQ(w.statusBar()->currentMessage().toStdString(),
+              ("Saved: " + dir.filePath("out.sql")).toStdString());
+    // A menu passing over its commands (empty tips) leaves the report.
+    QStatusTipEvent emptyTip{QString()};
+    QApplication::sendEvent(w.menuBar()->actions().first()->menu(), &emptyTip);
     EXPECT_EQ(w.statusBar()->currentMessage().toStdString(),
               ("Saved: " + dir.filePath("out.sql")).toStdString());
 

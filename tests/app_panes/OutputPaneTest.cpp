@@ -154,25 +154,38 @@ TEST(OutputPaneTest, StatusLabelFollowsKeysAndEdits) {
     EXPECT_EQ(pane->lines().value(1), QStringLiteral("defgh  x"));
 }
 
+// Tab leaves the pane like any other field; Ctrl+Tab, or Tab in a pane set to indent, indents
+// with blanks.
 TEST(OutputPaneTest, TypingIndentsWithBlanks) {
-    auto pane = makePane(OutputPane::Kind::Pascal);
-    pane->show();
-    QsciScintilla* editor = pane->editor();
-    editor->setFocus();
-    QTest::keyClicks(editor, QStringLiteral("begin"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTest::keyClick(editor, Qt::Key_Tab);
-    QTest::keyClicks(editor, QStringLiteral("x := 1;"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTest::keyClicks(editor, QStringLiteral("y"));
+    struct Case {
+        const char* name;
+        bool tabMovesFocus;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {{"Ctrl+Tab", true, Qt::ControlModifier},
+                          {"Tab in a pane set to indent", false, Qt::NoModifier}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pane = makePane(OutputPane::Kind::Pascal);
+        pane->setTabMovesFocus(c.tabMovesFocus);
+        pane->show();
+        QsciScintilla* editor = pane->editor();
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("begin"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Tab, c.modifiers);
+        QTest::keyClicks(editor, QStringLiteral("x := 1;"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("y"));
 
-    const QStringList lines = pane->lines();
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_FALSE(editor->text().contains(QLatin1Char('\t')));
-    EXPECT_TRUE(lines[1].startsWith(QLatin1Char(' ')));
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("x := 1;")));
-    const QString indent = lines[1].left(lines[1].indexOf(QLatin1Char('x')));
-    EXPECT_EQ(lines[2], indent + QStringLiteral("y")) << "auto indent keeps the previous line's";
+        const QStringList lines = pane->lines();
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_FALSE(editor->text().contains(QLatin1Char('\t')));
+        EXPECT_TRUE(lines[1].startsWith(QLatin1Char(' ')));
+        EXPECT_TRUE(lines[1].endsWith(QStringLiteral("x := 1;")));
+        const QString indent = lines[1].left(lines[1].indexOf(QLatin1Char('x')));
+        EXPECT_EQ(lines[2], indent + QStringLiteral("y")) << "auto indent keeps the previous line's";
+    }
 }
 
 TEST(OutputPaneTest, GutterWidensWithTheDigits) {
