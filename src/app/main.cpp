@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     // The window shows its own failures; whatever escapes it still ends with a message.
     try {
         velloran::app::MainWindow window;
+        // Creating the preview started Qt WebEngine, which unblocked the signals here.
+        velloran::catalog::ReclaimTerminationSignals();
         window.show();
         // SIGINT and SIGTERM close the window as its close button does (an edited page is
         // still asked about); a loop blocked in the client ends the hard way.

@@ -392,7 +392,9 @@ FirebirdConnection::~FirebirdConnection() = default;
 
 void FirebirdConnection::attach(const ConnectionParams& params) {
     ProtectSecrets();
-    // The client library takes the termination signals when it attaches: on failure too.
+    // The engine's threads, started by the attachment, must inherit the signals' block; the
+    // client library takes the signals when it attaches: on failure too.
+    ReclaimTerminationSignals();
     struct Reclaim {
         ~Reclaim() { ReclaimTerminationSignals(); }
     } reclaim;

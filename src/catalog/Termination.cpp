@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -19,7 +20,6 @@ namespace velloran::catalog {
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 // How long the event loop has to answer a close request.
 constexpr int kGraceMs = 5000;
 
@@ -28,6 +28,13 @@ std::atomic<bool> g_installed{false};
 std::atomic<bool> g_answered{false};
 std::mutex g_requestMutex;
 std::function<void()> g_request;
+
+sigset_t TerminationSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kSignals) sigaddset(&set, signal);
+    return set;
+}
 
 // Only async-signal-safe calls here: the watcher thread does the rest.
 void OnSignal(int signal) {
@@ -43,6 +50,11 @@ void Install() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : kSignals) ::sigaction(signal, &action, nullptr);
+}
+
+void BlockInThisThread() {
+    const sigset_t set = TerminationSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 // The next signal's number; 0 when none came within timeoutMs (-1: wait for ever).
@@ -61,6 +73,9 @@ int NextSignal(int timeoutMs) {
 }
 
 void Watch() {
+    // The one thread that takes the signals (unless another unblocks them again).
+    const sigset_t set = TerminationSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     for (;;) {
         const int number = NextSignal(-1);
         if (number < 0) return;
@@ -87,8 +102,11 @@ void EndOnTerminationSignals() {
         g_installed = false;
         return;
     }
-    std::thread(Watch).detach();
+    // Threads inherit the block: only the watcher takes the signals. One that lands in a
+    // thread of the embedded engine can leave its detach spinning for ever.
+    BlockInThisThread();
     Install();
+    std::thread(Watch).detach();
 }
 
 void CloseOnTerminationSignals(std::function<void()> request) {
@@ -101,7 +119,9 @@ void AnswerTerminationRequest() {
 }
 
 void ReclaimTerminationSignals() {
-    if (g_installed) Install();
+    if (!g_installed) return;
+    BlockInThisThread();
+    Install();
 }
 
 void ProtectSecrets() {

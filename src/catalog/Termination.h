@@ -6,7 +6,9 @@ namespace velloran::catalog {
 
 // Makes SIGINT, SIGTERM and SIGHUP end the process at once, also while a query, an attachment
 // or a read blocks and after the Firebird client library installed its own handlers for them
-// (which let the process run on): a watcher thread exits with 128 + the signal's number.
+// (which let the process run on): a watcher thread exits with 128 + the signal's number. The
+// signals are blocked in the calling thread and so in every thread it starts afterwards; only
+// the watcher takes them.
 // Output files are written through temporary files renamed at the end, so the files of an
 // earlier run stay as they were. Call once, early in main.
 void EndOnTerminationSignals();
@@ -19,8 +21,10 @@ void EndOnTerminationSignals();
 void CloseOnTerminationSignals(std::function<void()> request);
 void AnswerTerminationRequest();
 
-// Puts the handlers of EndOnTerminationSignals back; the client library replaces them when it
-// attaches a database. Does nothing when they were never installed.
+// Puts the handlers and the calling thread's block of EndOnTerminationSignals back: the client
+// library replaces the handlers when it attaches a database (and its engine starts threads
+// then, which inherit the caller's block), and Qt WebEngine may unblock them in the thread that
+// starts it. Does nothing when they were never installed.
 void ReclaimTerminationSignals();
 
 // Marks the process as not dumpable: no core file and no other process of the user can read

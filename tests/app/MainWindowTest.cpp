@@ -1079,6 +1079,25 @@ TEST(Program, TerminationSignalsCloseTheWindowAfterAnAttachment) {
         const QString settings = config.path() + "/" VELLORAN_COMPANY_NAME "/velloran.ini";
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return ReadAll(settings).contains("employee.fdb"); }, 60000));
+        // Every thread but the watcher, the engine's included, blocks the signals (one landing
+        // in an engine thread can leave the engine's detach spinning for ever).
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(program.processId());
+        const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        EXPECT_GT(threads.size(), 3);
+        const qulonglong mask =
+            (1ULL << (SIGHUP - 1)) | (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1));
+        QStringList receiving;
+        for (const QString& thread : threads) {
+            const QByteArray status = ReadAll(tasks + "/" + thread + "/status");
+            const qsizetype at = status.indexOf("SigBlk:");
+            if (at < 0) continue;  // the thread ended meanwhile
+            const qulonglong blocked =
+                status.mid(at + 7, 24).trimmed().left(16).toULongLong(nullptr, 16);
+            if ((blocked & mask) != mask) receiving << thread;
+        }
+        EXPECT_EQ(receiving.size(), 1) << receiving.join(", ").toStdString();
+        EXPECT_FALSE(receiving.contains(QString::number(program.processId())))
+            << "the main thread takes the signals";
         ::kill(static_cast<pid_t>(program.processId()), c.signalNumber);
         const bool ended = program.waitForFinished(20000);
         if (!ended) program.kill();
