@@ -1074,7 +1074,12 @@ void MainWindow::saveMarkdownFolderClick() {
     if (!m_session.isOpen() || m_session.checkedObjectCount() == 0) return;
     const QString folder = m_dialogs.chooseFolder(this, QFileInfo(proposedName(QString())).path());
     if (folder.isEmpty()) return;
-    command([&] { session::SaveMarkdownFolder(m_session, runOptions(), folder); });
+    bool saved = false;
+    command([&] {
+        session::SaveMarkdownFolder(m_session, runOptions(), folder);
+        saved = true;
+    });
+    if (saved) report(QStringLiteral("Saved: %1").arg(QDir::toNativeSeparators(folder)));
 }
 
 void MainWindow::saveSchemaJsonClick() {
@@ -1084,7 +1089,12 @@ void MainWindow::saveSchemaJsonClick() {
     const QString chosen =
         m_dialogs.saveFile(this, proposed, QStringLiteral("JSON (*.json);;All files (*)"));
     if (chosen.isEmpty()) return;
-    command([&] { session::SaveSchemaJson(m_session, runOptions(), chosen); });
+    bool saved = false;
+    command([&] {
+        session::SaveSchemaJson(m_session, runOptions(), chosen);
+        saved = true;
+    });
+    if (saved) report(QStringLiteral("Saved: %1").arg(QDir::toNativeSeparators(chosen)));
 }
 
 void MainWindow::bCopyClick() {

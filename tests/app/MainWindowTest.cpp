@@ -1211,6 +1211,7 @@ TEST_F(Window, ExportSavesTheCheckedObjectsAsMarkdownAndSchemaJson) {
     EXPECT_TRUE(QFile::exists(dir.filePath("docs/README.md")));
     EXPECT_TRUE(QFile::exists(dir.filePath("docs/tables/country.md")));
     EXPECT_FALSE(QFile::exists(dir.filePath("docs/tables/employee.md")));
+    EXPECT_EQ(Report(w).toStdString(), ("Saved: " + dir.filePath("docs")).toStdString());
 
     m_captured.proposed.clear();
     m_captured.saveAnswer = dir.filePath("s.json");
@@ -1219,6 +1220,7 @@ TEST_F(Window, ExportSavesTheCheckedObjectsAsMarkdownAndSchemaJson) {
     EXPECT_TRUE(m_captured.proposed[0].endsWith("/schema.json"))
         << m_captured.proposed[0].toStdString();
     EXPECT_TRUE(ReadAll(dir.filePath("s.json")).contains("\"name\": \"COUNTRY\""));
+    EXPECT_EQ(Report(w).toStdString(), ("Saved: " + dir.filePath("s.json")).toStdString());
     EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
 
     // A failed write shows the error.
