@@ -10,7 +10,8 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   firebird3.0-examples firebird3.0-server
   libqt6svg6 python3 xvfb xauth time strace
-  qtkeychain-qt6-dev libqt6keychain1 libsecret-1-0 gnome-keyring libsecret-tools dbus dbus-x11
+  qtkeychain-qt6-dev libqt6keychain1 libsecret-1-0 gnome-keyring libsecret-tools
+  dbus dbus-daemon dbus-x11
   dpkg-dev file lintian desktop-file-utils appstream man-db
   debootstrap
   cmark-gfm python3-jsonschema chromium
