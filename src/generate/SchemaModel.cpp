@@ -63,10 +63,11 @@ Described MemberDescribed(const DocContext& ctx, MemberKind kind, const QString&
     return {};
 }
 
+// Key lists hold identifiers; names compare exactly, as in the HTML: columns ID and "id"
+// are two columns.
 bool ContainsName(const QStringList& names, const QString& name) {
     for (const QString& entry : names) {
-        if (catalog::UnquoteIdentifier(entry).compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+        if (catalog::UnquoteIdentifier(entry) == name) return true;
     }
     return false;
 }
@@ -110,8 +111,8 @@ void ReadTable(const DocContext& ctx, ObjectModel& object) {
         // Server-generated domains are named by a counter that differs between copies.
         if (column.domain.startsWith(QLatin1String("RDB$"))) column.domain.clear();
         column.primaryKey = ContainsName(keyColumns, row.name);
-        column.foreignKey = foreignColumns.contains(row.name, Qt::CaseInsensitive);
-        column.unique = uniqueColumns.contains(row.name, Qt::CaseInsensitive);
+        column.foreignKey = foreignColumns.contains(row.name);
+        column.unique = uniqueColumns.contains(row.name);
         column.notNull = (row.attributes & catalog::caAllowNull) == 0;
         column.description = MemberDescribed(ctx, MemberKind::Column, object.name, row.name);
         object.columns.push_back(column);

@@ -6,6 +6,9 @@
 #include "catalog/ConnectionParams.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 using namespace velloran;
@@ -143,9 +146,35 @@ TEST_F(OutputFaults, KeyMarksCompareColumnNamesExactly) {
         {"escaped names still match their keys", "Q&quot;T", "c&quot;d", "P--N"},
         {"escaped names still match their foreign keys", "Q&quot;T", "e&lt;f&gt;&amp;", "-F--"},
     };
+    // schema.json marks the same columns (its names are not escaped).
+    const DocRun r = VelloranDoc({"--database", m_db, "--all", "--format", "json", "--output",
+                                  m_dir.filePath(QStringLiteral("json"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray objects =
+        QJsonDocument::fromJson(ReadAll(m_dir.filePath(QStringLiteral("json/schema.json"))))
+            .object()
+            .value(QStringLiteral("objects"))
+            .toArray();
+    const auto jsonMarks = [&](QString table, QString column) {
+        for (QString* name : {&table, &column})
+            name->replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace(
+                "&amp;", "&");
+        for (const QJsonValue& object : objects) {
+            if (object[QStringLiteral("name")].toString() != table) continue;
+            for (const QJsonValue& col : object[QStringLiteral("columns")].toArray()) {
+                if (col[QStringLiteral("name")].toString() != column) continue;
+                QString marks;
+                for (const char* key : {"primaryKey", "foreignKey", "unique", "notNull"})
+                    marks += col[QLatin1String(key)].toBool() ? QChar(key[0]).toUpper() : '-';
+                return marks;
+            }
+        }
+        return QStringLiteral("<no column>");
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Marks(c.table, c.column), c.marks);
+        EXPECT_EQ(jsonMarks(c.table, c.column), c.marks) << "schema.json";
     }
 }
 
