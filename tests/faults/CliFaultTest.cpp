@@ -299,6 +299,11 @@ TEST(CliFaults, OutputFilesAreReplacedAsASet) {
         QTemporaryDir out;
         WritePrevious(QDir(out.path()));
         QProcess p;
+        // LeakSanitizer cannot work under ptrace and would end a sanitizer build's run.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral("strace"),
                 {"-f", "-o", "/dev/null", "-e", "trace=rename", "-e",
                  QStringLiteral("inject=%1").arg(QLatin1String(c.inject)),
