@@ -1,8 +1,9 @@
 // window_bench: drives the real window on a database: Connect, check every
-// object, Create. Prints how long each step took, split into its parts (listing,
-// tree rebuild, generation, pane fill, preview), and the longest time the window
-// processed no events during Connect and during Create: what the user sees as a
-// freeze. Can save a screenshot of the window after Create.
+// object, Create, then a Create cancelled after 300 ms. Prints how long each step
+// took (listing, tree rebuild, the run on the worker, panes and preview after it),
+// the longest time the window processed no events during Connect and during Create
+// (what the user sees as a freeze) and how soon Cancel stops the run. Can save
+// screenshots of the window during Create (FILE-running.png) and after it.
 //
 //   window_bench --database PATH [--charset NAME] [--dialect 1|3] [--screenshot FILE.png]
 
@@ -111,7 +112,10 @@ int main(int argc, char** argv) {
     w.cbDialect()->setCurrentText(dialect);
 
     // Connect as the button does, then the listing again on a second session.
-    const Freeze connect = RunInEventLoop([&] { w.bConnectClick(); });
+    const Freeze connect = RunInEventLoop([&] {
+        w.bConnectClick();
+        w.waitForRun();
+    });
     if (!w.connection().isOpen()) return 1;
     session::DocumentationSession scratch;
     scratch.connect(w.connection().params());
@@ -123,31 +127,57 @@ int main(int argc, char** argv) {
     w.tree()->expandAll();
     QTest::qWait(50);
 
-    // Create as the button does, then its parts again: the run, the pane fill and the
-    // reading back of the HTML that the preview gets.
-    const Freeze create = RunInEventLoop([&] { w.bStartClick(); });
+    // Create as the button does, until the document is in the preview; the run itself
+    // ends when the worker hands its texts over.
+    QElapsedTimer clock;
+    qint64 runEndMs = 0;
+    const QMetaObject::Connection ended =
+        QObject::connect(&w, &app::MainWindow::runFinished, [&] { runEndMs = clock.elapsed(); });
+    QString runningShot;
+    const Freeze create = RunInEventLoop([&] {
+        clock.start();
+        w.bStartClick();
+        if (!screenshot.isEmpty()) {
+            QTest::qWait(400);
+            runningShot = screenshot;
+            runningShot.replace(QStringLiteral(".png"), QStringLiteral("-running.png"));
+            w.grab().save(runningShot);
+        }
+        w.waitForRun();
+    });
+    const qint64 previewAfterRunMs = create.totalMs - runEndMs;
+
+    // Cancel: how long from the request until the worker has stopped.
+    qint64 cancelMs = -1;
+    {
+        QElapsedTimer cancelClock;
+        const QMetaObject::Connection stopped = QObject::connect(
+            &w, &app::MainWindow::runFinished, [&] { cancelMs = cancelClock.elapsed(); });
+        w.bStartClick();
+        QTest::qWait(300);
+        cancelClock.start();
+        w.cancelRun();
+        w.waitForRun();
+        QObject::disconnect(stopped);
+    }
+    QObject::disconnect(ended);
+
+    // The run alone again, on the scratch session.
     generate::MemorySink sink;
-    const generate::Outputs& out = sink.lines();
-    const qint64 generateMs =
-        Timed([&] { w.documentationSession().document(w.runOptions(), sink); });
-    const qint64 htmlFillMs = Timed([&] { w.memo()->setLines(out.html); });
-    const qint64 fillMs = htmlFillMs + Timed([&] {
-                              w.templatePane()->setLines(out.descriptions);
-                              w.code()->setLines(out.code);
-                              w.sql()->setLines(out.sql);
-                          });
-    const qint64 readBackMs = Timed([&] { w.memo()->lines(); });
+    scratch.selectAll();
+    const qint64 generateMs = Timed([&] { scratch.document(w.runOptions(), sink); });
 
     int objects = 0;
     for (int g : w.objectTree().groups()) objects += int(w.objectTree().node(g).children.size());
-    std::printf("objects %d  connect+tree %lld ms  create+panes+preview %lld ms\n", objects,
-                connect.totalMs, create.totalMs);
+    std::printf("objects %d  connect+tree %lld ms  create until the preview has the document %lld ms\n",
+                objects, connect.totalMs, create.totalMs);
     std::printf("connect: listing %lld ms, tree rebuild %lld ms; longest freeze %lld ms\n", listMs,
                 treeMs, connect.longestMs);
     std::printf(
-        "create: generation %lld ms, pane fill %lld ms (HTML pane %lld ms), HTML read back for "
-        "the preview %lld ms; freeze until the preview waits %lld ms, longest freeze %lld ms\n",
-        generateMs, fillMs, htmlFillMs, readBackMs, create.firstMs, create.longestMs);
+        "create: run (worker) %lld ms (alone: %lld ms); panes and preview after the run %lld ms; "
+        "longest freeze %lld ms\n",
+        runEndMs, generateMs, previewAfterRunMs, create.longestMs);
+    std::printf("cancel: worker stopped %lld ms after the request\n", cancelMs);
     if (!screenshot.isEmpty()) {
         QTest::qWait(1500);
         w.grab().save(screenshot);

@@ -5,6 +5,8 @@
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
 #include "app/PreviewPage.h"
+#include "app/RunController.h"
+#include "app/RunStatus.h"
 #include "app/Settings.h"
 #include "app/WaitCursor.h"
 #include "catalog/ClientVersion.h"
@@ -28,6 +30,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -251,11 +254,15 @@ MainWindow::MainWindow(Dialogs dialogs, QWidget* parent)
       m_dialogs(std::move(dialogs)),
       m_passwords(QCoreApplication::applicationName()) {
     InitAppResources();
+    m_run = new RunController(this);
     buildLayout();
     FormCreate();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The worker uses the session, which goes before the controller would.
+    m_run->stopAndWait();
+}
 
 void MainWindow::FormCreate() {
     m_pcOut->setCurrentIndex(0);
@@ -293,7 +300,11 @@ void MainWindow::buildLayout() {
 
     // Reports take the left of the status bar; the copyright keeps its own section.
     auto* legal = new QLabel(QStringLiteral(VELLORAN_LEGAL_COPYRIGHT), this);
+    m_runStatus = new RunStatus(this);
+    statusBar()->addPermanentWidget(m_runStatus);
     statusBar()->addPermanentWidget(legal);
+    connect(m_runStatus, &RunStatus::cancelRequested, this, [this] { cancelRun(); });
+    connect(m_run, &RunController::progressed, m_runStatus, &RunStatus::progress);
 
     resize(1016, 680 + statusBar()->sizeHint().height());
     if (const QScreen* screen = QApplication::primaryScreen())
@@ -462,6 +473,8 @@ QWidget* MainWindow::buildLeftPanel() {
             [this](QTreeWidgetItem* item) { TreeChange(item); });
     connect(m_treeView, &QTreeWidget::itemDoubleClicked, this, [this] { TreeDblClick(); });
     m_treeView->setUndescribedTest([this](const QString& name) {
+        // A run may be reading or replacing the file; the disabled tree shows no grey then.
+        if (m_busy) return false;
         const descriptions::DescriptionsFile* file = m_session.descriptionsFile();
         return file && !file->hasSection(name);
     });
@@ -740,37 +753,46 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::bConnectClick() {
-    if (!confirmDiscard()) return;
-    command([this] {
+    if (m_busy || !confirmDiscard()) return;
+    RefreshPlan plan;
+    catalog::ConnectionParams params;
+    try {
         checkDatabaseField();
-        clearPanes();
-        m_programTabChange = true;
-        m_pcOut->setCurrentIndex(0);
-        m_programTabChange = false;
-        m_session.connect(connectionParams());
-        try {
-            for (QComboBox* box : {m_eServer, m_eDB, m_eCSS, m_eTemp}) AddToRecent(box);
-            SaveSet();
-            RefreshObjects();
-        } catch (...) {
-            m_session.close();
-            throw;
-        }
-        rememberPassword();
-        QString text =
-            QStringLiteral("Connected: %1 objects").arg(ObjectCount(m_session.tree(), false));
-        // A dialect other than the database's changes how its SQL reads: say so once.
-        const int own = catalog::ReadDatabaseInfo(m_session.connection()).dialect;
-        const int chosen = catalog::DialectFromText(m_cbDialect->currentText());
-        if (own > 0 && own != chosen)
-            text += QStringLiteral("; warning: dialect %1 differs from the database's dialect %2")
-                        .arg(chosen)
-                        .arg(own);
-        report(text);
-    });
+        params = connectionParams();
+        plan = prepareRefresh();
+    } catch (const velloran::Error& e) {
+        m_dialogs.error(this, e.message());
+        return;
+    }
+    clearPanes();
+    m_programTabChange = true;
+    m_pcOut->setCurrentIndex(0);
+    m_programTabChange = false;
+    startRun(QStringLiteral("Connecting ..."), false, [this, params] { m_session.connect(params); },
+             [this, plan](const RunOutcome& connected) {
+                 if (!connected.failure.isEmpty()) return endRun(QString(), connected.failure);
+                 try {
+                     for (QComboBox* box : {m_eServer, m_eDB, m_eCSS, m_eTemp}) AddToRecent(box);
+                     SaveSet();
+                 } catch (const std::exception& e) {
+                     m_session.close();
+                     const auto* error = dynamic_cast<const velloran::Error*>(&e);
+                     return endRun(QString(), error ? error->message()
+                                                    : QString::fromLocal8Bit(e.what()));
+                 }
+                 startRun(
+                     QStringLiteral("Reading the catalogue ..."), false,
+                     [this, plan] { m_session.refresh(plan.descriptionsPath); },
+                     [this, plan](const RunOutcome& listed) {
+                         finishRefresh(plan, listed.failure.isEmpty());
+                         if (!listed.failure.isEmpty()) m_session.close();
+                         endRun(QString(), listed.failure);
+                     });
+             });
 }
 
 void MainWindow::openDatabase(const QString& argument, bool createAll) {
+    if (m_busy) return;
     const QString text = argument.trimmed();
     static const QRegularExpression kRemote(QStringLiteral("^([^/\\\\:]{2,}):(.+)$"));
     const QRegularExpressionMatch remote = kRemote.match(text);
@@ -786,6 +808,8 @@ void MainWindow::openDatabase(const QString& argument, bool createAll) {
     m_dbTextOnEntry = m_eDB->currentText();
     if (!adoptDatabaseDialect()) return;
     bConnectClick();
+    // Create needs the listing that the connection's run ends with.
+    waitForRun();
     if (!createAll || !m_session.isOpen()) return;
     m_session.selectAll();
     m_treeView->refreshStates(m_session.tree());
@@ -819,6 +843,7 @@ catalog::ConnectionParams MainWindow::connectionParams() const {
 }
 
 void MainWindow::bDBInfoClick() {
+    if (m_busy) return;
     if (m_eDB->currentText().isEmpty()) return;
     command([this] {
         catalog::FirebirdConnection& db = m_session.connection();
@@ -839,43 +864,63 @@ void MainWindow::bDBInfoClick() {
     });
 }
 
-void MainWindow::RefreshObjects() {
+MainWindow::RefreshPlan MainWindow::prepareRefresh() {
     m_css = m_eCSS->currentText();
     if (!QFileInfo::exists(m_css)) m_css = ProgramCssPath();
     generate::ReadCssLines(m_css, m_cssLines);
 
     // A missing file means none; one that exists but cannot be read fails the refresh.
-    const QString descPath = m_eTemp->currentText();
+    RefreshPlan plan;
+    plan.descriptionsPath = m_eTemp->currentText();
+    plan.hadSelection = m_treeView->currentItem() != nullptr;
+    if (plan.hadSelection) plan.selected = m_treeView->currentItem()->text(0);
+    return plan;
+}
 
-    QString selected;
-    const bool hadSelection = m_treeView->currentItem() != nullptr;
-    if (hadSelection) selected = m_treeView->currentItem()->text(0);
-    struct Rebuild {
-        MainWindow* w;
-        ~Rebuild() { w->m_treeView->rebuild(w->m_session.tree()); }
-    };
-    {
-        Rebuild rebuild{this};
-        m_session.refresh(descPath);
-    }
-    if (hadSelection) {
-        const int node = m_session.tree().FindGroupNode(selected, false);
+// The tree shows what the session holds, also after a failed listing; the selection
+// comes back after a complete one.
+void MainWindow::finishRefresh(const RefreshPlan& plan, bool listed) {
+    m_treeView->rebuild(m_session.tree());
+    if (listed && plan.hadSelection) {
+        const int node = m_session.tree().FindGroupNode(plan.selected, false);
         QTreeWidgetItem* item = m_treeView->itemForNode(node);
         m_treeView->setCurrentItem(item);
         if (item) m_treeView->scrollToItem(item);
     }
 }
 
+void MainWindow::RefreshObjects() {
+    const RefreshPlan plan = prepareRefresh();
+    try {
+        m_session.refresh(plan.descriptionsPath);
+    } catch (...) {
+        finishRefresh(plan, false);
+        throw;
+    }
+    finishRefresh(plan, true);
+}
+
 void MainWindow::bRefreshClick() {
-    if (!m_session.isOpen()) return;
-    command([this] {
-        RefreshObjects();
-        m_treeView->setFocus();
-    });
+    if (!m_session.isOpen() || m_busy) return;
+    RefreshPlan plan;
+    try {
+        plan = prepareRefresh();
+    } catch (const velloran::Error& e) {
+        m_dialogs.error(this, e.message());
+        return;
+    }
+    startRun(
+        QStringLiteral("Reading the catalogue ..."), false,
+        [this, plan] { m_session.refresh(plan.descriptionsPath); },
+        [this, plan](const RunOutcome& outcome) {
+            finishRefresh(plan, outcome.failure.isEmpty());
+            if (outcome.failure.isEmpty()) m_treeView->setFocus();
+            endRun(QString(), outcome.failure);
+        });
 }
 
 void MainWindow::bStartClick() {
-    if (!confirmDiscard()) return;
+    if (m_busy || !confirmDiscard()) return;
     clearPanes();
     m_preview->clearPage();
     if (m_session.tree().nodeCount() <= 3) return;
@@ -883,45 +928,109 @@ void MainWindow::bStartClick() {
         m_dialogs.warning(this, kNothingToDo);
         return;
     }
-    QString failure;
-    QElapsedTimer clock;
-    clock.start();
-    {
-        WaitCursor wait;
-        m_pcOut->hide();
-        generate::MemorySink out;
-        try {
-            m_programTabChange = true;
-            m_pcOut->setCurrentIndex(0);
-            m_programTabChange = false;
-            if (QFileInfo::exists(m_css)) generate::ReadCssLines(m_css, m_cssLines);
-            m_session.document(runOptions(), out);
-            setPanes(out.lines());
+    m_programTabChange = true;
+    m_pcOut->setCurrentIndex(0);
+    m_programTabChange = false;
+    m_preview->showLoading();
+    try {
+        if (QFileInfo::exists(m_css)) generate::ReadCssLines(m_css, m_cssLines);
+    } catch (const velloran::Error& e) {
+        m_preview->clearPage();
+        m_dialogs.error(this, e.message());
+        return;
+    }
+    const generate::RunOptions options = runOptions();
+    const QStringList names = generate::CheckedObjectNames(m_session.tree());
+    auto out = std::make_shared<generate::MemorySink>();
+    startRun(
+        QStringLiteral("Documenting ..."), true,
+        [this, options, names, out] {
+            m_run->checkpoint();
+            m_run->report(0, names.size(), names.value(0));
+            m_session.document(options, *out, [this, &names](int done, int total) {
+                // Between objects: the place where a Cancel takes effect.
+                m_run->checkpoint();
+                m_run->report(done, total, names.value(done));
+            });
+        },
+        [this, out](const RunOutcome& outcome) { finishCreate(out, outcome); });
+}
+
+void MainWindow::finishCreate(const std::shared_ptr<generate::MemorySink>& out,
+                              const RunOutcome& outcome) {
+    emit runFinished();
+    const bool succeeded = !outcome.cancelled && outcome.failure.isEmpty();
+    m_runStatus->begin(QStringLiteral("Filling the panes ..."), false);
+    // The panes keep everything written before a failure or a Cancel.
+    fillPanes(out->lines(), [this, out, outcome, succeeded] {
+        if (succeeded) {
             m_memo->updateStatus();
             m_template->updateStatus();
             m_programTabChange = true;
             m_pcOut->setCurrentIndex(1);
             m_programTabChange = false;
-            m_pcOut->show();
-            m_preview->Preview(m_memo->lines());
-        } catch (const std::exception& e) {
-            m_programTabChange = false;
-            // The panes keep everything written before the failure.
-            setPanes(out.lines());
-            const auto* error = dynamic_cast<const velloran::Error*>(&e);
-            failure = error ? error->message() : QString::fromLocal8Bit(e.what());
+            m_runStatus->begin(QStringLiteral("Loading preview ..."), false);
+            m_preview->Preview(out->lines().html);
+        } else {
+            m_preview->clearPage();
         }
-        m_pcOut->show();
         if (QTreeWidgetItem* item = m_treeView->currentItem())
             m_preview->ScrollToAnchor(item->text(0));
+        endRun(outcome.cancelled ? QStringLiteral("Cancelled") : QString(), outcome.failure);
+    });
+}
+
+void MainWindow::fillPanes(const generate::Outputs& out, std::function<void()> then) {
+    struct Fill {
+        int left = 4;
+        std::function<void()> then;
+        std::vector<QMetaObject::Connection> connections;
+    };
+    auto fill = std::make_shared<Fill>();
+    fill->then = std::move(then);
+    const std::pair<OutputPane*, const QStringList*> panes[] = {
+        {m_memo, &out.html}, {m_template, &out.descriptions}, {m_code, &out.code}, {m_sql, &out.sql}};
+    for (const auto& [pane, lines] : panes) {
+        fill->connections.push_back(connect(pane, &OutputPane::filled, this, [fill] {
+            if (--fill->left > 0) return;
+            for (const auto& c : fill->connections) disconnect(c);
+            fill->then();
+        }));
     }
-    if (!failure.isEmpty()) {
-        m_dialogs.error(this, failure);
-        return;
-    }
-    report(QStringLiteral("Created: %1 objects in %2 s")
-               .arg(ObjectCount(m_session.tree(), true))
-               .arg(static_cast<double>(clock.elapsed()) / 1000.0, 0, 'f', 1));
+    for (const auto& [pane, lines] : panes) pane->fillInSteps(*lines);
+}
+
+void MainWindow::startRun(const QString& text, bool cancellable, std::function<void()> job,
+                          std::function<void(const RunOutcome&)> done) {
+    setBusy(true);
+    m_runStatus->begin(text, cancellable);
+    m_run->start(std::move(job), std::move(done));
+}
+
+void MainWindow::setBusy(bool busy) {
+    m_busy = busy;
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_bConnect, m_bRefresh, m_bStart, m_bDBInfo, m_treeView, m_memo->button(),
+             m_template->button(), m_code->button(), m_sql->button(), m_preview->copyButton()})
+        control->setEnabled(!busy);
+}
+
+void MainWindow::endRun(const QString& status, const QString& failure) {
+    m_runStatus->end(status);
+    setBusy(false);
+    if (!failure.isEmpty()) m_dialogs.error(this, failure);
+    emit idle();
+}
+
+void MainWindow::waitForRun() {
+    if (!m_busy) return;
+    QEventLoop loop;
+    connect(this, &MainWindow::idle, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void MainWindow::cancelRun() {
+    if (m_run->isRunning()) m_run->cancel();
 }
 
 generate::RunOptions MainWindow::runOptions() const {
@@ -961,7 +1070,8 @@ void MainWindow::TreeDblClick() {
 }
 
 void MainWindow::pcOutChange(int index) {
-    if (m_programTabChange || index != 1) return;
+    // While a run is in work the preview says that the document is on its way.
+    if (m_programTabChange || index != 1 || m_busy) return;
     m_preview->Preview(m_memo->lines());
 }
 
@@ -985,6 +1095,7 @@ bool MainWindow::saveLines(const QStringList& lines, const QString& path) {
 }
 
 void MainWindow::bSaveClick() {
+    if (m_busy) return;
     const QString proposed = proposedName(QStringLiteral(".html"));
     if (m_memo->isEmpty()) return;
     const QString chosen =
@@ -1003,6 +1114,7 @@ void MainWindow::saveWithDialog(OutputPane* pane, const QString& extension, cons
 }
 
 void MainWindow::bSaveDescClick() {
+    if (m_busy) return;
     const QString proposed = proposedName(QStringLiteral(".ini"));
     if (!m_session.isOpen()) return;
     const QString chosen =
@@ -1050,10 +1162,12 @@ bool MainWindow::keepPreviousDescriptions(const QString& path, const QStringList
 }
 
 void MainWindow::bSaveCodeClick() {
+    if (m_busy) return;
     saveWithDialog(m_code, ".pas", QStringLiteral("Pascal units (*.pas);;All files (*)"));
 }
 
 void MainWindow::bSaveSQLClick() {
+    if (m_busy) return;
     saveWithDialog(m_sql, ".sql", QStringLiteral("SQL scripts (*.sql);;All files (*)"));
 }
 
@@ -1098,6 +1212,7 @@ void MainWindow::saveSchemaJsonClick() {
 }
 
 void MainWindow::bCopyClick() {
+    if (m_busy) return;
     m_preview->copyToClipboard();
 }
 

@@ -24,6 +24,9 @@ namespace velloran::app {
 class ObjectTreeView;
 class OutputPane;
 class PreviewPage;
+class RunController;
+class RunStatus;
+struct RunOutcome;
 
 // Dialogs are the window's message boxes and file pickers; tests replace them
 // so that nothing blocks.
@@ -82,6 +85,13 @@ public:
     // the fields, takes the database's own dialect and connects; createAll then checks
     // every object and runs Create. Failures show the Connect error box.
     void openDatabase(const QString& argument, bool createAll);
+    // Whether a run (Connect, Refresh or Create with its pane fill and preview) is
+    // in work; the commands that would disturb it are disabled meanwhile.
+    bool isBusy() const { return m_busy; }
+    // Handles events until the run in work, if any, has ended (for tests and benchmarks).
+    void waitForRun();
+    // Asks the Create in work to stop after the object in hand.
+    void cancelRun();
 
     // Controls, for tests; the menu commands are found by their object names.
     QComboBox* eServer() const { return m_eServer; }
@@ -103,6 +113,7 @@ public:
     OutputPane* code() const { return m_code; }
     OutputPane* sql() const { return m_sql; }
     PreviewPage* preview() const { return m_preview; }
+    RunStatus* runStatus() const { return m_runStatus; }
     session::DocumentationSession& documentationSession() { return m_session; }
     const catalog::ObjectTree& objectTree() const { return m_session.tree(); }
     catalog::FirebirdConnection& connection() { return m_session.connection(); }
@@ -110,7 +121,19 @@ public:
     // The options of the next Create, as the switches and fields give them.
     generate::RunOptions runOptions() const;
 
+signals:
+    // The worker of a Create ended (before the panes are filled and the preview loads).
+    void runFinished();
+    // The run ended and its results are shown.
+    void idle();
+
 private:
+    // What a refresh keeps of the window around the listing.
+    struct RefreshPlan {
+        QString descriptionsPath;
+        bool hadSelection = false;
+        QString selected;
+    };
     void FormCreate();
     void buildLayout();
     QWidget* buildToolPanel();
@@ -138,6 +161,17 @@ private:
     bool adoptDatabaseDialect();
     catalog::ConnectionParams connectionParams() const;
     void setPanes(const generate::Outputs& out);
+    // Fills the four panes in steps, then calls then.
+    void fillPanes(const generate::Outputs& out, std::function<void()> then);
+    RefreshPlan prepareRefresh();
+    void finishRefresh(const RefreshPlan& plan, bool listed);
+    // Starts job on the worker with the busy state; done runs on this thread after it.
+    void startRun(const QString& text, bool cancellable, std::function<void()> job,
+                  std::function<void(const RunOutcome&)> done);
+    void setBusy(bool busy);
+    // Leaves the busy state with a status text, then shows failure (if any) in the error box.
+    void endRun(const QString& status, const QString& failure);
+    void finishCreate(const std::shared_ptr<generate::MemorySink>& out, const RunOutcome& outcome);
     void toggleNode(int node);
     void TreeChange(QTreeWidgetItem* item);
     void TreeDblClick();
@@ -165,6 +199,9 @@ private:
     QStringList m_cssLines;
     bool m_programTabChange = false;
     QString m_dbTextOnEntry;
+    bool m_busy = false;
+    RunController* m_run = nullptr;
+    RunStatus* m_runStatus = nullptr;
 
     QComboBox* m_eServer = nullptr;
     QComboBox* m_eDB = nullptr;

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,6 +21,8 @@ namespace velloran::app {
 namespace {
 
 constexpr int kStripHeight = 35;
+// A step of a fill in steps: about 30 ms of the editor's work on this kind of machine.
+constexpr qsizetype kFillStepBytes = 256 * 1024;
 const QColor kGutterColor(211, 222, 228);
 const QColor kCreamPaper(0xFF, 0xFB, 0xF0);
 const QColor kOlive(0x80, 0x80, 0x00);
@@ -228,7 +231,50 @@ void OutputPane::setLines(const QStringList& lines) {
     markSaved();
 }
 
+void OutputPane::fillInSteps(const QStringList& lines) {
+    clear();
+    m_fill = lines.join(QLatin1Char('\n')).toUtf8();
+    m_filling = true;
+    m_editor->setEnabled(false);
+    // Undo would take the pane back step by step; the text counts as set at once.
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+    QTimer::singleShot(0, this, &OutputPane::fillStep);
+}
+
+void OutputPane::fillStep() {
+    if (!m_filling) return;
+    // Steps end after a line break, so that no character is split.
+    qsizetype end = std::min(m_fill.size(), m_fillOffset + kFillStepBytes);
+    if (end < m_fill.size()) {
+        const qsizetype lineEnd = m_fill.indexOf('\n', end);
+        end = lineEnd < 0 ? m_fill.size() : lineEnd + 1;
+    }
+    if (end > m_fillOffset) {
+        m_editor->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
+                                static_cast<unsigned long>(end - m_fillOffset),
+                                m_fill.constData() + m_fillOffset);
+    }
+    m_fillOffset = end;
+    if (m_fillOffset < m_fill.size()) {
+        QTimer::singleShot(0, this, &OutputPane::fillStep);
+        return;
+    }
+    endFill();
+    emit filled();
+}
+
+void OutputPane::endFill() {
+    if (!m_filling) return;
+    m_filling = false;
+    m_fill.clear();
+    m_fillOffset = 0;
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    m_editor->setEnabled(true);
+}
+
 void OutputPane::clear() {
+    endFill();
     m_editor->clear();
     markSaved();
 }

@@ -33,6 +33,11 @@ public:
     // lines, so setLines({""}) also reads back as {}.
     QStringList lines() const;
     void setLines(const QStringList& lines);
+    // Fills the pane with the same text as setLines, a step of some hundred kilobytes
+    // per turn of the event loop so that a large text never holds the window; the
+    // editor takes no input meanwhile. filled() follows the last step.
+    void fillInSteps(const QStringList& lines);
+    bool isFilling() const { return m_filling; }
     void clear();
     bool isEmpty() const;
     // Typed into since it was last filled, cleared or marked saved.
@@ -49,13 +54,21 @@ public:
     QString statusText() const;
     void updateStatus();
 
+signals:
+    void filled();
+
 private:
     class PaneEditor;
     void updateGutterWidth();
+    void fillStep();
+    void endFill();
 
     PaneEditor* m_editor;
     QLabel* m_status;
     QPushButton* m_button;
+    QByteArray m_fill;  // UTF-8 text of a fill in steps
+    qsizetype m_fillOffset = 0;
+    bool m_filling = false;
 };
 
 }  // namespace velloran::app

@@ -32,9 +32,12 @@ constexpr int kScriptWaitMs = 2000;
 constexpr int kInjectWaitMs = 30000;
 constexpr int kClipboardWaitMs = 3000;
 
-// A standards-mode empty document; large documents are parsed into it.
-const QString kEmptyDocument =
-    QStringLiteral("<!DOCTYPE html><html><head></head><body></body></html>");
+// A standards-mode document saying that one is on its way; large documents are
+// parsed into it, replacing the text.
+const QString kLoadingDocument = QStringLiteral(
+    "<!DOCTYPE html><html><head></head>"
+    "<body style=\"font-family: sans-serif; color: #555\"><p>Loading preview ...</p></body>"
+    "</html>");
 
 const QString kAnchorCountScript = QStringLiteral("document.anchors.length");
 
@@ -150,6 +153,10 @@ void PreviewPage::clearPage() {
     m_page->setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
+void PreviewPage::showLoading() {
+    m_page->setDocumentHtml(kLoadingDocument);
+}
+
 void PreviewPage::Preview(const QStringList& lines) {
     if (loadDocument(lines.join(QLatin1String("\r\n"))) > 0) {
         return;
@@ -168,12 +175,12 @@ void PreviewPage::Preview(const QStringList& lines) {
 }
 
 int PreviewPage::loadDocument(const QString& html) {
-    // Start from an empty document, so that the wait for anchors cannot see the old one.
+    // Start from a document without anchors, so that the wait for them cannot see the old one.
     bool blankLoaded = false;
     const QMetaObject::Connection loaded =
         connect(m_page, &QWebEnginePage::loadFinished, this,
                 [&blankLoaded](bool ok) { blankLoaded = blankLoaded || ok; });
-    m_page->setDocumentHtml(kEmptyDocument);
+    m_page->setDocumentHtml(kLoadingDocument);
     waitUntil([&blankLoaded] { return blankLoaded; }, kBlankLoadWaitMs);
     disconnect(loaded);
 

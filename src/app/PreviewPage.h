@@ -24,6 +24,8 @@ public:
 
     // Empties the browser ("about:blank").
     void clearPage();
+    // Shows "Loading preview ..." until the next document is in.
+    void showLoading();
     // Loads the lines (joined by CR LF) and waits, processing events, until the
     // document has an anchor or 10 seconds passed.
     void Preview(const QStringList& lines);

@@ -59,6 +59,8 @@ QWebEngineProfile* PreviewWebPage::createProfile(QObject* parent) {
 }
 
 bool PreviewWebPage::fitsDirectLoad(const QString& html) {
+    // Encoding only lengthens the text: a long one needs no encoding to be ruled out.
+    if (kDataUrlPrefix.size() + html.size() > kMaxDirectUrlChars) return false;
     return kDataUrlPrefix.size() + html.toUtf8().toPercentEncoding().size() <= kMaxDirectUrlChars;
 }
 

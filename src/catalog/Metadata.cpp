@@ -21,7 +21,8 @@ constexpr const char* kFirebird3ProbeSql =
 // description and whether the relation is a view come along so that the per-column
 // lookups and the view test need no further query.
 constexpr const char* kColumnsSql =
-    "select rf.RDB$FIELD_NAME as COLUMN_NAME, rf.RDB$NULL_FLAG as NULL_FLAG,"
+    "select rf.RDB$RELATION_NAME as TABLE_NAME, rf.RDB$FIELD_NAME as COLUMN_NAME,"
+    " rf.RDB$NULL_FLAG as NULL_FLAG,"
     " rf.RDB$FIELD_SOURCE as FIELD_SOURCE, " VELLORAN_CATALOG_TEXT("rf.RDB$DESCRIPTION",
                                                                   "DESCRIPTION") "," R"(
        rf.RDB$IDENTITY_TYPE as IDENTITY_TYPE,
@@ -37,7 +38,7 @@ order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME)";
 
 // Before Firebird 3 there are no identity columns.
 constexpr const char* kColumnsLegacySql = R"(
-select rf.RDB$FIELD_NAME as COLUMN_NAME, rf.RDB$NULL_FLAG as NULL_FLAG,
+select rf.RDB$RELATION_NAME as TABLE_NAME, rf.RDB$FIELD_NAME as COLUMN_NAME, rf.RDB$NULL_FLAG as NULL_FLAG,
        rf.RDB$FIELD_SOURCE as FIELD_SOURCE, rf.RDB$DESCRIPTION as DESCRIPTION,
        cast(null as smallint) as IDENTITY_TYPE,
        f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
@@ -193,6 +194,11 @@ left outer join RDB$COLLATIONS co
 where f.RDB$FIELD_NAME = ?
 order by fs.RDB$DIMENSION)";
 
+// The table filter of the per-table statements, and the column their batch forms order by first.
+constexpr const char* kColumnsTable = "rf.RDB$RELATION_NAME";
+constexpr const char* kIndicesTable = "i.RDB$RELATION_NAME";
+constexpr const char* kForeignKeysTable = "c.RDB$RELATION_NAME";
+
 // A generator's name cannot be bound; an increment of 0 reads without changing it.
 constexpr const char* kGeneratorValueSql =
     "select gen_id(%1, 0) as CURRENT_VALUE from RDB$DATABASE";
@@ -208,6 +214,26 @@ begin
   suspend;
 end)";
 
+// The batch form of a per-table statement, so that both read the same rows: its filter
+// "<table> = ?" becomes "<table> in (?, ...)" with names parameters and its rows
+// come ordered by table first.
+QString BatchSql(const char* perTable, const char* table, int names) {
+    QString sql = QLatin1String(perTable);
+    const QString filter = QLatin1String(table) + QLatin1String(" = ?");
+    const QString order = QStringLiteral("order by ");
+    const int at = sql.indexOf(filter);
+    const int orderAt = sql.lastIndexOf(order);
+    if (at < 0 || sql.indexOf(filter, at + 1) >= 0 || orderAt < at)
+        throw Error(QStringLiteral("No batch form of a catalogue statement."));
+    QStringList marks;
+    for (int i = 0; i < names; ++i) marks << QStringLiteral("?");
+    sql.insert(orderAt + order.size(), QLatin1String(table) + QLatin1String(", "));
+    sql.replace(at, filter.size(),
+                QLatin1String(table) + QLatin1String(" in (") + marks.join(QLatin1String(", ")) +
+                    QLatin1Char(')'));
+    return sql;
+}
+
 class FirebirdCatalogReader : public CatalogReader {
 public:
     FirebirdCatalogReader(FirebirdConnection& db, CatalogueLevel level)
@@ -216,38 +242,19 @@ public:
     std::vector<ColumnRow> tableColumns(const QString& table) override {
         m_cacheValid = false;
         m_cachedColumns.clear();
-        const QueryResult result =
-            m_db.query(QLatin1String(firebird3() ? kColumnsSql : kColumnsLegacySql), {table});
-        const QString charset = m_db.params().charset;
-        std::vector<ColumnRow> rows;
-        QHash<QString, CachedColumn> cache;
-        bool isView = false;
-        for (size_t r = 0; r < result.rows.size(); ++r) {
-            isView = IntOf(result, r, "IS_VIEW") != 0;
-            FieldInfo field = FieldInfoOf(result, r);
-            const QVariant identity = result.value(r, QStringLiteral("IDENTITY_TYPE"));
-            field.identityType = identity.isValid() ? identity.toInt() : -1;
-            ColumnRow row;
-            row.name = NameOf(result, r, "COLUMN_NAME");
-            row.typeName = TypeNameOf(field, true);
-            // Only the column's own NOT NULL counts, not its domain's.
-            if (!result.value(r, QStringLiteral("NULL_FLAG")).isValid())
-                row.attributes = caAllowNull;
-            row.dataType = DataTypeOf(field, charset);
-            row.precision = IntOf(result, r, "FIELD_PRECISION");
-            row.scale = -field.scale;
-            row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
-            cache.insert(
-                row.name,
-                {field.domainName,
-                 DescriptionOf(CatalogTextOf(result, r, QStringLiteral("DESCRIPTION")), charset)});
-            rows.push_back(row);
+        TableColumns columns;
+        if (const TableRows* ahead = readAheadRows(table)) {
+            columns = ahead->columns;
+        } else {
+            const QueryResult result =
+                m_db.query(QLatin1String(firebird3() ? kColumnsSql : kColumnsLegacySql), {table});
+            columns = columnsOf(result, 0, result.rows.size());
         }
         m_cachedTable = table;
-        m_cachedColumns = std::move(cache);
-        m_cachedIsView = isView;
-        m_cacheValid = !rows.empty();
-        return rows;
+        m_cachedColumns = std::move(columns.facts);
+        m_cachedIsView = columns.isView;
+        m_cacheValid = !columns.rows.empty();
+        return columns.rows;
     }
 
     bool isView(const QString& relation) override {
@@ -346,6 +353,36 @@ public:
         return firstDescription(m_db.query(QLatin1String(sql), {procedure, parameter}));
     }
 
+    void readAhead(const QStringList& tables) override {
+        m_ahead.clear();
+        // Only names as the catalogue stores them: the server would match "T " to T.
+        QStringList names;
+        for (const QString& table : tables) {
+            if (!table.isEmpty() && !table.endsWith(QLatin1Char(' ')) && !m_ahead.contains(table)) {
+                names << table;
+                m_ahead.insert(table, TableRows());
+            }
+        }
+        const bool fb3 = firebird3();
+        for (qsizetype from = 0; from < names.size(); from += kReadAheadBatch) {
+            QStringList batch = names.mid(from, kReadAheadBatch);
+            // One statement text for every batch: a short one repeats its last name.
+            while (batch.size() < kReadAheadBatch) batch << batch.back();
+            readBatch(fb3 ? kColumnsSql : kColumnsLegacySql, kColumnsTable, batch,
+                      [this](const QueryResult& result, size_t begin, size_t end, TableRows& rows) {
+                          rows.columns = columnsOf(result, begin, end);
+                      });
+            readBatch(kIndexSegmentsSql, kIndicesTable, batch,
+                      [](const QueryResult& result, size_t begin, size_t end, TableRows& rows) {
+                          rows.keys = KeysOf(result, begin, end);
+                      });
+            readBatch(kForeignKeySegmentsSql, kForeignKeysTable, batch,
+                      [](const QueryResult& result, size_t begin, size_t end, TableRows& rows) {
+                          rows.foreignKeys = ForeignKeysOf(result, begin, end);
+                      });
+        }
+    }
+
     DomainRow domain(const QString& name) override {
         const QueryResult result = m_db.query(QLatin1String(kDomainSql), {name});
         DomainRow row;
@@ -411,14 +448,51 @@ private:
         QHash<QString, std::vector<ForeignKeyColumnRow>> columns;
     };
 
-    // One query per table reads every index with its columns; the generators ask
-    // for the primary key, the indices and each index's columns in turn.
-    const TableKeys& keysOf(const QString& table) {
-        if (m_keysValid && table == m_keysTable) return m_keys;
-        m_keysValid = false;
-        const QueryResult result = m_db.query(QLatin1String(kIndexSegmentsSql), {table});
+    struct TableColumns {
+        std::vector<ColumnRow> rows;
+        QHash<QString, CachedColumn> facts;
+        bool isView = false;
+    };
+
+    // What readAhead read of one table.
+    struct TableRows {
+        TableColumns columns;
         TableKeys keys;
-        for (size_t r = 0; r < result.rows.size(); ++r) {
+        TableForeignKeys foreignKeys;
+    };
+
+    // Maps the rows [begin, end) of a columns statement, all of one table.
+    TableColumns columnsOf(const QueryResult& result, size_t begin, size_t end) const {
+        const QString charset = m_db.params().charset;
+        TableColumns columns;
+        for (size_t r = begin; r < end; ++r) {
+            columns.isView = IntOf(result, r, "IS_VIEW") != 0;
+            FieldInfo field = FieldInfoOf(result, r);
+            const QVariant identity = result.value(r, QStringLiteral("IDENTITY_TYPE"));
+            field.identityType = identity.isValid() ? identity.toInt() : -1;
+            ColumnRow row;
+            row.name = NameOf(result, r, "COLUMN_NAME");
+            row.typeName = TypeNameOf(field, true);
+            // Only the column's own NOT NULL counts, not its domain's.
+            if (!result.value(r, QStringLiteral("NULL_FLAG")).isValid())
+                row.attributes = caAllowNull;
+            row.dataType = DataTypeOf(field, charset);
+            row.precision = IntOf(result, r, "FIELD_PRECISION");
+            row.scale = -field.scale;
+            row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
+            columns.facts.insert(
+                row.name, {field.domainName,
+                           DescriptionOf(CatalogTextOf(result, r, QStringLiteral("DESCRIPTION")),
+                                         charset)});
+            columns.rows.push_back(row);
+        }
+        return columns;
+    }
+
+    // Maps the rows [begin, end) of an index segments statement, all of one table.
+    static TableKeys KeysOf(const QueryResult& result, size_t begin, size_t end) {
+        TableKeys keys;
+        for (size_t r = begin; r < end; ++r) {
             const QString name = NameOf(result, r, "INDEX_NAME");
             const int type = IntOf(result, r, "INDEX_TYPE");
             if (keys.indices.empty() || keys.indices.back().name != name)
@@ -428,18 +502,13 @@ private:
             if (type == 2 && result.value(r, QStringLiteral("COLUMN_NAME")).isValid())
                 keys.primaryKey << SqlIdentifier(column);
         }
-        m_keys = std::move(keys);
-        m_keysTable = table;
-        m_keysValid = true;
-        return m_keys;
+        return keys;
     }
 
-    const TableForeignKeys& foreignKeysOf(const QString& table) {
-        if (m_foreignKeysValid && table == m_foreignKeysTable) return m_foreignKeys;
-        m_foreignKeysValid = false;
-        const QueryResult result = m_db.query(QLatin1String(kForeignKeySegmentsSql), {table});
+    // Maps the rows [begin, end) of a foreign key segments statement, all of one table.
+    static TableForeignKeys ForeignKeysOf(const QueryResult& result, size_t begin, size_t end) {
         TableForeignKeys keys;
-        for (size_t r = 0; r < result.rows.size(); ++r) {
+        for (size_t r = begin; r < end; ++r) {
             const QString name = NameOf(result, r, "FKEY_NAME");
             if (keys.keys.empty() || keys.keys.back().name != name) {
                 keys.keys.push_back(
@@ -450,7 +519,55 @@ private:
                 keys.columns[name].push_back(
                     {NameOf(result, r, "COLUMN_NAME"), NameOf(result, r, "PKEY_COLUMN_NAME")});
         }
-        m_foreignKeys = std::move(keys);
+        return keys;
+    }
+
+    // Runs the batch form of a per-table statement for the names and hands each table's
+    // run of rows (ordered by table) to map.
+    template <typename Map>
+    void readBatch(const char* perTable, const char* table, const QStringList& names,
+                   const Map& map) {
+        const QueryResult result = m_db.query(BatchSql(perTable, table, names.size()), names);
+        for (size_t begin = 0; begin < result.rows.size();) {
+            const QString name = NameOf(result, begin, "TABLE_NAME");
+            size_t end = begin + 1;
+            while (end < result.rows.size() && NameOf(result, end, "TABLE_NAME") == name) ++end;
+            const auto it = m_ahead.find(name);
+            if (it != m_ahead.end()) map(result, begin, end, it.value());
+            begin = end;
+        }
+    }
+
+    const TableRows* readAheadRows(const QString& table) const {
+        const auto it = m_ahead.constFind(table);
+        return it == m_ahead.constEnd() ? nullptr : &it.value();
+    }
+
+    // One query per table reads every index with its columns; the generators ask
+    // for the primary key, the indices and each index's columns in turn.
+    const TableKeys& keysOf(const QString& table) {
+        if (m_keysValid && table == m_keysTable) return m_keys;
+        m_keysValid = false;
+        if (const TableRows* ahead = readAheadRows(table)) {
+            m_keys = ahead->keys;
+        } else {
+            const QueryResult result = m_db.query(QLatin1String(kIndexSegmentsSql), {table});
+            m_keys = KeysOf(result, 0, result.rows.size());
+        }
+        m_keysTable = table;
+        m_keysValid = true;
+        return m_keys;
+    }
+
+    const TableForeignKeys& foreignKeysOf(const QString& table) {
+        if (m_foreignKeysValid && table == m_foreignKeysTable) return m_foreignKeys;
+        m_foreignKeysValid = false;
+        if (const TableRows* ahead = readAheadRows(table)) {
+            m_foreignKeys = ahead->foreignKeys;
+        } else {
+            const QueryResult result = m_db.query(QLatin1String(kForeignKeySegmentsSql), {table});
+            m_foreignKeys = ForeignKeysOf(result, 0, result.rows.size());
+        }
         m_foreignKeysTable = table;
         m_foreignKeysValid = true;
         return m_foreignKeys;
@@ -518,6 +635,7 @@ private:
     QString m_paramsProcedure;
     QHash<QString, std::optional<QString>> m_paramDescriptions;
     bool m_generatorBlock = true;
+    QHash<QString, TableRows> m_ahead;
 };
 
 }  // namespace

@@ -102,6 +102,9 @@ public:
     virtual ExceptionRow exception(const QString& name) = 0;
     // A view's SQL source; nullopt for a table.
     virtual std::optional<QString> viewSource(const QString& relation) = 0;
+    // Tells the reader which tables come next, so that it may read their columns, indices
+    // and keys for all of them at once; the answers stay the same either way.
+    virtual void readAhead(const QStringList& tables) { Q_UNUSED(tables); }
 };
 
 // Which system tables the reader may use: Firebird 3 added packages, stored functions
@@ -110,7 +113,12 @@ enum class CatalogueLevel { Detect, Firebird3, Legacy };
 
 // FirebirdCatalogReader reads the rows from the system tables of an open connection.
 // It keeps the domains and descriptions of the last table whose columns it read, so
-// columnDomain and columnDescription for that table run no query.
+// columnDomain and columnDescription for that table run no query. readAhead reads the
+// columns, indices and foreign keys of the tables named in a few statements per kind
+// (kReadAheadBatch names each), kept until the next readAhead. Batches stay small: the
+// engine sorts every row it returns, descriptions included, and a larger sort costs
+// more than the statements it saves.
+constexpr int kReadAheadBatch = 32;
 std::unique_ptr<CatalogReader> MakeFirebirdCatalogReader(
     FirebirdConnection& db, CatalogueLevel level = CatalogueLevel::Detect);
 

@@ -1,5 +1,6 @@
 #include "generate/GenerationRun.h"
 
+#include "catalog/Metadata.h"
 #include "catalog/ObjectKinds.h"
 #include "catalog/ObjectTree.h"
 #include "generate/DomainDoc.h"
@@ -44,9 +45,13 @@ QStringList CheckedChildren(const catalog::ObjectTree& tree, const QString& word
 }
 
 int CheckedObjectCount(const catalog::ObjectTree& tree) {
-    int count = 0;
-    for (const Group& group : kGroups) count += CheckedChildren(tree, group.word).size();
-    return count;
+    return static_cast<int>(CheckedObjectNames(tree).size());
+}
+
+QStringList CheckedObjectNames(const catalog::ObjectTree& tree) {
+    QStringList names;
+    for (const Group& group : kGroups) names += CheckedChildren(tree, group.word);
+    return names;
 }
 
 void RunGeneration(const DocContext& runContext, const catalog::ObjectTree& tree, OutputSink& sink,
@@ -63,7 +68,13 @@ void RunGeneration(const DocContext& runContext, const catalog::ObjectTree& tree
     const int total = CheckedObjectCount(tree);
     int done = 0;
     for (const Group& group : kGroups) {
-        for (const QString& name : CheckedChildren(tree, group.word)) {
+        const QStringList names = CheckedChildren(tree, group.word);
+        const bool tables = group.word == catalog::kGroupTables;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString& name = names[i];
+            // Tables in batches: one read per batch instead of several per table.
+            if (tables && i % catalog::kReadAheadBatch == 0)
+                ctx.catalog.readAhead(names.mid(i, catalog::kReadAheadBatch));
             group.document(ctx, name, out);
             sink.flush();
             ++done;

@@ -19,6 +19,8 @@ QStringList CheckedChildren(const catalog::ObjectTree& tree, const QString& word
 
 // Number of checked objects (object nodes only) that a run would document.
 int CheckedObjectCount(const catalog::ObjectTree& tree);
+// The names of those objects in the order the run documents them.
+QStringList CheckedObjectNames(const catalog::ObjectTree& tree);
 
 // RunGeneration opens the four texts, documents the checked objects of tree group
 // by group (domains, tables, procedures, generators, triggers, functions, packages,

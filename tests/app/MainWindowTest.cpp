@@ -124,6 +124,7 @@ protected:
         w.cbCharset()->setCurrentText("NONE");
         w.eTemp()->setEditText(descriptions);
         w.bConnectClick();
+        w.waitForRun();
         ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     }
 
@@ -207,6 +208,7 @@ TEST_F(Window, FailingConnectShowsTheMessageAndSavesNothing) {
     w.eDB()->setEditText("/no/such/database.fdb");
     w.cbDialect()->setCurrentText("3");
     w.bConnectClick();
+    w.waitForRun();
     ASSERT_EQ(m_captured.errors.size(), 1);
     EXPECT_TRUE(m_captured.errors[0].contains("I/O error")) << m_captured.errors[0].toStdString();
     EXPECT_TRUE(w.memo()->isEmpty());
@@ -452,10 +454,12 @@ TEST_F(Window, ObjectsWithoutASectionAreDrawnGrey) {
 TEST_F(Window, CreateNeedsACatalogueAndACheckedObject) {
     MainWindow& w = *m_window;
     w.bStartClick();
+    w.waitForRun();
     EXPECT_TRUE(m_captured.warnings.isEmpty());
 
     connectSample();
     w.bStartClick();
+    w.waitForRun();
     EXPECT_EQ(m_captured.warnings, QStringList({"Nothing to do. No object checked."}));
     EXPECT_TRUE(w.memo()->isEmpty());
     EXPECT_TRUE(w.templatePane()->isEmpty());
@@ -468,6 +472,7 @@ TEST_F(Window, CreateFillsTheFourPanesAndShowsThePreview) {
     clickOn(item("EMPLOYEE"), true);
     clickOn(item("EMP_NO_GEN"), true);
     w.bStartClick();
+    w.waitForRun();
     ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     const QStringList html = w.memo()->lines();
     EXPECT_TRUE(
@@ -512,6 +517,7 @@ TEST_F(Window, SaveCommandsNameAndWriteTheFiles) {
     w.tree()->expandAll();
     clickOn(item("COUNTRY"), true);
     w.bStartClick();
+    w.waitForRun();
 
     struct Case {
         const char* name;

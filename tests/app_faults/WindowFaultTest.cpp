@@ -6,6 +6,7 @@
 #include "app/OutputPane.h"
 #include "app/PreviewPage.h"
 #include "app/PreviewWebPage.h"
+#include "app/RunStatus.h"
 #include "app/Settings.h"
 #include "catalog/ConnectionParams.h"
 #include "session/TextFiles.h"
@@ -16,6 +17,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTabWidget>
@@ -107,6 +111,7 @@ protected:
         w.cbCharset()->setCurrentText(QStringLiteral("UTF8"));
         w.eTemp()->setEditText(descriptions);
         w.bConnectClick();
+        w.waitForRun();
     }
 
     // Checks every object by toggling each group that has children.
@@ -296,6 +301,7 @@ TEST_F(WindowFaults, FailedSavesKeepThePaneAndThePreviousFile) {
     ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
     checkEverything();
     w.bStartClick();
+    w.waitForRun();
     ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
 
     struct Save {
@@ -374,6 +380,7 @@ TEST_F(WindowFaults, ServerStoppedBetweenConnectAndCreate) {
 
     server.stop();
     w.bStartClick();
+    w.waitForRun();
     ASSERT_EQ(m_captured.errors.size(), 1);
     EXPECT_TRUE(m_captured.errors[0].contains(QStringLiteral("connection"), Qt::CaseInsensitive))
         << m_captured.errors[0].toStdString();
@@ -389,10 +396,12 @@ TEST_F(WindowFaults, ServerStoppedBetweenConnectAndCreate) {
     ASSERT_TRUE(server.start(&why)) << why.toStdString();
     m_captured.errors.clear();
     w.bConnectClick();
+    w.waitForRun();
     ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
     EXPECT_TRUE(w.memo()->isEmpty());
     checkEverything();
     w.bStartClick();
+    w.waitForRun();
     ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
     EXPECT_EQ(CountPrefixed(w.memo()->lines(), QStringLiteral("<h3 ")), 153);
     EXPECT_EQ(w.memo()->lines().last(), QStringLiteral("</body></html>"));
@@ -416,6 +425,7 @@ TEST_F(WindowFaults, DatabaseFileEmptiedBetweenConnectAndCreate) {
 
     ASSERT_TRUE(QFile(path).resize(0));
     w.bStartClick();
+    w.waitForRun();
     ASSERT_EQ(m_captured.errors.size(), 1);
     EXPECT_TRUE(m_captured.errors[0].contains(QStringLiteral("I/O error")))
         << m_captured.errors[0].toStdString();
@@ -424,9 +434,71 @@ TEST_F(WindowFaults, DatabaseFileEmptiedBetweenConnectAndCreate) {
 
     m_captured.errors.clear();
     w.bConnectClick();
+    w.waitForRun();
     ASSERT_EQ(m_captured.errors.size(), 1);
     EXPECT_TRUE(m_captured.errors[0].contains(path)) << m_captured.errors[0].toStdString();
     EXPECT_FALSE(w.connection().isOpen());
+}
+
+// Create runs off the window's thread: meanwhile the commands that would disturb it are
+// off and the status bar shows the progress and Cancel. Esc stops the run between
+// objects like a failure does, but with "Cancelled" and no error box; Create then runs
+// through again.
+TEST_F(WindowFaults, CreateRunsInTheBackgroundAndEscCancelsIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.fdb"));
+    ASSERT_TRUE(QFile::copy(FixtureDatabase(QStringLiteral("faults_many")), path));
+    MainWindow& w = start();
+    connectTo(QString(), path, QStringLiteral("unused"));
+    ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
+    checkEverything();
+    QPushButton* cancel = w.runStatus()->cancelButton();
+
+    w.bStartClick();
+    ASSERT_TRUE(w.isBusy());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    struct Control {
+        const char* name;
+        QWidget* widget;
+    };
+    const Control controls[] = {
+        {"tree", w.tree()},
+        {"save HTML", w.memo()->button()},
+        {"save SQL", w.sql()->button()},
+        {"copy", w.preview()->copyButton()},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.widget->isEnabled());
+    }
+    EXPECT_TRUE(w.runStatus()->bar()->isVisible());
+    EXPECT_TRUE(cancel->isVisible());
+    // A second Create while one runs does nothing.
+    w.bStartClick();
+    w.waitForRun();
+
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
+    EXPECT_EQ(w.runStatus()->label()->text(), QStringLiteral("Cancelled"));
+    EXPECT_FALSE(w.runStatus()->bar()->isVisible());
+    EXPECT_FALSE(cancel->isVisible());
+    const QStringList html = w.memo()->lines();
+    ASSERT_FALSE(html.isEmpty());
+    EXPECT_TRUE(html.first().startsWith(QStringLiteral("<!DOCTYPE HTML")));
+    EXPECT_NE(html.last(), QStringLiteral("</body></html>"));
+    EXPECT_LT(CountPrefixed(html, QStringLiteral("<h3 ")), 153);
+    EXPECT_EQ(w.pcOut()->currentIndex(), 0);
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.widget->isEnabled());
+    }
+
+    w.bStartClick();
+    w.waitForRun();
+    ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
+    EXPECT_EQ(CountPrefixed(w.memo()->lines(), QStringLiteral("<h3 ")), 153);
+    EXPECT_EQ(w.memo()->lines().last(), QStringLiteral("</body></html>"));
+    EXPECT_EQ(w.pcOut()->currentIndex(), 1);
+    EXPECT_TRUE(w.runStatus()->label()->text().isEmpty());
 }
 
 // Descriptions reach the document unescaped; the preview still runs none of their scripts.
@@ -445,6 +517,7 @@ TEST_F(WindowFaults, PreviewRunsNoScriptOfADescription) {
     connectTo(QString(), kSample, QStringLiteral("unused"), ini);
     ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
     w.bStartClick();
+    w.waitForRun();
     ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
     ASSERT_TRUE(w.memo()->lines().join(QString()).contains(
         QStringLiteral("<script>document.title='HACKED'</script>Staff")));

@@ -58,6 +58,61 @@ TEST(OutputPaneTest, LinesReadBackAsSet) {
     }
 }
 
+// A fill in steps ends with the text setLines gives, in several steps for a large
+// text (never splitting a character), and leaves nothing to undo.
+TEST(OutputPaneTest, FillInStepsEndsWithTheSameText) {
+    QStringList large;
+    for (int i = 0; i < 40000; ++i)
+        large << QStringLiteral("<tr><td>%1 Příliš žluťoučký kůň € ß Ω</td></tr>").arg(i);
+    struct Case {
+        const char* name;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}},
+        {"one line", {"<html>"}},
+        {"empty lines", {"", "", ""}},
+        {"megabytes of multi-byte text", large},
+    };
+    auto pane = makePane();
+    pane->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reference = makePane();
+        reference->setLines(c.lines);
+        pane->setLines({"old text"});
+        int filled = 0;
+        int steps = 0;
+        const auto counted = QObject::connect(pane.get(), &OutputPane::filled, [&] { ++filled; });
+        const auto stepped = QObject::connect(pane->editor(), &QsciScintilla::textChanged,
+                                              [&] { ++steps; });
+        pane->fillInSteps(c.lines);
+        EXPECT_TRUE(pane->isFilling());
+        EXPECT_FALSE(pane->editor()->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return filled > 0; }, 10000));
+        QObject::disconnect(counted);
+        QObject::disconnect(stepped);
+        EXPECT_EQ(filled, 1);
+        EXPECT_FALSE(pane->isFilling());
+        EXPECT_TRUE(pane->editor()->isEnabled());
+        EXPECT_EQ(pane->editor()->text(), reference->editor()->text());
+        EXPECT_EQ(pane->lines(), reference->lines());
+        if (c.lines.size() > 1000) EXPECT_GT(steps, 4);
+        EXPECT_FALSE(pane->editor()->isUndoAvailable());
+    }
+}
+
+// clear() during a fill in steps ends it: the pane stays empty and takes input again.
+TEST(OutputPaneTest, ClearEndsAFillInSteps) {
+    auto pane = makePane();
+    pane->fillInSteps(QStringList(20000, QStringLiteral("0123456789 0123456789 0123456789")));
+    pane->clear();
+    QTest::qWait(100);
+    EXPECT_TRUE(pane->isEmpty());
+    EXPECT_FALSE(pane->isFilling());
+    EXPECT_TRUE(pane->editor()->isEnabled());
+}
+
 TEST(OutputPaneTest, EmptyPaneHasNoLines) {
     auto pane = makePane();
     pane->show();

@@ -85,6 +85,31 @@ protected:
     std::unique_ptr<PreviewPage> preview;
 };
 
+// While a document is on its way the page says so, never showing the previous one;
+// the new document replaces the text, small or too large for a direct load.
+TEST_F(PreviewPageTest, LoadingTextStaysUntilTheNewDocumentIsIn) {
+    struct Case {
+        const char* name;
+        int padding;  // characters of one long word in the new document
+    };
+    for (const Case& c : {Case{"small", 10}, Case{"large", 2200000}}) {
+        SCOPED_TRACE(c.name);
+        const QStringList next = documentLines(
+            {"SALES"}, 3, "<p>NEW DOCUMENT</p><p>" + QString(c.padding, QLatin1Char('x')) + "</p>");
+        EXPECT_EQ(PreviewWebPage::fitsDirectLoad(next.join("\r\n")), c.padding < 1000);
+        preview->Preview(documentLines({"COUNTRY"}, 3, "<p>OLD DOCUMENT</p>"));
+        preview->showLoading();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return bodyText(*preview).contains(QStringLiteral("Loading preview ...")); },
+            kAnswerWaitMs));
+        EXPECT_FALSE(bodyText(*preview).contains(QStringLiteral("OLD DOCUMENT")));
+        preview->Preview(next);
+        const QString text = bodyText(*preview);
+        EXPECT_TRUE(text.contains(QStringLiteral("NEW DOCUMENT")));
+        EXPECT_FALSE(text.contains(QStringLiteral("Loading preview")));
+    }
+}
+
 TEST_F(PreviewPageTest, PreviewReturnsOnceTheNewDocumentHasAnAnchor) {
     preview->Preview(documentLines({"COUNTRY", "EMPLOYEE"}, 3, "<p>FIRST RUN</p>"));
     EXPECT_TRUE(bodyText(*preview).contains(QStringLiteral("FIRST RUN")));

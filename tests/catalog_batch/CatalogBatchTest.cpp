@@ -196,5 +196,77 @@ TEST(CatalogBatch, NamesOutsideTheLastBatchAskTheServer) {
         Text(QStringLiteral("Price of one")));
 }
 
+// Everything the table generator asks about a table, in its order, as text.
+std::vector<std::string> Describe(CatalogReader& reader, const QString& table) {
+    std::vector<std::string> lines;
+    auto add = [&lines](const QString& line) { lines.push_back(line.toStdString()); };
+    add("key " + reader.primaryKeyColumns(table).join(','));
+    for (const IndexRow& index : reader.indices(table)) {
+        add(QStringLiteral("index %1 %2 %3: ").arg(index.name, index.tableName).arg(index.indexType) +
+            reader.indexColumns(index.name, index.tableName).join(','));
+    }
+    for (const ForeignKeyRow& key : reader.foreignKeys(table)) {
+        QString line = QStringLiteral("foreign key %1 %2 -> %3:").arg(key.name, key.tableName,
+                                                                       key.refTableName);
+        for (const ForeignKeyColumnRow& column : reader.foreignKeyColumns(key.name, key.tableName))
+            line += " " + column.column + "->" + column.refColumn;
+        add(line);
+    }
+    for (const ColumnRow& column : reader.tableColumns(table)) {
+        add(QStringLiteral("column %1 %2 attr %3 type %4 %5,%6 len %7 domain %8 text %9")
+                .arg(column.name, column.typeName)
+                .arg(column.attributes)
+                .arg(column.dataType)
+                .arg(column.precision)
+                .arg(column.scale)
+                .arg(column.length)
+                .arg(reader.columnDomain(table, column.name),
+                     QString::fromStdString(Text(reader.columnDescription(table, column.name)))));
+    }
+    return lines;
+}
+
+// Tables read ahead in batches (more tables than one statement takes, system tables
+// included) are described exactly as one table at a time does, and without the server.
+TEST(CatalogBatch, TablesReadAheadMatchThePerTableQueries) {
+    int tables = 0;
+    for (const char* database : {"employee", "metadata", "odd_names", "faults_many"}) {
+        SCOPED_TRACE(database);
+        FirebirdConnection db;
+        db.attach(Embedded(QString::fromLatin1(database), QStringLiteral("UTF8")));
+        const QStringList names = FirstColumn(db.query(QStringLiteral(
+            "select RDB$RELATION_NAME from RDB$RELATIONS order by RDB$SYSTEM_FLAG, 1 desc")));
+        std::vector<std::vector<std::string>> expected;
+        for (const QString& table : names)
+            expected.push_back(Describe(*MakeFirebirdCatalogReader(db), table));
+        const std::vector<std::string> missing =
+            Describe(*MakeFirebirdCatalogReader(db), QStringLiteral("NO_SUCH_TABLE"));
+
+        auto batch = MakeFirebirdCatalogReader(db);
+        batch->readAhead(names + QStringList{QStringLiteral("NO_SUCH_TABLE")});
+        db.detach();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            EXPECT_EQ(Describe(*batch, names[i]), expected[i]);
+            ++tables;
+        }
+        EXPECT_EQ(Describe(*batch, QStringLiteral("NO_SUCH_TABLE")), missing);
+    }
+    EXPECT_GT(tables, kReadAheadBatch + 50);
+}
+
+// A name the catalogue does not store as given is asked for on its own: the server
+// matches "EMPLOYEE " to EMPLOYEE, and so does the reader after a read-ahead.
+TEST(CatalogBatch, NamesWithTrailingBlanksAreNotReadAhead) {
+    FirebirdConnection db;
+    db.attach(Embedded(QStringLiteral("employee"), QStringLiteral("UTF8")));
+    const QString padded = QStringLiteral("EMPLOYEE ");
+    const std::vector<std::string> expected = Describe(*MakeFirebirdCatalogReader(db), padded);
+    auto batch = MakeFirebirdCatalogReader(db);
+    batch->readAhead({padded, QStringLiteral("EMPLOYEE")});
+    EXPECT_EQ(Describe(*batch, padded), expected);
+    EXPECT_GT(expected.size(), 5u);
+}
+
 }  // namespace
 }  // namespace velloran::catalog

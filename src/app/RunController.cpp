@@ -1,0 +1,63 @@
+#include "app/RunController.h"
+
+#include "common/Error.h"
+
+#include <QThread>
+
+namespace velloran::app {
+
+RunController::RunController(QObject* parent) : QObject(parent) {}
+
+RunController::~RunController() {
+    stopAndWait();
+}
+
+void RunController::start(std::function<void()> job,
+                          std::function<void(const RunOutcome&)> done) {
+    m_cancel.lower();
+    m_outcome = RunOutcome();
+    m_done = std::move(done);
+    // The outcome is written by the worker and read here only after it has ended.
+    m_thread = QThread::create([this, job = std::move(job)] {
+        try {
+            job();
+        } catch (const session::RunCancelled&) {
+            m_outcome.cancelled = true;
+        } catch (const velloran::Error& e) {
+            m_outcome.failure = e.message();
+        } catch (const std::exception& e) {
+            m_outcome.failure = QString::fromLocal8Bit(e.what());
+        }
+    });
+    connect(m_thread, &QThread::finished, this, &RunController::finish, Qt::QueuedConnection);
+    m_thread->start();
+}
+
+void RunController::report(int done, int total, const QString& current) {
+    QMetaObject::invokeMethod(
+        this, [this, done, total, current] { emit progressed(done, total, current); },
+        Qt::QueuedConnection);
+}
+
+void RunController::finish() {
+    if (!m_thread) return;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    // done may start the next job, which resets the members.
+    const auto done = std::move(m_done);
+    const RunOutcome outcome = m_outcome;
+    m_done = nullptr;
+    if (done) done(outcome);
+}
+
+void RunController::stopAndWait() {
+    if (!m_thread) return;
+    cancel();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_done = nullptr;
+}
+
+}  // namespace velloran::app
