@@ -31,6 +31,7 @@ struct Freeze {
     qint64 totalMs = 0;
     qint64 firstMs = 0;    // from the start until the window first handled events again
     qint64 longestMs = 0;  // the longest stretch without handled events
+    qint64 longestEndMs = 0;  // when that stretch ended
 };
 
 // Runs body from inside the event loop while a 1 ms heartbeat notes the gaps between
@@ -45,7 +46,10 @@ Freeze RunInEventLoop(const std::function<void()>& body) {
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
         if (lastBeat == 0) freeze.firstMs = now;
-        freeze.longestMs = std::max(freeze.longestMs, now - lastBeat);
+        if (now - lastBeat > freeze.longestMs) {
+            freeze.longestMs = now - lastBeat;
+            freeze.longestEndMs = now;
+        }
         lastBeat = now;
     });
     QEventLoop loop;
@@ -146,6 +150,7 @@ int main(int argc, char** argv) {
         w.waitForRun();
     });
     const qint64 previewAfterRunMs = create.totalMs - runEndMs;
+    QObject::disconnect(ended);
 
     // Cancel: how long from the request until the worker has stopped.
     qint64 cancelMs = -1;
@@ -160,7 +165,6 @@ int main(int argc, char** argv) {
         w.waitForRun();
         QObject::disconnect(stopped);
     }
-    QObject::disconnect(ended);
 
     // The run alone again, on the scratch session.
     generate::MemorySink sink;
@@ -175,8 +179,8 @@ int main(int argc, char** argv) {
                 treeMs, connect.longestMs);
     std::printf(
         "create: run (worker) %lld ms (alone: %lld ms); panes and preview after the run %lld ms; "
-        "longest freeze %lld ms\n",
-        runEndMs, generateMs, previewAfterRunMs, create.longestMs);
+        "longest freeze %lld ms, ending %lld ms after the click\n",
+        runEndMs, generateMs, previewAfterRunMs, create.longestMs, create.longestEndMs);
     std::printf("cancel: worker stopped %lld ms after the request\n", cancelMs);
     if (!screenshot.isEmpty()) {
         QTest::qWait(1500);
