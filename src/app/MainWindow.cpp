@@ -945,7 +945,6 @@ void MainWindow::bStartClick() {
     startRun(
         QStringLiteral("Documenting ..."), true,
         [this, options, names, out] {
-            m_run->checkpoint();
             m_run->report(0, names.size(), names.value(0));
             m_session.document(options, *out, [this, &names](int done, int total) {
                 // Between objects: the place where a Cancel takes effect.

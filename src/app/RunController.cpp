@@ -3,6 +3,7 @@
 #include "common/Error.h"
 
 #include <QThread>
+#include <QTimer>
 
 namespace velloran::app {
 
@@ -30,7 +31,10 @@ void RunController::start(std::function<void()> job,
         }
     });
     connect(m_thread, &QThread::finished, this, &RunController::finish, Qt::QueuedConnection);
-    m_thread->start();
+    // Started from the event loop: a Cancel given before then stops the job at its first
+    // checkpoint, whatever the speed of the machine.
+    QThread* thread = m_thread;
+    QTimer::singleShot(0, thread, [thread] { thread->start(); });
 }
 
 void RunController::report(int done, int total, const QString& current) {

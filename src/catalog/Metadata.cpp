@@ -363,6 +363,17 @@ public:
                 m_ahead.insert(table, TableRows());
             }
         }
+        try {
+            readAheadBatches(names);
+        } catch (...) {
+            // Half-read tables would answer with empty rows.
+            m_ahead.clear();
+            throw;
+        }
+    }
+
+    // Reads the tables named (placed in m_ahead) in batches of kReadAheadBatch.
+    void readAheadBatches(const QStringList& names) {
         const bool fb3 = firebird3();
         for (qsizetype from = 0; from < names.size(); from += kReadAheadBatch) {
             QStringList batch = names.mid(from, kReadAheadBatch);

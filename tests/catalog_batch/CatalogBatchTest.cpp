@@ -268,5 +268,20 @@ TEST(CatalogBatch, NamesWithTrailingBlanksAreNotReadAhead) {
     EXPECT_GT(expected.size(), 5u);
 }
 
+// A read-ahead that fails leaves nothing half-read behind: the tables are asked for
+// on their own afterwards.
+TEST(CatalogBatch, AFailedReadAheadKeepsNoEmptyAnswers) {
+    FirebirdConnection db;
+    db.attach(Embedded(QStringLiteral("employee"), QStringLiteral("UTF8")));
+    const QString table = QStringLiteral("EMPLOYEE");
+    const std::vector<std::string> expected = Describe(*MakeFirebirdCatalogReader(db), table);
+    auto reader = MakeFirebirdCatalogReader(db);
+    const ConnectionParams params = db.params();
+    db.detach();
+    EXPECT_THROW(reader->readAhead({table, QStringLiteral("SALES")}), Error);
+    db.attach(params);
+    EXPECT_EQ(Describe(*reader, table), expected);
+}
+
 }  // namespace
 }  // namespace velloran::catalog
