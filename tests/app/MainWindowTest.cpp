@@ -495,6 +495,7 @@ TEST_F(Window, SourcesSwitchAddsTheTablesTriggersAndNewKindsAreDocumented) {
     clickOn(item("UNKNOWN_EMP_ID"), true);
     EXPECT_FALSE(w.cbxSrc()->checked());
     w.bStartClick();
+    w.waitForRun();
     const QString off = w.memo()->lines().join('\n');
     EXPECT_FALSE(off.contains("Triggers ("));
     EXPECT_TRUE(off.contains(R"(<a name="SET_EMP_NO">)"));
@@ -502,6 +503,7 @@ TEST_F(Window, SourcesSwitchAddsTheTablesTriggersAndNewKindsAreDocumented) {
 
     w.cbxSrc()->setChecked(true);
     w.bStartClick();
+    w.waitForRun();
     ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     const QString on = w.memo()->lines().join('\n');
     EXPECT_TRUE(on.contains("Triggers (2)"));
@@ -1015,6 +1017,7 @@ TEST_F(Window, DatabaseNamedOnTheCommandLineIsDocumented) {
     MainWindow& w = *m_window;
     w.cbDialect()->setCurrentText("1");
     w.openDatabase(kSample, true);
+    w.waitForRun();
     ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     EXPECT_EQ(w.eServer()->currentText(), "");
     EXPECT_EQ(w.eDB()->currentText(), kSample);
@@ -1050,6 +1053,7 @@ TEST_F(Window, BadDatabaseArgumentsShowTheConnectError) {
         SCOPED_TRACE(c.name);
         m_captured.errors.clear();
         w.openDatabase(c.argument, true);
+        w.waitForRun();
         ASSERT_EQ(m_captured.errors.size(), 1);
         EXPECT_TRUE(m_captured.errors[0].contains(c.expected))
             << m_captured.errors[0].toStdString();
@@ -1119,6 +1123,7 @@ TEST_F(Window, EditedPagesAreDiscardedOnlyAfterAQuestion) {
     w.tree()->expandAll();
     clickOn(item("COUNTRY"), true);
     w.bStartClick();
+    w.waitForRun();
     ASSERT_TRUE(m_captured.questions.isEmpty());  // nothing typed yet
 
     QTest::keyClicks(w.templatePane()->editor(), "my note");
@@ -1158,6 +1163,7 @@ TEST_F(Window, EditedPagesAreDiscardedOnlyAfterAQuestion) {
     m_captured.questionAnswer = true;
     m_captured.questions.clear();
     w.bStartClick();
+    w.waitForRun();
     EXPECT_EQ(m_captured.questions.size(), 1);
     EXPECT_NE(w.templatePane()->lines(), typed);
     EXPECT_FALSE(w.templatePane()->isEdited());
@@ -1177,6 +1183,7 @@ TEST_F(Window, ReplacingFilledInDescriptionsAsksWithCountsAndKeepsABackup) {
     w.tree()->expandAll();
     clickOn(item("EMPLOYEE"), true);  // unchecked: only COUNTRY is documented
     w.bStartClick();
+    w.waitForRun();
     m_captured.saveAnswer = ini;
 
     m_captured.questionAnswer = false;
