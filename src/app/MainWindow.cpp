@@ -64,6 +64,14 @@ static void InitAppResources() {
 
 namespace velloran::app {
 
+// What a Create hands to the window: the four panes' texts as the editors take them
+// and the document as the preview loads it, all made on the worker, so that the
+// window's thread only passes bytes on.
+struct CreatedTexts {
+    QByteArray html, descriptions, code, sql;  // lines joined by LF
+    PreviewPage::Prepared preview;
+};
+
 namespace {
 
 const QStringList kCharsets = {
@@ -74,6 +82,10 @@ const QStringList kCharsets = {
     "WIN1252", "WIN1253",   "WIN1254"};
 
 const QString kNothingToDo = QStringLiteral("Nothing to do. No object checked.");
+
+QByteArray JoinUtf8(const QStringList& lines, const char* separator) {
+    return lines.join(QLatin1String(separator)).toUtf8();
+}
 
 // Tags of the path boxes tell the shared picker which filter to offer.
 constexpr int kTagDatabase = 0;
@@ -941,27 +953,45 @@ void MainWindow::bStartClick() {
     }
     const generate::RunOptions options = runOptions();
     const QStringList names = generate::CheckedObjectNames(m_session.tree());
-    auto out = std::make_shared<generate::MemorySink>();
+    auto texts = std::make_shared<CreatedTexts>();
     startRun(
         QStringLiteral("Documenting ..."), true,
-        [this, options, names, out] {
-            m_run->report(0, names.size(), names.value(0));
-            m_session.document(options, *out, [this, &names](int done, int total) {
-                // Between objects: the place where a Cancel takes effect.
+        [this, options, names, texts] {
+            generate::MemorySink out;
+            // The panes keep everything written before a failure or a Cancel.
+            const auto keepPanes = [&out, &texts] {
+                const generate::Outputs& lines = out.lines();
+                texts->html = JoinUtf8(lines.html, "\n");
+                texts->descriptions = JoinUtf8(lines.descriptions, "\n");
+                texts->code = JoinUtf8(lines.code, "\n");
+                texts->sql = JoinUtf8(lines.sql, "\n");
+            };
+            try {
                 m_run->checkpoint();
-                m_run->report(done, total, names.value(done));
-            });
+                m_run->report(0, names.size(), names.value(0));
+                m_session.document(options, out, [this, &names](int done, int total) {
+                    // Between objects: the place where a Cancel takes effect.
+                    m_run->checkpoint();
+                    m_run->report(done, total, names.value(done));
+                });
+            } catch (...) {
+                keepPanes();
+                throw;
+            }
+            keepPanes();
+            texts->preview = PreviewPage::prepare(out.lines().html);
         },
-        [this, out](const RunOutcome& outcome) { finishCreate(out, outcome); });
+        [this, texts](const RunOutcome& outcome) { finishCreate(texts, outcome); });
 }
 
-void MainWindow::finishCreate(const std::shared_ptr<generate::MemorySink>& out,
+void MainWindow::finishCreate(const std::shared_ptr<const CreatedTexts>& texts,
                               const RunOutcome& outcome) {
     emit runFinished();
     const bool succeeded = !outcome.cancelled && outcome.failure.isEmpty();
+    // The engine reads and lays out the document while the panes fill.
+    if (succeeded) m_preview->startPreview(texts->preview);
     m_runStatus->begin(QStringLiteral("Filling the panes ..."), false);
-    // The panes keep everything written before a failure or a Cancel.
-    fillPanes(out->lines(), [this, out, outcome, succeeded] {
+    fillPanes(texts, [this, outcome, succeeded] {
         if (succeeded) {
             m_memo->updateStatus();
             m_template->updateStatus();
@@ -969,7 +999,7 @@ void MainWindow::finishCreate(const std::shared_ptr<generate::MemorySink>& out,
             m_pcOut->setCurrentIndex(1);
             m_programTabChange = false;
             m_runStatus->begin(QStringLiteral("Loading preview ..."), false);
-            m_preview->Preview(out->lines().html);
+            m_preview->waitForDocument();
         } else {
             m_preview->clearPage();
         }
@@ -979,7 +1009,8 @@ void MainWindow::finishCreate(const std::shared_ptr<generate::MemorySink>& out,
     });
 }
 
-void MainWindow::fillPanes(const generate::Outputs& out, std::function<void()> then) {
+void MainWindow::fillPanes(const std::shared_ptr<const CreatedTexts>& texts,
+                           std::function<void()> then) {
     struct Fill {
         int left = 4;
         std::function<void()> then;
@@ -987,16 +1018,18 @@ void MainWindow::fillPanes(const generate::Outputs& out, std::function<void()> t
     };
     auto fill = std::make_shared<Fill>();
     fill->then = std::move(then);
-    const std::pair<OutputPane*, const QStringList*> panes[] = {
-        {m_memo, &out.html}, {m_template, &out.descriptions}, {m_code, &out.code}, {m_sql, &out.sql}};
-    for (const auto& [pane, lines] : panes) {
+    const std::pair<OutputPane*, const QByteArray*> panes[] = {{m_memo, &texts->html},
+                                                                {m_template, &texts->descriptions},
+                                                                {m_code, &texts->code},
+                                                                {m_sql, &texts->sql}};
+    for (const auto& [pane, text] : panes) {
         fill->connections.push_back(connect(pane, &OutputPane::filled, this, [fill] {
             if (--fill->left > 0) return;
             for (const auto& c : fill->connections) disconnect(c);
             fill->then();
         }));
     }
-    for (const auto& [pane, lines] : panes) pane->fillInSteps(*lines);
+    for (const auto& [pane, text] : panes) pane->fillInSteps(*text);
 }
 
 void MainWindow::startRun(const QString& text, bool cancellable, std::function<void()> job,

@@ -27,6 +27,7 @@ class PreviewPage;
 class RunController;
 class RunStatus;
 struct RunOutcome;
+struct CreatedTexts;
 
 // Dialogs are the window's message boxes and file pickers; tests replace them
 // so that nothing blocks.
@@ -162,7 +163,7 @@ private:
     catalog::ConnectionParams connectionParams() const;
     void setPanes(const generate::Outputs& out);
     // Fills the four panes in steps, then calls then.
-    void fillPanes(const generate::Outputs& out, std::function<void()> then);
+    void fillPanes(const std::shared_ptr<const CreatedTexts>& texts, std::function<void()> then);
     RefreshPlan prepareRefresh();
     void finishRefresh(const RefreshPlan& plan, bool listed);
     // Starts job on the worker with the busy state; done runs on this thread after it.
@@ -171,7 +172,7 @@ private:
     void setBusy(bool busy);
     // Leaves the busy state with a status text, then shows failure (if any) in the error box.
     void endRun(const QString& status, const QString& failure);
-    void finishCreate(const std::shared_ptr<generate::MemorySink>& out, const RunOutcome& outcome);
+    void finishCreate(const std::shared_ptr<const CreatedTexts>& texts, const RunOutcome& outcome);
     void toggleNode(int node);
     void TreeChange(QTreeWidgetItem* item);
     void TreeDblClick();

@@ -232,8 +232,12 @@ void OutputPane::setLines(const QStringList& lines) {
 }
 
 void OutputPane::fillInSteps(const QStringList& lines) {
+    fillInSteps(lines.join(QLatin1Char('\n')).toUtf8());
+}
+
+void OutputPane::fillInSteps(const QByteArray& utf8) {
     clear();
-    m_fill = lines.join(QLatin1Char('\n')).toUtf8();
+    m_fill = utf8;
     m_filling = true;
     m_editor->setEnabled(false);
     // Undo would take the pane back step by step; the text counts as set at once.

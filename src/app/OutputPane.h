@@ -37,6 +37,8 @@ public:
     // per turn of the event loop so that a large text never holds the window; the
     // editor takes no input meanwhile. filled() follows the last step.
     void fillInSteps(const QStringList& lines);
+    // The same for the lines already joined by LF as UTF-8.
+    void fillInSteps(const QByteArray& utf8);
     bool isFilling() const { return m_filling; }
     void clear();
     bool isEmpty() const;

@@ -29,7 +29,8 @@ constexpr int kPollMs = 20;
 constexpr int kAnchorWaitMs = 10000;
 constexpr int kBlankLoadWaitMs = 10000;
 constexpr int kScriptWaitMs = 2000;
-constexpr int kInjectWaitMs = 30000;
+// Characters of the document per script part.
+constexpr qsizetype kPartChars = 1024 * 1024;
 constexpr int kClipboardWaitMs = 3000;
 
 // A standards-mode document saying that one is on its way; large documents are
@@ -56,14 +57,23 @@ const QString kScrollScript = QStringLiteral(
     "  return -1;"
     "})(%1)");
 
-// Replaces the blank document's root by the parsed text; parsed scripts never run.
+// The parts of a long document gather in the program's own script world of the
+// placeholder document; the last one replaces the document's root by the parsed text
+// (parsed scripts never run). A part that finds no gathering (the page went elsewhere
+// meanwhile) does nothing.
+const QString kFirstPartScript = QStringLiteral("window.velloranParts = [%1]; 0");
+const QString kNextPartScript = QStringLiteral(
+    "if (window.velloranParts) window.velloranParts.push(%1); 0");
 const QString kReplaceDocumentScript = QStringLiteral(
-    "(function (html) {"
-    "  var parsed = new DOMParser().parseFromString(html, 'text/html');"
+    "(function () {"
+    "  var parts = window.velloranParts;"
+    "  if (!parts) return 0;"
+    "  delete window.velloranParts;"
+    "  var parsed = new DOMParser().parseFromString(parts.join(''), 'text/html');"
     "  document.replaceChild(document.adoptNode(parsed.documentElement),"
     "                        document.documentElement);"
     "  return document.anchors.length;"
-    "})(%1)");
+    "})()");
 
 QString jsStringLiteral(const QString& text) {
     QString out;
@@ -128,6 +138,7 @@ PreviewPage::PreviewPage(QWidget* parent)
     m_view->setPage(m_page);
     profile->setParent(this);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this] { m_placeholderLoading = false; });
 
     m_copy->setToolTip(
         QStringLiteral("Copies HTML content into clipboard. \nIt can be pasted to e.g. "
@@ -150,17 +161,70 @@ PreviewPage::PreviewPage(QWidget* parent)
 }
 
 void PreviewPage::clearPage() {
+    ++m_load;
+    m_placeholderLoading = false;
     m_page->setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 void PreviewPage::showLoading() {
+    ++m_load;
+    m_placeholderLoading = true;
     m_page->setDocumentHtml(kLoadingDocument);
 }
 
 void PreviewPage::Preview(const QStringList& lines) {
-    if (loadDocument(lines.join(QLatin1String("\r\n"))) > 0) {
+    loadDocument(prepare(lines));
+    waitForDocument();
+}
+
+PreviewPage::Prepared PreviewPage::prepare(const QStringList& lines) {
+    Prepared document;
+    QString html = lines.join(QLatin1String("\r\n"));
+    if (PreviewWebPage::fitsDirectLoad(html)) {
+        document.direct = std::move(html);
+        return document;
+    }
+    // Parts end after a whole character (a surrogate pair stays together).
+    for (qsizetype from = 0; from < html.size();) {
+        qsizetype end = std::min(html.size(), from + kPartChars);
+        if (end < html.size() && html.at(end - 1).isHighSurrogate()) ++end;
+        const QString literal = jsStringLiteral(html.mid(from, end - from));
+        document.parts << (from == 0 ? kFirstPartScript : kNextPartScript).arg(literal);
+        from = end;
+    }
+    document.parts << kReplaceDocumentScript;
+    return document;
+}
+
+void PreviewPage::startPreview(const Prepared& document) {
+    ++m_load;
+    if (document.parts.isEmpty()) {
+        m_page->setDocumentHtml(document.direct);
         return;
     }
+    auto parts = std::make_shared<const QStringList>(document.parts);
+    const int load = m_load;
+    if (!m_placeholderLoading) {
+        sendParts(parts, 0, load);
+        return;
+    }
+    // Parts sent before the placeholder is in would go with the document it replaces.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(m_page, &QWebEnginePage::loadFinished, this, [this, parts, load, once] {
+        disconnect(*once);
+        sendParts(parts, 0, load);
+    });
+}
+
+void PreviewPage::sendParts(std::shared_ptr<const QStringList> parts, qsizetype index,
+                            int load) {
+    if (load != m_load) return;  // a later load took over
+    m_page->runJavaScript(parts->at(index), QWebEngineScript::ApplicationWorld);
+    if (index + 1 < parts->size())
+        QTimer::singleShot(0, this, [this, parts, index, load] { sendParts(parts, index + 1, load); });
+}
+
+void PreviewPage::waitForDocument() {
     QElapsedTimer t0;
     t0.start();
     for (;;) {
@@ -174,24 +238,16 @@ void PreviewPage::Preview(const QStringList& lines) {
     }
 }
 
-int PreviewPage::loadDocument(const QString& html) {
+void PreviewPage::loadDocument(const Prepared& document) {
     // Start from a document without anchors, so that the wait for them cannot see the old one.
     bool blankLoaded = false;
     const QMetaObject::Connection loaded =
         connect(m_page, &QWebEnginePage::loadFinished, this,
                 [&blankLoaded](bool ok) { blankLoaded = blankLoaded || ok; });
-    m_page->setDocumentHtml(kLoadingDocument);
+    showLoading();
     waitUntil([&blankLoaded] { return blankLoaded; }, kBlankLoadWaitMs);
     disconnect(loaded);
-
-    if (PreviewWebPage::fitsDirectLoad(html)) {
-        m_page->setDocumentHtml(html);
-        return 0;
-    }
-    // Too long for the engine's direct load: parse it into the empty document.
-    const QVariant anchors =
-        runScript(kReplaceDocumentScript.arg(jsStringLiteral(html)), kInjectWaitMs);
-    return anchors.isValid() ? anchors.toInt() : 0;
+    startPreview(document);
 }
 
 int PreviewPage::anchorCount() {

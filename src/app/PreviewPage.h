@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
+
 class QWebEngineView;
 class QPushButton;
 
@@ -29,6 +31,22 @@ public:
     // Loads the lines (joined by CR LF) and waits, processing events, until the
     // document has an anchor or 10 seconds passed.
     void Preview(const QStringList& lines);
+
+    // A document made ready for the browser on any thread: the text of a direct load,
+    // or, for one too long for that, script parts of about a megabyte that carry it
+    // over in pieces, so that no giant text is built or sent at once on the window's
+    // thread.
+    struct Prepared {
+        QString direct;
+        QStringList parts;
+    };
+    static Prepared prepare(const QStringList& lines);
+    // Starts loading a prepared document, one part per turn of the event loop, and
+    // returns at once; waitForDocument then waits as Preview does. The page should
+    // show a document without anchors (showLoading) before, so that the wait cannot
+    // see the previous one.
+    void startPreview(const Prepared& document);
+    void waitForDocument();
     // Scrolls the first anchor whose name equals name (A-Z case-insensitive) to the top.
     void ScrollToAnchor(const QString& name);
     // Select all, copy, clear selection: the rendered document as text/html + text.
@@ -38,9 +56,10 @@ public:
     int anchorCount();
 
 private:
-    // Empties the browser, then loads html. Returns the new document's anchor count when
-    // already known, else 0 (the load may still be running).
-    int loadDocument(const QString& html);
+    // Empties the browser, then starts loading the document.
+    void loadDocument(const Prepared& document);
+    // Hands the parts from index on to the browser, one per turn of the event loop.
+    void sendParts(std::shared_ptr<const QStringList> parts, qsizetype index, int load);
     // Runs source against the document and waits up to timeoutMs for its value.
     QVariant runScript(const QString& source, int timeoutMs);
     // Rewrites the clipboard's about:blank#NAME links as #NAME.
@@ -49,6 +68,8 @@ private:
     QWebEngineView* m_view;
     QPushButton* m_copy;
     PreviewWebPage* m_page;
+    int m_load = 0;  // counts loads, so that a later one stops the parts of an earlier one
+    bool m_placeholderLoading = false;  // showLoading's document is not in yet
 };
 
 }  // namespace velloran::app
