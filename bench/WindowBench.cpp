@@ -32,6 +32,7 @@ struct Freeze {
     qint64 firstMs = 0;    // from the start until the window first handled events again
     qint64 longestMs = 0;  // the longest stretch without handled events
     qint64 longestEndMs = 0;  // when that stretch ended
+    QStringList longStretches;  // every stretch over 100 ms: "length@end"
 };
 
 // Runs body from inside the event loop while a 1 ms heartbeat notes the gaps between
@@ -46,6 +47,8 @@ Freeze RunInEventLoop(const std::function<void()>& body) {
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
         if (lastBeat == 0) freeze.firstMs = now;
+        if (lastBeat != 0 && now - lastBeat > 100)
+            freeze.longStretches << QStringLiteral("%1@%2").arg(now - lastBeat).arg(now);
         if (now - lastBeat > freeze.longestMs) {
             freeze.longestMs = now - lastBeat;
             freeze.longestEndMs = now;
@@ -181,6 +184,9 @@ int main(int argc, char** argv) {
         "create: run (worker) %lld ms (alone: %lld ms); panes and preview after the run %lld ms; "
         "longest freeze %lld ms, ending %lld ms after the click\n",
         runEndMs, generateMs, previewAfterRunMs, create.longestMs, create.longestEndMs);
+    std::printf("create: stretches over 100 ms without events (length@end, ms after the click): %s\n",
+                create.longStretches.isEmpty() ? "none"
+                                               : qPrintable(create.longStretches.join(' ')));
     std::printf("cancel: worker stopped %lld ms after the request\n", cancelMs);
     if (!screenshot.isEmpty()) {
         QTest::qWait(1500);

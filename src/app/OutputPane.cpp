@@ -21,8 +21,8 @@ namespace velloran::app {
 namespace {
 
 constexpr int kStripHeight = 35;
-// A step of a fill in steps: about 30 ms of the editor's work on this kind of machine.
-constexpr qsizetype kFillStepBytes = 256 * 1024;
+// A step of a fill in steps: some milliseconds of the editor's work.
+constexpr qsizetype kFillStepBytes = 128 * 1024;
 const QColor kGutterColor(211, 222, 228);
 const QColor kCreamPaper(0xFF, 0xFB, 0xF0);
 const QColor kOlive(0x80, 0x80, 0x00);
@@ -247,19 +247,24 @@ void OutputPane::fillInSteps(const QByteArray& utf8) {
 
 void OutputPane::fillStep() {
     if (!m_filling) return;
-    // Steps end after a line break, so that no character is split.
-    qsizetype end = std::min(m_fill.size(), m_fillOffset + kFillStepBytes);
-    if (end < m_fill.size()) {
-        const qsizetype lineEnd = m_fill.indexOf('\n', end);
-        end = lineEnd < 0 ? m_fill.size() : lineEnd + 1;
+    // The steps go in from the end of the text, each at the start of the pane: the
+    // editor tells each insertion's place as a character count from the start, which
+    // for appended steps would recount the whole text so far every time. Steps begin
+    // after a line break, so that no character is split.
+    const qsizetype end = m_fill.size() - m_fillOffset;
+    qsizetype begin = std::max<qsizetype>(0, end - kFillStepBytes);
+    if (begin > 0) {
+        const qsizetype lineBreak = m_fill.lastIndexOf('\n', begin);
+        begin = lineBreak < 0 ? 0 : lineBreak + 1;
     }
-    if (end > m_fillOffset) {
-        m_editor->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
-                                static_cast<unsigned long>(end - m_fillOffset),
-                                m_fill.constData() + m_fillOffset);
+    if (end > begin) {
+        m_editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL, 0L);
+        m_editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET,
+                                static_cast<unsigned long>(end - begin),
+                                m_fill.constData() + begin);
     }
-    m_fillOffset = end;
-    if (m_fillOffset < m_fill.size()) {
+    m_fillOffset = m_fill.size() - begin;
+    if (begin > 0) {
         QTimer::singleShot(0, this, &OutputPane::fillStep);
         return;
     }

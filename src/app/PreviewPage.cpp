@@ -29,8 +29,8 @@ constexpr int kPollMs = 20;
 constexpr int kAnchorWaitMs = 10000;
 constexpr int kBlankLoadWaitMs = 10000;
 constexpr int kScriptWaitMs = 2000;
-// Characters of the document per script part.
-constexpr qsizetype kPartChars = 1024 * 1024;
+// Characters of the document per script part: some milliseconds of the window's time each.
+constexpr qsizetype kPartChars = 256 * 1024;
 constexpr int kClipboardWaitMs = 3000;
 
 // A standards-mode document saying that one is on its way; large documents are
