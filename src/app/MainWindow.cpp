@@ -1042,7 +1042,7 @@ void MainWindow::startRun(const QString& text, bool cancellable, std::function<v
 void MainWindow::setBusy(bool busy) {
     m_busy = busy;
     for (QWidget* control : std::initializer_list<QWidget*>{
-             m_bConnect, m_bRefresh, m_bStart, m_bDBInfo, m_treeView, m_memo->button(),
+             m_bConnect, m_bRefresh, m_bStart, m_bDBInfo, m_bExport, m_treeView, m_memo->button(),
              m_template->button(), m_code->button(), m_sql->button(), m_preview->copyButton()})
         control->setEnabled(!busy);
 }
@@ -1205,6 +1205,7 @@ void MainWindow::bSaveSQLClick() {
 
 QToolButton* MainWindow::buildModelExportButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
+    m_bExport = button;
     button->setText(QStringLiteral("Export"));
     button->setToolTip(QStringLiteral("Saves the checked objects as Markdown or schema JSON."));
     button->setPopupMode(QToolButton::InstantPopup);
@@ -1217,7 +1218,7 @@ QToolButton* MainWindow::buildModelExportButton(QWidget* parent) {
 }
 
 void MainWindow::saveMarkdownFolderClick() {
-    if (!m_session.isOpen() || m_session.checkedObjectCount() == 0) return;
+    if (m_busy || !m_session.isOpen() || m_session.checkedObjectCount() == 0) return;
     const QString folder = m_dialogs.chooseFolder(this, QFileInfo(proposedName(QString())).path());
     if (folder.isEmpty()) return;
     bool saved = false;
@@ -1229,7 +1230,7 @@ void MainWindow::saveMarkdownFolderClick() {
 }
 
 void MainWindow::saveSchemaJsonClick() {
-    if (!m_session.isOpen() || m_session.checkedObjectCount() == 0) return;
+    if (m_busy || !m_session.isOpen() || m_session.checkedObjectCount() == 0) return;
     const QString proposed = QFileInfo(proposedName(QString())).dir().filePath(
         QStringLiteral("schema.json"));
     const QString chosen =

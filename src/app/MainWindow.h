@@ -95,6 +95,7 @@ public:
     void cancelRun();
 
     // Controls, for tests; the menu commands are found by their object names.
+    QToolButton* exportButton() const { return m_bExport; }
     QComboBox* eServer() const { return m_eServer; }
     QComboBox* eDB() const { return m_eDB; }
     QComboBox* eCSS() const { return m_eCSS; }
@@ -203,6 +204,7 @@ private:
     bool m_busy = false;
     RunController* m_run = nullptr;
     RunStatus* m_runStatus = nullptr;
+    QToolButton* m_bExport = nullptr;
 
     QComboBox* m_eServer = nullptr;
     QComboBox* m_eDB = nullptr;

@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWebEngineScript>
 #include <algorithm>
 #include <functional>
@@ -466,6 +467,7 @@ TEST_F(WindowFaults, CreateRunsInTheBackgroundAndEscCancelsIt) {
         {"save HTML", w.memo()->button()},
         {"save SQL", w.sql()->button()},
         {"copy", w.preview()->copyButton()},
+        {"export", w.exportButton()},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
