@@ -967,7 +967,6 @@ void MainWindow::bStartClick() {
                 texts->sql = JoinUtf8(lines.sql, "\n");
             };
             try {
-                m_run->checkpoint();
                 m_run->report(0, names.size(), names.value(0));
                 m_session.document(options, out, [this, &names](int done, int total) {
                     // Between objects: the place where a Cancel takes effect.

@@ -139,6 +139,12 @@ PreviewPage::PreviewPage(QWidget* parent)
     profile->setParent(this);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     connect(m_page, &QWebEnginePage::loadFinished, this, [this] { m_placeholderLoading = false; });
+    // The page's first load starts the browser's machinery, which holds the window's
+    // thread for some hundred milliseconds: better when the window opens than at the
+    // first Create.
+    QTimer::singleShot(0, this, [this] {
+        if (m_page->url().isEmpty()) clearPage();
+    });
 
     m_copy->setToolTip(
         QStringLiteral("Copies HTML content into clipboard. \nIt can be pasted to e.g. "

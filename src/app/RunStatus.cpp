@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace velloran::app {
 
@@ -11,13 +12,18 @@ RunStatus::RunStatus(QWidget* parent)
     : QWidget(parent),
       m_label(new QLabel(this)),
       m_bar(new QProgressBar(this)),
-      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
+      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
+      m_escape(new QShortcut(QKeySequence(Qt::Key_Escape), this)) {
     m_bar->setFixedWidth(220);
     m_bar->setTextVisible(true);
     m_bar->setFormat(QStringLiteral("%v of %m"));
     m_cancel->setToolTip(QStringLiteral("Stops the run (Esc)."));
-    // A button's shortcut works only while the button is shown: Esc keeps its other uses.
-    m_cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    // Esc cancels only while a cancellable run is shown, and keeps its other uses
+    // otherwise. It does not depend on which of the program's windows the system
+    // calls active: the browser's own windows may take that at any time.
+    m_escape->setContext(Qt::ApplicationShortcut);
+    m_escape->setEnabled(false);
+    connect(m_escape, &QShortcut::activated, m_cancel, &QPushButton::click);
     m_cancel->setCursor(Qt::PointingHandCursor);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 4, 0);
@@ -35,6 +41,7 @@ void RunStatus::begin(const QString& text, bool cancellable) {
     m_bar->show();
     m_cancel->setVisible(cancellable);
     m_cancel->setEnabled(cancellable);
+    m_escape->setEnabled(cancellable);
 }
 
 void RunStatus::progress(int done, int total, const QString& current) {
@@ -47,6 +54,7 @@ void RunStatus::end(const QString& text) {
     m_label->setText(text);
     m_bar->hide();
     m_cancel->hide();
+    m_escape->setEnabled(false);
 }
 
 }  // namespace velloran::app

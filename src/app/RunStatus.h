@@ -5,6 +5,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 
 namespace velloran::app {
 
@@ -33,6 +34,7 @@ private:
     QLabel* m_label;
     QProgressBar* m_bar;
     QPushButton* m_cancel;
+    QShortcut* m_escape;
 };
 
 }  // namespace velloran::app
