@@ -799,8 +799,27 @@ void MainWindow::bConnectClick() {
                          finishRefresh(plan, listed.failure.isEmpty());
                          if (!listed.failure.isEmpty()) m_session.close();
                          endRun(QString(), listed.failure);
+                         if (listed.failure.isEmpty()) reportConnected();
                      });
              });
+}
+
+// After a Connect's listing: the password is remembered and the status bar says what
+// was found.
+void MainWindow::reportConnected() {
+    command([this] {
+        rememberPassword();
+        QString text =
+            QStringLiteral("Connected: %1 objects").arg(ObjectCount(m_session.tree(), false));
+        // A dialect other than the database's changes how its SQL reads: say so once.
+        const int own = catalog::ReadDatabaseInfo(m_session.connection()).dialect;
+        const int chosen = catalog::DialectFromText(m_cbDialect->currentText());
+        if (own > 0 && own != chosen)
+            text += QStringLiteral("; warning: dialect %1 differs from the database's dialect %2")
+                        .arg(chosen)
+                        .arg(own);
+        report(text);
+    });
 }
 
 void MainWindow::openDatabase(const QString& argument, bool createAll) {
@@ -951,6 +970,7 @@ void MainWindow::bStartClick() {
         m_dialogs.error(this, e.message());
         return;
     }
+    m_createClock.start();
     const generate::RunOptions options = runOptions();
     const QStringList names = generate::CheckedObjectNames(m_session.tree());
     auto texts = std::make_shared<CreatedTexts>();
@@ -1005,6 +1025,10 @@ void MainWindow::finishCreate(const std::shared_ptr<const CreatedTexts>& texts,
         if (QTreeWidgetItem* item = m_treeView->currentItem())
             m_preview->ScrollToAnchor(item->text(0));
         endRun(outcome.cancelled ? QStringLiteral("Cancelled") : QString(), outcome.failure);
+        if (succeeded)
+            report(QStringLiteral("Created: %1 objects in %2 s")
+                       .arg(ObjectCount(m_session.tree(), true))
+                       .arg(static_cast<double>(m_createClock.elapsed()) / 1000.0, 0, 'f', 1));
     });
 }
 

@@ -3,6 +3,7 @@
 #include "app/PasswordStore.h"
 #include "session/DocumentationSession.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -173,6 +174,7 @@ private:
     void setBusy(bool busy);
     // Leaves the busy state with a status text, then shows failure (if any) in the error box.
     void endRun(const QString& status, const QString& failure);
+    void reportConnected();
     void finishCreate(const std::shared_ptr<const CreatedTexts>& texts, const RunOutcome& outcome);
     void toggleNode(int node);
     void TreeChange(QTreeWidgetItem* item);
@@ -205,6 +207,7 @@ private:
     RunController* m_run = nullptr;
     RunStatus* m_runStatus = nullptr;
     QToolButton* m_bExport = nullptr;
+    QElapsedTimer m_createClock;
 
     QComboBox* m_eServer = nullptr;
     QComboBox* m_eDB = nullptr;

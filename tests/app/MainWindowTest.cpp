@@ -252,6 +252,7 @@ TEST_F(Window, LongCredentialsAtConnect) {
         w.eDB()->setEditText(kSample);
         w.cbDialect()->setCurrentText("3");
         w.bConnectClick();
+        w.waitForRun();
         EXPECT_EQ(m_captured.errors.join("\n").toStdString(), c.errors.join("\n").toStdString());
         EXPECT_EQ(w.connection().isOpen(), c.errors.isEmpty());
         EXPECT_EQ(w.tree()->topLevelItemCount(), c.errors.isEmpty() ? 8 : 0);
@@ -705,6 +706,7 @@ TEST_F(Window, EnterInAConnectionFieldConnects) {
     w.eDB()->setFocus();
     QTest::keyClicks(w.eDB(), dir.filePath("emp.fdb"));
     QTest::keyClick(w.eDB(), Qt::Key_Return);
+    w.waitForRun();
     EXPECT_TRUE(w.connection().isOpen());
     EXPECT_EQ(w.eTemp()->currentText(), dir.filePath("emp.ini"));
     EXPECT_EQ(Report(w).toStdString(), "Connected: 47 objects");
@@ -715,6 +717,7 @@ TEST_F(Window, EnterInAConnectionFieldConnects) {
         w.connection().detach();
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Enter);
+        w.waitForRun();
         EXPECT_TRUE(w.connection().isOpen());
         EXPECT_EQ(Report(w).toStdString(), "Connected: 47 objects");
     }
@@ -731,6 +734,7 @@ TEST_F(Window, StatusBarReportsWhatHappened) {
     w.cbCharset()->setCurrentText("NONE");
     w.cbDialect()->setCurrentText("1");
     w.bConnectClick();
+    w.waitForRun();
     const bool noStore = !PasswordStore(QCoreApplication::applicationName()).remove("probe");
     EXPECT_EQ(w.statusBar()->currentMessage().toStdString(),
               "Connected: 47 objects; warning: dialect 1 differs from the database's dialect 3" +
@@ -742,6 +746,7 @@ TEST_F(Window, StatusBarReportsWhatHappened) {
     clickOn(item("COUNTRY"), true);
     clickOn(item("EMPLOYEE"), true);
     w.bStartClick();
+    w.waitForRun();
     EXPECT_TRUE(QRegularExpression("^Created: 2 objects in \\d+\\.\\d s$")
                     .match(w.statusBar()->currentMessage())
                     .hasMatch())
@@ -781,6 +786,7 @@ TEST_F(Window, TabGoesThroughTheFieldsAndLeavesTheTextPages) {
     w.tree()->expandAll();
     clickOn(item("COUNTRY"), true);
     w.bStartClick();
+    w.waitForRun();
     w.pcOut()->setCurrentWidget(w.memo());
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
