@@ -531,6 +531,8 @@ void MainWindow::buildMenus() {
         action->setObjectName(QLatin1String(name));
         action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, slot);
+        // Help stays at hand while a run works; every other command waits for it.
+        if (menu->title() != QLatin1String("&Help")) m_runActions << action;
         return action;
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -1068,6 +1070,7 @@ void MainWindow::setBusy(bool busy) {
              m_bConnect, m_bRefresh, m_bStart, m_bDBInfo, m_bExport, m_treeView, m_memo->button(),
              m_template->button(), m_code->button(), m_sql->button(), m_preview->copyButton()})
         control->setEnabled(!busy);
+    for (QAction* action : std::as_const(m_runActions)) action->setEnabled(!busy);
 }
 
 void MainWindow::endRun(const QString& status, const QString& failure) {

@@ -203,6 +203,7 @@ private:
     QStringList m_cssLines;
     bool m_programTabChange = false;
     QString m_dbTextOnEntry;
+    QList<QAction*> m_runActions;  // the menu commands a run disables
     bool m_busy = false;
     RunController* m_run = nullptr;
     RunStatus* m_runStatus = nullptr;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -473,6 +474,15 @@ TEST_F(WindowFaults, CreateRunsInTheBackgroundAndEscCancelsIt) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(c.widget->isEnabled());
     }
+    // The menus' commands wait for the run too; Help stays at hand.
+    const char* const runActions[] = {"actionConnect", "actionRefresh", "actionCreate",
+                                      "actionSave", "actionCopy"};
+    const auto actionEnabled = [&](const char* name) {
+        QAction* action = w.findChild<QAction*>(QLatin1String(name));
+        return action ? action->isEnabled() : false;
+    };
+    for (const char* name : runActions) EXPECT_FALSE(actionEnabled(name)) << name;
+    EXPECT_TRUE(actionEnabled("actionAbout"));
     EXPECT_TRUE(w.runStatus()->bar()->isVisible());
     EXPECT_TRUE(cancel->isVisible());
     // A second Create while one runs does nothing.
@@ -493,6 +503,7 @@ TEST_F(WindowFaults, CreateRunsInTheBackgroundAndEscCancelsIt) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(c.widget->isEnabled());
     }
+    for (const char* name : runActions) EXPECT_TRUE(actionEnabled(name)) << name;
 
     w.bStartClick();
     w.waitForRun();
