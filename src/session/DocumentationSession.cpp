@@ -113,8 +113,11 @@ QStringList DocumentationSession::selectNamed(const QStringList& names) {
 QString DocumentationSession::objectDescription(int node) const {
     if (node < 0 || node >= m_tree.nodeCount() || m_tree.isGroup(node)) return QString();
     const catalog::ObjectTree::Node& object = m_tree.node(node);
-    return descriptions::ObjectDescription(
-        m_file.get(), m_dl, KindOfGroup(m_tree.node(object.parent).caption), object.caption);
+    // A packaged routine hangs under its package, not under a group.
+    const descriptions::DescribedKind kind =
+        m_tree.isGroup(object.parent) ? KindOfGroup(m_tree.node(object.parent).caption)
+                                      : descriptions::DescribedKind::PackagedRoutine;
+    return descriptions::ObjectDescription(m_file.get(), m_dl, kind, object.caption);
 }
 
 void DocumentationSession::document(const generate::RunOptions& options, generate::OutputSink& sink,

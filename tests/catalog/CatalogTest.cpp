@@ -126,6 +126,10 @@ TEST(Catalog, NewKindsListedWithRoutinesUnderTheirPackage) {
               "Raised by order entry");
     EXPECT_FALSE(
         dl.find(descriptions::DescribedKind::PackagedRoutine, "BILLING.OPEN_TOTAL").has_value());
+    // The window's description strip asks the session by node: the routine under its package
+    // finds its own description.
+    EXPECT_EQ(doc.objectDescription(addOrder), "Adds an order");
+    EXPECT_EQ(doc.objectDescription(billing), "Order entry");
 }
 
 TEST(Catalog, WithoutDescriptionsFlagNoDescriptionIsRead) {
