@@ -78,4 +78,11 @@ QString UnquoteIdentifier(const QString& identifier) {
     return name;
 }
 
+bool IdentifiersName(const QStringList& identifiers, const QString& name) {
+    for (const QString& entry : identifiers) {
+        if (UnquoteIdentifier(entry) == name) return true;
+    }
+    return false;
+}
+
 }  // namespace velloran::catalog

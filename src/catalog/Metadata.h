@@ -129,6 +129,9 @@ QString SqlIdentifier(const QString& name);
 // The name an identifier stands for: quotes removed and doubled quotes undone, or,
 // unquoted, folded to upper case as the server does.
 QString UnquoteIdentifier(const QString& identifier);
+// Whether a list of identifiers (a key's columns as the catalogue writes them) names the
+// column; names compare exactly, so columns A and "a" are two columns.
+bool IdentifiersName(const QStringList& identifiers, const QString& name);
 // Whether the word, in any letter case, is one of Firebird 3's reserved words.
 bool IsReservedWord(const QString& word);
 

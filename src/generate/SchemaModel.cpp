@@ -63,14 +63,6 @@ Described MemberDescribed(const DocContext& ctx, MemberKind kind, const QString&
     return {};
 }
 
-// Key lists hold identifiers; names compare exactly, as in the HTML: columns ID and "id"
-// are two columns.
-bool ContainsName(const QStringList& names, const QString& name) {
-    for (const QString& entry : names) {
-        if (catalog::UnquoteIdentifier(entry) == name) return true;
-    }
-    return false;
-}
 
 QString IndexKind(int indexType) {
     switch (indexType) {
@@ -110,7 +102,7 @@ void ReadTable(const DocContext& ctx, ObjectModel& object) {
         column.domain = db.columnDomain(object.name, row.name);
         // Server-generated domains are named by a counter that differs between copies.
         if (column.domain.startsWith(QLatin1String("RDB$"))) column.domain.clear();
-        column.primaryKey = ContainsName(keyColumns, row.name);
+        column.primaryKey = catalog::IdentifiersName(keyColumns, row.name);
         column.foreignKey = foreignColumns.contains(row.name);
         column.unique = uniqueColumns.contains(row.name);
         column.notNull = (row.attributes & catalog::caAllowNull) == 0;

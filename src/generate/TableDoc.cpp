@@ -24,15 +24,6 @@ struct TableLists {
     QStringList pl;   // property lines of the interface declaration
 };
 
-// kl holds identifiers, so a quoted name ("order", lower case) is compared unquoted.
-// Names compare exactly: columns A and "a" are two columns.
-bool IsKeyColumn(const QStringList& kl, const QString& column) {
-    for (const QString& entry : kl) {
-        if (catalog::UnquoteIdentifier(entry) == column) return true;
-    }
-    return false;
-}
-
 QString IndexKindLetter(int indexType) {
     switch (indexType) {
         case 2:
@@ -124,7 +115,7 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
             if (domainText.isEmpty()) domainText = descriptions::kBlank;
         }
         const QString c = MemberDescription(ctx, MemberKind::Column, name, column.name);
-        AddFieldRow(out.html, showDomain, IsKeyColumn(lists.kl, column.name),
+        AddFieldRow(out.html, showDomain, catalog::IdentifiersName(lists.kl, column.name),
                     lists.fl.contains(column.name, Qt::CaseSensitive),
                     lists.il.contains(column.name, Qt::CaseSensitive),
                     (column.attributes & catalog::caAllowNull) == 0, HtmlName(column.name),
