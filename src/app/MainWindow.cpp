@@ -531,8 +531,6 @@ void MainWindow::buildMenus() {
         action->setObjectName(QLatin1String(name));
         action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, slot);
-        // Help stays at hand while a run works; every other command waits for it.
-        if (menu->title() != QLatin1String("&Help")) m_runActions << action;
         return action;
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -561,6 +559,12 @@ void MainWindow::buildMenus() {
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     add(edit, "actionCopy", QStringLiteral("&Copy to Clipboard"), {}, &MainWindow::bCopyClick);
+    // The commands of File and Edit wait for a run; Quit and Help stay at hand.
+    for (const QMenu* menu : {file, edit}) {
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && action != quit) m_runActions << action;
+        }
+    }
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     add(help, "actionUsage", QStringLiteral("&Usage"), {QKeySequence(Qt::Key_F1)},
