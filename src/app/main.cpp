@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
                 },
                 Qt::QueuedConnection);
         });
+        // Qt quits after the last window's close through a posted event, which the next
+        // nested event loop (the preview waits in such loops) drops: quit explicitly.
+        QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
         struct StopClosing {
             ~StopClosing() { velloran::catalog::CloseOnTerminationSignals({}); }
         } stopClosing;
