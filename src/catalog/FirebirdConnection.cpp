@@ -149,11 +149,23 @@ private:
 };
 
 // One prepared statement with the message layouts we bind and fetch through.
+// Where one output column sits in the row buffer and how to read it.
+struct OutputColumn {
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    unsigned type = 0;  // without the nullable bit
+    unsigned length = 0;
+    bool octets = false;
+    bool untypedBlob = false;
+};
+
 struct Prepared {
     IStatement* statement = nullptr;
     IMessageMetadata* input = nullptr;  // our coerced layout, or null without parameters
     IMessageMetadata* output = nullptr;
     QStringList columns;
+    // The output layout, read once: asking the metadata per value costs more than the value.
+    std::vector<OutputColumn> layout;
     unsigned inputCount = 0;
 
     void release() {
@@ -233,6 +245,28 @@ int QueryResult::columnIndex(const QString& name) const {
     return columns.indexOf(name.toUpper());
 }
 
+int QueryResult::columnIndex(QLatin1StringView name) const {
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        if (QString::compare(columns[c], name, Qt::CaseInsensitive) == 0) return static_cast<int>(c);
+    return -1;
+}
+
+QVariant QueryResult::value(size_t r, QLatin1StringView name) const {
+    const int c = columnIndex(name);
+    if (c < 0 || r >= rows.size()) return {};
+    return rows[r][static_cast<size_t>(c)];
+}
+
+QString QueryResult::text(size_t r, QLatin1StringView name) const {
+    const QVariant v = value(r, name);
+    return v.isValid() ? v.toString() : QString();
+}
+
+qint64 QueryResult::integer(size_t r, QLatin1StringView name) const {
+    const QVariant v = value(r, name);
+    return v.isValid() ? v.toLongLong() : 0;
+}
+
 QVariant QueryResult::value(size_t r, const QString& name) const {
     const int c = columnIndex(name);
     if (c < 0 || r >= rows.size()) return {};
@@ -302,6 +336,16 @@ struct FirebirdConnection::Impl {
             out->release();
             p.output = builder->getMetadata(&status);
             builder->release();
+            for (unsigned i = 0; i < count; ++i) {
+                OutputColumn c;
+                c.offset = p.output->getOffset(&status, i);
+                c.nullOffset = p.output->getNullOffset(&status, i);
+                c.type = p.output->getType(&status, i) & ~1u;
+                c.length = p.output->getLength(&status, i);
+                c.octets = p.output->getCharSet(&status, i) == kOctetsCharsetId;
+                c.untypedBlob = p.output->getSubType(&status, i) == isc_blob_untyped;
+                p.layout.push_back(c);
+            }
         } catch (...) {
             p.release();
             throw;
@@ -351,12 +395,12 @@ struct FirebirdConnection::Impl {
         return codec->decode(bytes.constData(), static_cast<size_t>(bytes.size()));
     }
 
-    QVariant readValue(ThrowStatusWrapper* st, IMessageMetadata* meta, unsigned i,
+    QVariant readValue(ThrowStatusWrapper* st, const OutputColumn& column,
                        const unsigned char* row) {
-        if (*reinterpret_cast<const short*>(row + meta->getNullOffset(st, i))) return {};
-        const unsigned char* data = row + meta->getOffset(st, i);
-        const bool octets = meta->getCharSet(st, i) == kOctetsCharsetId;
-        switch (meta->getType(st, i) & ~1u) {
+        if (*reinterpret_cast<const short*>(row + column.nullOffset)) return {};
+        const unsigned char* data = row + column.offset;
+        const bool octets = column.octets;
+        switch (column.type) {
             case SQL_INT64:
                 return QVariant::fromValue<qint64>(*reinterpret_cast<const ISC_INT64*>(data));
             case SQL_DOUBLE:
@@ -364,7 +408,7 @@ struct FirebirdConnection::Impl {
             case SQL_BOOLEAN:
                 return *data != 0;
             case SQL_TEXT: {
-                size_t n = meta->getLength(st, i);
+                size_t n = column.length;
                 // CHAR values come padded with blanks; names are wanted without them.
                 while (n > 0 && data[n - 1] == ' ') --n;
                 if (octets)
@@ -379,7 +423,7 @@ struct FirebirdConnection::Impl {
             }
             case SQL_BLOB:
                 return readBlob(st, reinterpret_cast<ISC_QUAD*>(const_cast<unsigned char*>(data)),
-                                meta->getSubType(st, i) == isc_blob_untyped);
+                                column.untypedBlob);
             default:
                 return {};
         }
@@ -536,7 +580,7 @@ QueryResult FirebirdConnection::run(const QString& sql, const QStringList& param
                    cursor->fetchNext(&status, row.data()) == IStatus::RESULT_OK) {
                 std::vector<QVariant> values(count);
                 for (unsigned i = 0; i < count; ++i)
-                    values[i] = impl.readValue(&status, p.output, i, row.data());
+                    values[i] = impl.readValue(&status, p.layout[i], row.data());
                 result.rows.push_back(std::move(values));
             }
             cursor->close(&status);

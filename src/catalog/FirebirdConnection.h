@@ -26,6 +26,11 @@ struct QueryResult {
     // Text of the value (empty for NULL) and integer (0 for NULL).
     QString text(size_t r, const QString& name) const;
     qint64 integer(size_t r, const QString& name) const;
+    // The same for names written in the code, found without building a string per lookup.
+    int columnIndex(QLatin1StringView name) const;
+    QVariant value(size_t r, QLatin1StringView name) const;
+    QString text(size_t r, QLatin1StringView name) const;
+    qint64 integer(size_t r, QLatin1StringView name) const;
 };
 
 // FirebirdConnection is one attachment through the Firebird 3 client interface.

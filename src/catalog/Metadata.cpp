@@ -6,6 +6,9 @@
 #include "catalog/RowMapping.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace velloran::catalog {
 
@@ -22,7 +25,7 @@ constexpr const char* kFirebird3ProbeSql =
 // lookups and the view test need no further query.
 constexpr const char* kColumnsSql =
     "select rf.RDB$RELATION_NAME as TABLE_NAME, rf.RDB$FIELD_NAME as COLUMN_NAME,"
-    " rf.RDB$NULL_FLAG as NULL_FLAG,"
+    " rf.RDB$FIELD_POSITION as FIELD_POSITION, rf.RDB$NULL_FLAG as NULL_FLAG,"
     " rf.RDB$FIELD_SOURCE as FIELD_SOURCE, " VELLORAN_CATALOG_TEXT("rf.RDB$DESCRIPTION",
                                                                   "DESCRIPTION") "," R"(
        rf.RDB$IDENTITY_TYPE as IDENTITY_TYPE,
@@ -38,7 +41,8 @@ order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME)";
 
 // Before Firebird 3 there are no identity columns.
 constexpr const char* kColumnsLegacySql = R"(
-select rf.RDB$RELATION_NAME as TABLE_NAME, rf.RDB$FIELD_NAME as COLUMN_NAME, rf.RDB$NULL_FLAG as NULL_FLAG,
+select rf.RDB$RELATION_NAME as TABLE_NAME, rf.RDB$FIELD_NAME as COLUMN_NAME,
+       rf.RDB$FIELD_POSITION as FIELD_POSITION, rf.RDB$NULL_FLAG as NULL_FLAG,
        rf.RDB$FIELD_SOURCE as FIELD_SOURCE, rf.RDB$DESCRIPTION as DESCRIPTION,
        cast(null as smallint) as IDENTITY_TYPE,
        f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
@@ -64,7 +68,7 @@ select i.RDB$INDEX_NAME as INDEX_NAME, i.RDB$RELATION_NAME as TABLE_NAME,
          when i.RDB$UNIQUE_FLAG = 1 then 1
          else 0
        end as INDEX_TYPE,
-       s.RDB$FIELD_NAME as COLUMN_NAME
+       s.RDB$FIELD_NAME as COLUMN_NAME, s.RDB$FIELD_POSITION as SEGMENT_POSITION
 from RDB$INDICES i
 left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME
 where i.RDB$RELATION_NAME = ?
@@ -84,7 +88,8 @@ order by s.RDB$FIELD_POSITION)";
 constexpr const char* kForeignKeySegmentsSql = R"(
 select c.RDB$CONSTRAINT_NAME as FKEY_NAME, c.RDB$RELATION_NAME as TABLE_NAME,
        uq.RDB$RELATION_NAME as PKEY_TABLE_NAME, fs.RDB$INDEX_NAME as HAS_COLUMN,
-       fs.RDB$FIELD_NAME as COLUMN_NAME, us.RDB$FIELD_NAME as PKEY_COLUMN_NAME
+       fs.RDB$FIELD_NAME as COLUMN_NAME, us.RDB$FIELD_NAME as PKEY_COLUMN_NAME,
+       fs.RDB$FIELD_POSITION as SEGMENT_POSITION
 from RDB$RELATION_CONSTRAINTS c
 left join RDB$REF_CONSTRAINTS r on r.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME
 left join RDB$RELATION_CONSTRAINTS uq on uq.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ
@@ -194,7 +199,7 @@ left outer join RDB$COLLATIONS co
 where f.RDB$FIELD_NAME = ?
 order by fs.RDB$DIMENSION)";
 
-// The table filter of the per-table statements, and the column their batch forms order by first.
+// The table filter of the per-table statements, which their batch forms widen.
 constexpr const char* kColumnsTable = "rf.RDB$RELATION_NAME";
 constexpr const char* kIndicesTable = "i.RDB$RELATION_NAME";
 constexpr const char* kForeignKeysTable = "c.RDB$RELATION_NAME";
@@ -215,24 +220,82 @@ begin
 end)";
 
 // The batch form of a per-table statement, so that both read the same rows: its filter
-// "<table> = ?" becomes "<table> in (?, ...)" with names parameters and its rows
-// come ordered by table first.
+// "<table> = ?" becomes "<table> in (?, ...)" with names parameters, or, with names 0,
+// "<table> between ? and ?". Its order goes: the engine would sort every row, descriptions
+// included, which costs more than the statement; the reader orders each table's rows
+// itself, as the per-table statement does.
 QString BatchSql(const char* perTable, const char* table, int names) {
     QString sql = QLatin1String(perTable);
     const QString filter = QLatin1String(table) + QLatin1String(" = ?");
-    const QString order = QStringLiteral("order by ");
     const int at = sql.indexOf(filter);
-    const int orderAt = sql.lastIndexOf(order);
+    const int orderAt = sql.lastIndexOf(QLatin1String("order by "));
     if (at < 0 || sql.indexOf(filter, at + 1) >= 0 || orderAt < at)
         throw Error(QStringLiteral("No batch form of a catalogue statement."));
-    QStringList marks;
-    for (int i = 0; i < names; ++i) marks << QStringLiteral("?");
-    sql.insert(orderAt + order.size(), QLatin1String(table) + QLatin1String(", "));
-    sql.replace(at, filter.size(),
-                QLatin1String(table) + QLatin1String(" in (") + marks.join(QLatin1String(", ")) +
-                    QLatin1Char(')'));
+    sql.truncate(orderAt);
+    QString wider = QLatin1String(table);
+    if (names > 0) {
+        QStringList marks;
+        for (int i = 0; i < names; ++i) marks << QStringLiteral("?");
+        wider += QLatin1String(" in (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+    } else {
+        wider += QLatin1String(" between ? and ?");
+    }
+    sql.replace(at, filter.size(), wider);
     return sql;
 }
+
+// Compares names as the engine orders the catalogue's CHAR names: by their UTF-8 bytes,
+// the shorter one padded with blanks.
+int CompareCatalogNames(const QString& a, const QString& b) {
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    const qsizetype n = std::max(x.size(), y.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto cx = static_cast<unsigned char>(i < x.size() ? x[i] : ' ');
+        const auto cy = static_cast<unsigned char>(i < y.size() ? y[i] : ' ');
+        if (cx != cy) return cx < cy ? -1 : 1;
+    }
+    return 0;
+}
+
+// Compares a nullable integer column of two rows as an ascending ORDER BY does: NULL first.
+int CompareNullableInts(const QueryResult& result, size_t a, size_t b, const char* name) {
+    const QLatin1String column(name);
+    const QVariant x = result.value(a, column);
+    const QVariant y = result.value(b, column);
+    if (!x.isValid() || !y.isValid()) return int(x.isValid()) - int(y.isValid());
+    const qint64 i = x.toLongLong();
+    const qint64 j = y.toLongLong();
+    return i < j ? -1 : (i > j ? 1 : 0);
+}
+
+int CompareNames(const QueryResult& result, size_t a, size_t b, const char* column) {
+    return CompareCatalogNames(NameOf(result, a, column), NameOf(result, b, column));
+}
+
+// The orders of the per-table statements, for rows of one table.
+bool ColumnRowBefore(const QueryResult& result, size_t a, size_t b) {
+    if (const int c = CompareNullableInts(result, a, b, "FIELD_POSITION")) return c < 0;
+    return CompareNames(result, a, b, "COLUMN_NAME") < 0;
+}
+
+bool IndexRowBefore(const QueryResult& result, size_t a, size_t b) {
+    const int typeA = IntOf(result, a, "INDEX_TYPE");
+    const int typeB = IntOf(result, b, "INDEX_TYPE");
+    if (typeA != typeB) return typeA > typeB;
+    if (const int c = CompareNames(result, a, b, "INDEX_NAME")) return c < 0;
+    return CompareNullableInts(result, a, b, "SEGMENT_POSITION") < 0;
+}
+
+bool ForeignKeyRowBefore(const QueryResult& result, size_t a, size_t b) {
+    if (const int c = CompareNames(result, a, b, "FKEY_NAME")) return c < 0;
+    return CompareNullableInts(result, a, b, "SEGMENT_POSITION") < 0;
+}
+
+using RowOrder = bool (*)(const QueryResult&, size_t, size_t);
+
+// How many names one IN list takes.
+constexpr int kInListNames = 32;
 
 class FirebirdCatalogReader : public CatalogReader {
 public:
@@ -248,7 +311,7 @@ public:
         } else {
             const QueryResult result =
                 m_db.query(QLatin1String(firebird3() ? kColumnsSql : kColumnsLegacySql), {table});
-            columns = columnsOf(result, 0, result.rows.size());
+            columns = columnsOf(result, AllRows(result));
         }
         m_cachedTable = table;
         m_cachedColumns = std::move(columns.facts);
@@ -307,7 +370,8 @@ public:
             if (fb3 && IntOf(result, r, "SOURCE_ORDER") == 0) {
                 descriptions.insert(
                     NameOf(result, r, "PARAM_NAME"),
-                    DescriptionOf(CatalogTextOf(result, r, QStringLiteral("DESCRIPTION")),
+                    DescriptionOf(CatalogTextOf(result, r, QLatin1String("DESCRIPTION"),
+                                                       QLatin1String("DESCRIPTION_TEXT")),
                                   charset));
             }
             const FieldInfo field = FieldInfoOf(result, r);
@@ -357,14 +421,16 @@ public:
         m_ahead.clear();
         // Only names as the catalogue stores them: the server would match "T " to T.
         QStringList names;
+        QSet<QString> wanted;
         for (const QString& table : tables) {
-            if (!table.isEmpty() && !table.endsWith(QLatin1Char(' ')) && !m_ahead.contains(table)) {
+            if (!table.isEmpty() && !table.endsWith(QLatin1Char(' ')) && !wanted.contains(table)) {
                 names << table;
-                m_ahead.insert(table, TableRows());
+                wanted.insert(table);
             }
         }
         try {
-            readAheadBatches(names);
+            if (m_rangeReads && names.size() > kInListNames) names = readAheadRange(names, wanted);
+            readAheadInLists(names);
         } catch (...) {
             // Half-read tables would answer with empty rows.
             m_ahead.clear();
@@ -372,25 +438,78 @@ public:
         }
     }
 
-    // Reads the tables named (placed in m_ahead) in batches of kReadAheadBatch.
-    void readAheadBatches(const QStringList& names) {
+    // Reads the tables named in one statement per kind, over the range of names from the
+    // lowest to the highest; returns the names it did not find there, for the IN lists.
+    // Runs whose names lie far apart would read mostly other tables: later ones use IN
+    // lists only.
+    QStringList readAheadRange(const QStringList& names, const QSet<QString>& wanted) {
         const bool fb3 = firebird3();
-        for (qsizetype from = 0; from < names.size(); from += kReadAheadBatch) {
-            QStringList batch = names.mid(from, kReadAheadBatch);
+        QString low = names.front();
+        QString high = names.front();
+        for (const QString& name : names) {
+            if (CompareCatalogNames(name, low) < 0) low = name;
+            if (CompareCatalogNames(name, high) > 0) high = name;
+        }
+        const QStringList range{low, high};
+        size_t kept = 0;
+        size_t others = 0;
+        readRows(BatchSql(fb3 ? kColumnsSql : kColumnsLegacySql, kColumnsTable, 0), range,
+                 ColumnRowBefore,
+                 [&](const QString& table, const QueryResult& result,
+                     const std::vector<size_t>& rows) {
+                     if (!wanted.contains(table)) {
+                         others += rows.size();
+                         return;
+                     }
+                     kept += rows.size();
+                     m_ahead[table].columns = columnsOf(result, rows);
+                 });
+        if (others > kept) m_rangeReads = false;
+        readRows(BatchSql(kIndexSegmentsSql, kIndicesTable, 0), range, IndexRowBefore,
+                 [this](const QString& table, const QueryResult& result,
+                        const std::vector<size_t>& rows) {
+                     const auto it = m_ahead.find(table);
+                     if (it != m_ahead.end()) it->keys = KeysOf(result, rows);
+                 });
+        readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, 0), range,
+                 ForeignKeyRowBefore,
+                 [this](const QString& table, const QueryResult& result,
+                        const std::vector<size_t>& rows) {
+                     const auto it = m_ahead.find(table);
+                     if (it != m_ahead.end()) it->foreignKeys = ForeignKeysOf(result, rows);
+                 });
+        // A table without columns, or one this ordering of names placed wrongly.
+        QStringList left;
+        for (const QString& name : names)
+            if (!m_ahead.contains(name)) left << name;
+        return left;
+    }
+
+    // Reads the tables named in IN lists of kInListNames; every name gets its answers,
+    // empty for a table that does not exist, as the per-table statements give.
+    void readAheadInLists(const QStringList& names) {
+        const bool fb3 = firebird3();
+        for (const QString& name : names) m_ahead.insert(name, TableRows());
+        auto into = [this](auto TableRows::*member, auto map) {
+            return [this, member, map](const QString& table, const QueryResult& result,
+                                       const std::vector<size_t>& rows) {
+                const auto it = m_ahead.find(table);
+                if (it != m_ahead.end()) (*it).*member = map(result, rows);
+            };
+        };
+        const auto columns = [this](const QueryResult& result, const std::vector<size_t>& rows) {
+            return columnsOf(result, rows);
+        };
+        for (qsizetype from = 0; from < names.size(); from += kInListNames) {
+            QStringList batch = names.mid(from, kInListNames);
             // One statement text for every batch: a short one repeats its last name.
-            while (batch.size() < kReadAheadBatch) batch << batch.back();
-            readBatch(fb3 ? kColumnsSql : kColumnsLegacySql, kColumnsTable, batch,
-                      [this](const QueryResult& result, size_t begin, size_t end, TableRows& rows) {
-                          rows.columns = columnsOf(result, begin, end);
-                      });
-            readBatch(kIndexSegmentsSql, kIndicesTable, batch,
-                      [](const QueryResult& result, size_t begin, size_t end, TableRows& rows) {
-                          rows.keys = KeysOf(result, begin, end);
-                      });
-            readBatch(kForeignKeySegmentsSql, kForeignKeysTable, batch,
-                      [](const QueryResult& result, size_t begin, size_t end, TableRows& rows) {
-                          rows.foreignKeys = ForeignKeysOf(result, begin, end);
-                      });
+            while (batch.size() < kInListNames) batch << batch.back();
+            readRows(BatchSql(fb3 ? kColumnsSql : kColumnsLegacySql, kColumnsTable, kInListNames),
+                     batch, ColumnRowBefore, into(&TableRows::columns, columns));
+            readRows(BatchSql(kIndexSegmentsSql, kIndicesTable, kInListNames), batch,
+                     IndexRowBefore, into(&TableRows::keys, &KeysOf));
+            readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, kInListNames), batch,
+                     ForeignKeyRowBefore, into(&TableRows::foreignKeys, &ForeignKeysOf));
         }
     }
 
@@ -472,20 +591,20 @@ private:
         TableForeignKeys foreignKeys;
     };
 
-    // Maps the rows [begin, end) of a columns statement, all of one table.
-    TableColumns columnsOf(const QueryResult& result, size_t begin, size_t end) const {
+    // Maps rows of a columns statement, all of one table, in order.
+    TableColumns columnsOf(const QueryResult& result, const std::vector<size_t>& rows) const {
         const QString charset = m_db.params().charset;
         TableColumns columns;
-        for (size_t r = begin; r < end; ++r) {
+        for (const size_t r : rows) {
             columns.isView = IntOf(result, r, "IS_VIEW") != 0;
             FieldInfo field = FieldInfoOf(result, r);
-            const QVariant identity = result.value(r, QStringLiteral("IDENTITY_TYPE"));
+            const QVariant identity = result.value(r, QLatin1String("IDENTITY_TYPE"));
             field.identityType = identity.isValid() ? identity.toInt() : -1;
             ColumnRow row;
             row.name = NameOf(result, r, "COLUMN_NAME");
             row.typeName = TypeNameOf(field, true);
             // Only the column's own NOT NULL counts, not its domain's.
-            if (!result.value(r, QStringLiteral("NULL_FLAG")).isValid())
+            if (!result.value(r, QLatin1String("NULL_FLAG")).isValid())
                 row.attributes = caAllowNull;
             row.dataType = DataTypeOf(field, charset);
             row.precision = IntOf(result, r, "FIELD_PRECISION");
@@ -493,60 +612,70 @@ private:
             row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
             columns.facts.insert(
                 row.name, {field.domainName,
-                           DescriptionOf(CatalogTextOf(result, r, QStringLiteral("DESCRIPTION")),
+                           DescriptionOf(CatalogTextOf(result, r, QLatin1String("DESCRIPTION"),
+                                                       QLatin1String("DESCRIPTION_TEXT")),
                                          charset)});
             columns.rows.push_back(row);
         }
         return columns;
     }
 
-    // Maps the rows [begin, end) of an index segments statement, all of one table.
-    static TableKeys KeysOf(const QueryResult& result, size_t begin, size_t end) {
+    // Maps rows of an index segments statement, all of one table, in order.
+    static TableKeys KeysOf(const QueryResult& result, const std::vector<size_t>& rows) {
         TableKeys keys;
-        for (size_t r = begin; r < end; ++r) {
+        for (const size_t r : rows) {
             const QString name = NameOf(result, r, "INDEX_NAME");
             const int type = IntOf(result, r, "INDEX_TYPE");
             if (keys.indices.empty() || keys.indices.back().name != name)
                 keys.indices.push_back({name, NameOf(result, r, "TABLE_NAME"), type});
             const QString column = NameOf(result, r, "COLUMN_NAME");
             keys.indexColumns[name] << column;
-            if (type == 2 && result.value(r, QStringLiteral("COLUMN_NAME")).isValid())
+            if (type == 2 && result.value(r, QLatin1String("COLUMN_NAME")).isValid())
                 keys.primaryKey << SqlIdentifier(column);
         }
         return keys;
     }
 
-    // Maps the rows [begin, end) of a foreign key segments statement, all of one table.
-    static TableForeignKeys ForeignKeysOf(const QueryResult& result, size_t begin, size_t end) {
+    // Maps rows of a foreign key segments statement, all of one table, in order.
+    static TableForeignKeys ForeignKeysOf(const QueryResult& result,
+                                          const std::vector<size_t>& rows) {
         TableForeignKeys keys;
-        for (size_t r = begin; r < end; ++r) {
+        for (const size_t r : rows) {
             const QString name = NameOf(result, r, "FKEY_NAME");
             if (keys.keys.empty() || keys.keys.back().name != name) {
                 keys.keys.push_back(
                     {name, NameOf(result, r, "TABLE_NAME"), NameOf(result, r, "PKEY_TABLE_NAME")});
                 keys.columns[name];
             }
-            if (result.value(r, QStringLiteral("HAS_COLUMN")).isValid())
+            if (result.value(r, QLatin1String("HAS_COLUMN")).isValid())
                 keys.columns[name].push_back(
                     {NameOf(result, r, "COLUMN_NAME"), NameOf(result, r, "PKEY_COLUMN_NAME")});
         }
         return keys;
     }
 
-    // Runs the batch form of a per-table statement for the names and hands each table's
-    // run of rows (ordered by table) to map.
-    template <typename Map>
-    void readBatch(const char* perTable, const char* table, const QStringList& names,
-                   const Map& map) {
-        const QueryResult result = m_db.query(BatchSql(perTable, table, names.size()), names);
-        for (size_t begin = 0; begin < result.rows.size();) {
-            const QString name = NameOf(result, begin, "TABLE_NAME");
-            size_t end = begin + 1;
-            while (end < result.rows.size() && NameOf(result, end, "TABLE_NAME") == name) ++end;
-            const auto it = m_ahead.find(name);
-            if (it != m_ahead.end()) map(result, begin, end, it.value());
-            begin = end;
+    // Runs a batch statement and hands each table's rows, in the per-table statement's
+    // order, to take.
+    template <typename Take>
+    void readRows(const QString& sql, const QStringList& params, RowOrder before,
+                  const Take& take) {
+        const QueryResult result = m_db.query(sql, params);
+        QHash<QString, std::vector<size_t>> tables;
+        for (size_t r = 0; r < result.rows.size(); ++r)
+            tables[NameOf(result, r, "TABLE_NAME")].push_back(r);
+        for (auto it = tables.begin(); it != tables.end(); ++it) {
+            std::vector<size_t>& rows = it.value();
+            std::stable_sort(rows.begin(), rows.end(), [&result, before](size_t a, size_t b) {
+                return before(result, a, b);
+            });
+            take(it.key(), result, rows);
         }
+    }
+
+    static std::vector<size_t> AllRows(const QueryResult& result) {
+        std::vector<size_t> rows(result.rows.size());
+        for (size_t r = 0; r < rows.size(); ++r) rows[r] = r;
+        return rows;
     }
 
     const TableRows* readAheadRows(const QString& table) const {
@@ -563,7 +692,7 @@ private:
             m_keys = ahead->keys;
         } else {
             const QueryResult result = m_db.query(QLatin1String(kIndexSegmentsSql), {table});
-            m_keys = KeysOf(result, 0, result.rows.size());
+            m_keys = KeysOf(result, AllRows(result));
         }
         m_keysTable = table;
         m_keysValid = true;
@@ -577,7 +706,7 @@ private:
             m_foreignKeys = ahead->foreignKeys;
         } else {
             const QueryResult result = m_db.query(QLatin1String(kForeignKeySegmentsSql), {table});
-            m_foreignKeys = ForeignKeysOf(result, 0, result.rows.size());
+            m_foreignKeys = ForeignKeysOf(result, AllRows(result));
         }
         m_foreignKeysTable = table;
         m_foreignKeysValid = true;
@@ -646,6 +775,7 @@ private:
     QString m_paramsProcedure;
     QHash<QString, std::optional<QString>> m_paramDescriptions;
     bool m_generatorBlock = true;
+    bool m_rangeReads = true;
     QHash<QString, TableRows> m_ahead;
 };
 

@@ -114,11 +114,11 @@ enum class CatalogueLevel { Detect, Firebird3, Legacy };
 // FirebirdCatalogReader reads the rows from the system tables of an open connection.
 // It keeps the domains and descriptions of the last table whose columns it read, so
 // columnDomain and columnDescription for that table run no query. readAhead reads the
-// columns, indices and foreign keys of the tables named in a few statements per kind
-// (kReadAheadBatch names each), kept until the next readAhead. Batches stay small: the
-// engine sorts every row it returns, descriptions included, and a larger sort costs
-// more than the statements it saves.
-constexpr int kReadAheadBatch = 32;
+// columns, indices and foreign keys of the tables named, kept until the next readAhead:
+// one statement per kind over the range of their names, then IN lists for what that
+// missed (and for every later batch once a range brought mostly other tables). The run
+// hands over kReadAheadBatch names at a time, which bounds the rows held at once.
+constexpr int kReadAheadBatch = 256;
 std::unique_ptr<CatalogReader> MakeFirebirdCatalogReader(
     FirebirdConnection& db, CatalogueLevel level = CatalogueLevel::Detect);
 

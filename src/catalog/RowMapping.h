@@ -40,6 +40,13 @@ inline QVariant CatalogTextOf(const QueryResult& result, size_t row, const QStri
     return text.isValid() ? text : result.value(row, column);
 }
 
+// The same for a pair whose names are written in the code.
+inline QVariant CatalogTextOf(const QueryResult& result, size_t row, QLatin1StringView column,
+                              QLatin1StringView textColumn) {
+    const QVariant text = result.value(row, textColumn);
+    return text.isValid() ? text : result.value(row, column);
+}
+
 // The domain facts the type rules need, from the common column aliases.
 inline FieldInfo FieldInfoOf(const QueryResult& result, size_t row) {
     FieldInfo field;

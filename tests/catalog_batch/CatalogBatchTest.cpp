@@ -226,33 +226,45 @@ std::vector<std::string> Describe(CatalogReader& reader, const QString& table) {
     return lines;
 }
 
-// Tables read ahead in batches (more tables than one statement takes, system tables
-// included) are described exactly as one table at a time does, and without the server.
+// Tables read ahead (system tables included) are described exactly as one table at a
+// time does, and without the server: all at once, which reads them over the range of
+// their names, and a few at a time, which reads them in IN lists.
 TEST(CatalogBatch, TablesReadAheadMatchThePerTableQueries) {
+    struct Way {
+        const char* name;
+        qsizetype tablesPerReadAhead;
+    };
     int tables = 0;
     for (const char* database : {"employee", "metadata", "odd_names", "faults_many"}) {
         SCOPED_TRACE(database);
         FirebirdConnection db;
         db.attach(Embedded(QString::fromLatin1(database), QStringLiteral("UTF8")));
+        const ConnectionParams params = db.params();
         const QStringList names = FirstColumn(db.query(QStringLiteral(
-            "select RDB$RELATION_NAME from RDB$RELATIONS order by RDB$SYSTEM_FLAG, 1 desc")));
+            "select RDB$RELATION_NAME from RDB$RELATIONS order by RDB$SYSTEM_FLAG, 1 desc")))
+            + QStringList{QStringLiteral("NO_SUCH_TABLE")};
         std::vector<std::vector<std::string>> expected;
         for (const QString& table : names)
             expected.push_back(Describe(*MakeFirebirdCatalogReader(db), table));
-        const std::vector<std::string> missing =
-            Describe(*MakeFirebirdCatalogReader(db), QStringLiteral("NO_SUCH_TABLE"));
+        tables += static_cast<int>(names.size());
 
-        auto batch = MakeFirebirdCatalogReader(db);
-        batch->readAhead(names + QStringList{QStringLiteral("NO_SUCH_TABLE")});
-        db.detach();
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            SCOPED_TRACE(names[i].toStdString());
-            EXPECT_EQ(Describe(*batch, names[i]), expected[i]);
-            ++tables;
+        for (const Way& way : {Way{"all at once", names.size()}, Way{"a few at a time", 7}}) {
+            SCOPED_TRACE(way.name);
+            auto batch = MakeFirebirdCatalogReader(db);
+            for (qsizetype from = 0; from < names.size(); from += way.tablesPerReadAhead) {
+                const QStringList some = names.mid(from, way.tablesPerReadAhead);
+                if (!db.isOpen()) db.attach(params);
+                batch->readAhead(some);
+                db.detach();
+                for (qsizetype i = 0; i < some.size(); ++i) {
+                    SCOPED_TRACE(some[i].toStdString());
+                    EXPECT_EQ(Describe(*batch, some[i]), expected[from + i]);
+                }
+            }
+            db.attach(params);
         }
-        EXPECT_EQ(Describe(*batch, QStringLiteral("NO_SUCH_TABLE")), missing);
     }
-    EXPECT_GT(tables, kReadAheadBatch + 50);
+    EXPECT_GT(tables, kReadAheadBatch);
 }
 
 // A name the catalogue does not store as given is asked for on its own: the server

@@ -86,7 +86,10 @@ TEST_F(ServerStop, StoppedInTheMiddleOfARun) {
         out.html.contains(QStringLiteral("<h3 class=\"\"><a name=\"MANY_019\">MANY_019</a>"
                                          "&nbsp;(4) - Table number 19</h3>")));
     EXPECT_NE(out.html.last(), QStringLiteral("</body></html>"));
-    EXPECT_EQ(CountPrefixed(out.descriptions, QStringLiteral("[")), documented);
+    // The object the failure interrupted may have begun its descriptions section.
+    const int sections = CountPrefixed(out.descriptions, QStringLiteral("["));
+    EXPECT_GE(sections, documented);
+    EXPECT_LE(sections, documented + 1);
     EXPECT_EQ(CountPrefixed(out.code, QStringLiteral("  IMANY_")), documented - 1);
     EXPECT_EQ(CountPrefixed(out.sql, QStringLiteral("COMMENT ON TABLE ")), documented - 1);
 
