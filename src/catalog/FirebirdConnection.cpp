@@ -480,6 +480,10 @@ void FirebirdConnection::attachAs(const ConnectionParams& params) {
         dpb->insertInt(&status, isc_dpb_sql_dialect, params.dialect);
         if (params.connectTimeout > 0)
             dpb->insertInt(&status, isc_dpb_connect_timeout, params.connectTimeout);
+        // The embedded engine opens the file for this process alone: a catalogue read once
+        // gains nothing from its default page cache (2,048 pages, 32 MB at 16 KB a page).
+        if (params.server().isEmpty())
+            dpb->insertString(&status, isc_dpb_config, "DefaultDbCachePages = 256");
         // An empty server opens the file in-process; otherwise "server:path" over TCP.
         const QByteArray path =
             params.pathBytes.isEmpty() ? QFile::encodeName(params.path()) : params.pathBytes;
