@@ -10,6 +10,8 @@
 #include "app/MainWindow.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
+#include "app/PreviewPage.h"
+#include "app/PreviewWebPage.h"
 #include "catalog/ObjectTree.h"
 #include "session/DocumentationSession.h"
 
@@ -20,6 +22,8 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -141,8 +145,23 @@ int main(int argc, char** argv) {
     const QMetaObject::Connection ended =
         QObject::connect(&w, &app::MainWindow::runFinished, [&] { runEndMs = clock.elapsed(); });
     QString runningShot;
+    qint64 firstScreenMs = 0;
+    qint64 shownMs = 0;  // when the page first answered with anchors of the new document
+    qint64 wholeMs = 0;
+    // Asks the page every 50 ms after the run, without waiting for the answer.
+    QTimer probe;
+    probe.setInterval(50);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (runEndMs == 0 || shownMs != 0) return;
+        w.preview()->page()->runJavaScript(
+            QStringLiteral("document.anchors.length"), QWebEngineScript::ApplicationWorld,
+            [&](const QVariant& count) {
+                if (shownMs == 0 && count.toInt() > 0) shownMs = clock.elapsed();
+            });
+    });
     const Freeze create = RunInEventLoop([&] {
         clock.start();
+        probe.start();
         w.bStartClick();
         if (!screenshot.isEmpty()) {
             QTest::qWait(400);
@@ -151,8 +170,13 @@ int main(int argc, char** argv) {
             w.grab().save(runningShot);
         }
         w.waitForRun();
+        firstScreenMs = clock.elapsed();
+        // A long document shows its beginning first; the rest goes on filling in.
+        QTest::qWaitFor([&] { return !w.preview()->streaming(); }, 120000);
+        wholeMs = clock.elapsed();
+        probe.stop();
     });
-    const qint64 previewAfterRunMs = create.totalMs - runEndMs;
+    const qint64 previewAfterRunMs = firstScreenMs - runEndMs;
     QObject::disconnect(ended);
 
     // Cancel: how long from the request until the worker has stopped.
@@ -176,14 +200,16 @@ int main(int argc, char** argv) {
 
     int objects = 0;
     for (int g : w.objectTree().groups()) objects += int(w.objectTree().node(g).children.size());
-    std::printf("objects %d  connect+tree %lld ms  create until the preview has the document %lld ms\n",
-                objects, connect.totalMs, create.totalMs);
+    std::printf("objects %d  connect+tree %lld ms  create until the preview shows the document %lld ms\n",
+                objects, connect.totalMs, firstScreenMs);
     std::printf("connect: listing %lld ms, tree rebuild %lld ms; longest freeze %lld ms\n", listMs,
                 treeMs, connect.longestMs);
     std::printf(
         "create: run (worker) %lld ms (alone: %lld ms); panes and preview after the run %lld ms; "
-        "longest freeze %lld ms, ending %lld ms after the click\n",
-        runEndMs, generateMs, previewAfterRunMs, create.longestMs, create.longestEndMs);
+        "document shown in the preview %lld ms after the run, whole %lld ms after it; longest "
+        "freeze %lld ms, ending %lld ms after the click\n",
+        runEndMs, generateMs, previewAfterRunMs, shownMs ? shownMs - runEndMs : -1,
+        wholeMs - runEndMs, create.longestMs, create.longestEndMs);
     std::printf("create: stretches over 100 ms without events (length@end, ms after the click): %s\n",
                 create.longStretches.isEmpty() ? "none"
                                                : qPrintable(create.longStretches.join(' ')));

@@ -1013,18 +1013,22 @@ void MainWindow::finishCreate(const std::shared_ptr<const CreatedTexts>& texts,
                               const RunOutcome& outcome) {
     emit runFinished();
     const bool succeeded = !outcome.cancelled && outcome.failure.isEmpty();
-    // The engine reads and lays out the document while the panes fill.
-    if (succeeded) m_preview->startPreview(texts->preview);
+    // The engine reads and shows the document while the panes fill: the Preview page
+    // comes up at once, with the document's beginning as soon as it is in.
+    if (succeeded) {
+        m_preview->startPreview(texts->preview);
+        m_programTabChange = true;
+        m_pcOut->setCurrentIndex(1);
+        m_programTabChange = false;
+    }
     m_runStatus->begin(QStringLiteral("Filling the panes ..."), false);
     fillPanes(texts, [this, outcome, succeeded] {
         if (succeeded) {
             m_memo->updateStatus();
             m_template->updateStatus();
-            m_programTabChange = true;
-            m_pcOut->setCurrentIndex(1);
-            m_programTabChange = false;
             m_runStatus->begin(QStringLiteral("Loading preview ..."), false);
-            m_preview->waitForDocument();
+            // The run ends once the document shows; a long one goes on filling in.
+            m_preview->waitForFirstScreen();
         } else {
             m_preview->clearPage();
         }

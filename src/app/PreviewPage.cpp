@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
+
+#include <atomic>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QHBoxLayout>
@@ -27,6 +29,8 @@ namespace {
 constexpr int kStripHeight = 35;
 constexpr int kPollMs = 20;
 constexpr int kAnchorWaitMs = 10000;
+// A long document may take the browser a while to take in whole.
+constexpr int kWholeDocumentWaitMs = 60000;
 constexpr int kBlankLoadWaitMs = 10000;
 constexpr int kScriptWaitMs = 2000;
 // Characters of the document per script part: some milliseconds of the window's time each.
@@ -57,21 +61,20 @@ const QString kScrollScript = QStringLiteral(
     "  return -1;"
     "})(%1)");
 
-// The parts of a long document gather in the program's own script world of the
-// placeholder document; the last one replaces the document's root by the parsed text
-// (parsed scripts never run). A part that finds no gathering (the page went elsewhere
-// meanwhile) does nothing.
-const QString kFirstPartScript = QStringLiteral("window.velloranParts = [%1]; 0");
+// The parts of a long document are written into the placeholder's document, reopened,
+// from the program's own script world: the browser parses and shows each as it comes,
+// so the first screen is there long before the whole (written scripts never run: the
+// document's own scripts are off). The last part closes the document. A part that finds
+// no open document of its load (the page went elsewhere meanwhile) does nothing.
+const QString kFirstPartScript = QStringLiteral(
+    "document.open(); window.velloranWriting = %2; document.write(%1); 0");
 const QString kNextPartScript = QStringLiteral(
-    "if (window.velloranParts) window.velloranParts.push(%1); 0");
-const QString kReplaceDocumentScript = QStringLiteral(
+    "if (window.velloranWriting === %2) document.write(%1); 0");
+const QString kCloseDocumentScript = QStringLiteral(
     "(function () {"
-    "  var parts = window.velloranParts;"
-    "  if (!parts) return 0;"
-    "  delete window.velloranParts;"
-    "  var parsed = new DOMParser().parseFromString(parts.join(''), 'text/html');"
-    "  document.replaceChild(document.adoptNode(parsed.documentElement),"
-    "                        document.documentElement);"
+    "  if (window.velloranWriting !== %1) return -1;"
+    "  delete window.velloranWriting;"
+    "  document.close();"
     "  return document.anchors.length;"
     "})()");
 
@@ -168,12 +171,16 @@ PreviewPage::PreviewPage(QWidget* parent)
 
 void PreviewPage::clearPage() {
     ++m_load;
+    m_streaming = false;
+    m_pendingAnchor.reset();
     m_placeholderLoading = false;
     m_page->setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 void PreviewPage::showLoading() {
     ++m_load;
+    m_streaming = false;
+    m_pendingAnchor.reset();
     m_placeholderLoading = true;
     m_page->setDocumentHtml(kLoadingDocument);
 }
@@ -190,21 +197,26 @@ PreviewPage::Prepared PreviewPage::prepare(const QStringList& lines) {
         document.direct = std::move(html);
         return document;
     }
+    // Each document's parts write only into the document their first part opened.
+    static std::atomic<int> documents{0};
+    const QString token = QString::number(++documents);
     // Parts end after a whole character (a surrogate pair stays together).
     for (qsizetype from = 0; from < html.size();) {
         qsizetype end = std::min(html.size(), from + kPartChars);
         if (end < html.size() && html.at(end - 1).isHighSurrogate()) ++end;
         const QString literal = jsStringLiteral(html.mid(from, end - from));
-        document.parts << (from == 0 ? kFirstPartScript : kNextPartScript).arg(literal);
+        document.parts << (from == 0 ? kFirstPartScript : kNextPartScript).arg(literal, token);
         from = end;
     }
-    document.parts << kReplaceDocumentScript;
+    document.parts << kCloseDocumentScript.arg(token);
     return document;
 }
 
 void PreviewPage::startPreview(const Prepared& document) {
     ++m_load;
-    if (document.parts.isEmpty()) {
+    m_pendingAnchor.reset();
+    m_streaming = !document.parts.isEmpty();
+    if (!m_streaming) {
         m_page->setDocumentHtml(document.direct);
         return;
     }
@@ -225,16 +237,37 @@ void PreviewPage::startPreview(const Prepared& document) {
 void PreviewPage::sendParts(std::shared_ptr<const QStringList> parts, qsizetype index,
                             int load) {
     if (load != m_load) return;  // a later load took over
-    m_page->runJavaScript(parts->at(index), QWebEngineScript::ApplicationWorld);
-    if (index + 1 < parts->size())
-        QTimer::singleShot(0, this, [this, parts, index, load] { sendParts(parts, index + 1, load); });
+    const QString& script = parts->at(index);
+    if (index + 1 < parts->size()) {
+        // The next part goes once the browser has taken this one: it shows what it has
+        // meanwhile, and the program's own questions to the page do not wait behind all
+        // the parts.
+        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                              [this, parts, index, load](const QVariant&) {
+                                  sendParts(parts, index + 1, load);
+                              });
+        return;
+    }
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                          [this, load](const QVariant&) {
+                              if (load != m_load) return;
+                              m_streaming = false;
+                              // A scroll asked for meanwhile, now that its anchor is in.
+                              if (m_pendingAnchor) {
+                                  m_page->runJavaScript(
+                                      kScrollScript.arg(jsStringLiteral(*m_pendingAnchor)),
+                                      QWebEngineScript::ApplicationWorld);
+                                  m_pendingAnchor.reset();
+                              }
+                          });
 }
 
 void PreviewPage::waitForDocument() {
     QElapsedTimer t0;
     t0.start();
     for (;;) {
-        if (anchorCount() > 0) {
+        // A document written in parts is whole once its last part is in.
+        if (!m_streaming && anchorCount() > 0) {
             return;
         }
         processEventsFor(kPollMs);
@@ -242,6 +275,12 @@ void PreviewPage::waitForDocument() {
             return;
         }
     }
+}
+
+void PreviewPage::waitForFirstScreen() {
+    QElapsedTimer t0;
+    t0.start();
+    while (anchorCount() == 0 && t0.elapsed() <= kAnchorWaitMs) processEventsFor(kPollMs);
 }
 
 void PreviewPage::loadDocument(const Prepared& document) {
@@ -262,6 +301,11 @@ int PreviewPage::anchorCount() {
 }
 
 void PreviewPage::ScrollToAnchor(const QString& name) {
+    // The anchor may not be written yet: the scroll then waits for the last part.
+    if (m_streaming) {
+        m_pendingAnchor = name;
+        return;
+    }
     runScript(kScrollScript.arg(jsStringLiteral(name)), kScriptWaitMs);
 }
 
@@ -284,6 +328,8 @@ QVariant PreviewPage::runScript(const QString& source, int timeoutMs) {
 
 void PreviewPage::copyToClipboard() {
     WaitCursor hourglass;
+    // The whole document, not the part of it written so far.
+    waitUntil([this] { return !m_streaming; }, kWholeDocumentWaitMs);
     // Select all and copy act on the focused frame; the click gave the focus to the button.
     m_view->setFocus();
     // The engine copies asynchronously; wait for the clipboard to take the data.

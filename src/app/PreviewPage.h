@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QWebEngineView;
 class QPushButton;
@@ -28,8 +29,8 @@ public:
     void clearPage();
     // Shows "Loading preview ..." until the next document is in.
     void showLoading();
-    // Loads the lines (joined by CR LF) and waits, processing events, until the
-    // document has an anchor or 10 seconds passed.
+    // Loads the lines (joined by CR LF) and waits, processing events, until the whole
+    // document is in and has an anchor, or 10 seconds passed.
     void Preview(const QStringList& lines);
 
     // A document made ready for the browser on any thread: the text of a direct load,
@@ -47,7 +48,13 @@ public:
     // see the previous one.
     void startPreview(const Prepared& document);
     void waitForDocument();
-    // Scrolls the first anchor whose name equals name (A-Z case-insensitive) to the top.
+    // Waits like waitForDocument, but only until the document shows its first anchors: a
+    // long one, written in parts, shows its beginning long before its end is in.
+    void waitForFirstScreen();
+    // Whether a document written in parts still has parts to take in.
+    bool streaming() const { return m_streaming; }
+    // Scrolls the first anchor whose name equals name (A-Z case-insensitive) to the top;
+    // during a document's writing, once its last part is in.
     void ScrollToAnchor(const QString& name);
     // Select all, copy, clear selection: the rendered document as text/html + text.
     void copyToClipboard();
@@ -70,6 +77,8 @@ private:
     PreviewWebPage* m_page;
     int m_load = 0;  // counts loads, so that a later one stops the parts of an earlier one
     bool m_placeholderLoading = false;  // showLoading's document is not in yet
+    bool m_streaming = false;  // the last load's document is still being written
+    std::optional<QString> m_pendingAnchor;  // a scroll waiting for the writing's end
 };
 
 }  // namespace velloran::app

@@ -281,6 +281,29 @@ TEST_F(PreviewPageTest, DocumentsBeyondTheDirectLoadLimitAreShownWhole) {
                                 kAnswerWaitMs));
 }
 
+// A long document shows its beginning while the rest is written in; a scroll asked for
+// meanwhile lands once its anchor is in, and a copy waits for the whole document.
+TEST_F(PreviewPageTest, LongDocumentsShowTheirBeginningFirstAndTakeScrollsAndCopiesWhole) {
+    QStringList names;
+    for (int i = 0; i < 400; ++i) {
+        names << QStringLiteral("TABLE_%1").arg(i);
+    }
+    const QStringList lines = documentLines(names, 200);
+    preview->Preview(documentLines({"COUNTRY"}, 3));
+    preview->showLoading();
+    preview->startPreview(PreviewPage::prepare(lines));
+    preview->waitForFirstScreen();
+    EXPECT_GT(evaluate(*preview, QStringLiteral("document.anchors.length")).toInt(), 0);
+
+    preview->ScrollToAnchor(QStringLiteral("table_399"));
+    // Copy waits for the whole document.
+    QTest::mouseClick(preview->copyButton(), Qt::LeftButton);
+    EXPECT_FALSE(preview->streaming());
+    EXPECT_TRUE(bodyText(*preview).contains(QStringLiteral("END OF DOCUMENT")));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return preview->page()->scrollPosition().y() > 0; },
+                                kAnswerWaitMs));
+}
+
 // A right click on the rendered text; true when any context menu opened within a second.
 bool rightClickOpensMenu(QWebEngineView* view) {
     QWidget* target = view->focusProxy() ? view->focusProxy() : view;
