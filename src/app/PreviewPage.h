@@ -34,16 +34,15 @@ public:
     void Preview(const QStringList& lines);
 
     // A document made ready for the browser on any thread: the text of a direct load,
-    // or, for one too long for that, script parts of about a megabyte that carry it
-    // over in pieces, so that no giant text is built or sent at once on the window's
-    // thread.
+    // or, for one too long for that, script parts of 256K characters that write it in
+    // pieces, so that no giant text is built or sent at once on the window's thread.
     struct Prepared {
         QString direct;
         QStringList parts;
     };
     static Prepared prepare(const QStringList& lines);
-    // Starts loading a prepared document, one part per turn of the event loop, and
-    // returns at once; waitForDocument then waits as Preview does. The page should
+    // Starts loading a prepared document, a part at a time, and returns at once;
+    // waitForDocument then waits as Preview does. The page should
     // show a document without anchors (showLoading) before, so that the wait cannot
     // see the previous one.
     void startPreview(const Prepared& document);
@@ -65,7 +64,7 @@ public:
 private:
     // Empties the browser, then starts loading the document.
     void loadDocument(const Prepared& document);
-    // Hands the parts from index on to the browser, one per turn of the event loop.
+    // Hands the parts from index on to the browser, each once it took the one before.
     void sendParts(std::shared_ptr<const QStringList> parts, qsizetype index, int load);
     // Runs source against the document and waits up to timeoutMs for its value.
     QVariant runScript(const QString& source, int timeoutMs);
