@@ -52,6 +52,7 @@
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QMenu>
 #include <QToolButton>
 #include <QUrl>
@@ -1022,7 +1023,7 @@ void MainWindow::finishCreate(const std::shared_ptr<const CreatedTexts>& texts,
         m_programTabChange = false;
     }
     m_runStatus->begin(QStringLiteral("Filling the panes ..."), false);
-    fillPanes(texts, [this, outcome, succeeded] {
+    auto finish = [this, outcome, succeeded] {
         if (succeeded) {
             m_memo->updateStatus();
             m_template->updateStatus();
@@ -1039,7 +1040,9 @@ void MainWindow::finishCreate(const std::shared_ptr<const CreatedTexts>& texts,
             report(QStringLiteral("Created: %1 objects in %2 s")
                        .arg(ObjectCount(m_session.tree(), true))
                        .arg(static_cast<double>(m_createClock.elapsed()) / 1000.0, 0, 'f', 1));
-    });
+    };
+    // The panes begin on the next turn: bringing up the Preview page took this one.
+    QTimer::singleShot(0, this, [this, texts, finish] { fillPanes(texts, finish); });
 }
 
 void MainWindow::fillPanes(const std::shared_ptr<const CreatedTexts>& texts,

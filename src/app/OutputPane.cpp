@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kStripHeight = 35;
 // A step of a fill in steps: some milliseconds of the editor's work.
-constexpr qsizetype kFillStepBytes = 128 * 1024;
+constexpr qsizetype kFillStepBytes = 64 * 1024;
 const QColor kGutterColor(211, 222, 228);
 const QColor kCreamPaper(0xFF, 0xFB, 0xF0);
 const QColor kOlive(0x80, 0x80, 0x00);

@@ -41,10 +41,6 @@ namespace {
 
 const QString kSample = QStringLiteral(VELLORAN_TESTDATA_DIR "/employee.fdb");
 
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 // What the window showed or asked instead of blocking on a dialog.
 struct Captured {
     QStringList errors, warnings, infos;
