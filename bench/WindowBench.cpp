@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
         w.waitForRun();
         firstScreenMs = clock.elapsed();
         // A long document shows its beginning first; the rest goes on filling in.
-        QTest::qWaitFor([&] { return !w.preview()->streaming(); }, 120000);
+        if (!QTest::qWaitFor([&] { return !w.preview()->streaming(); }, 120000)) ++failures;
         wholeMs = clock.elapsed();
         probe.stop();
     });

@@ -38,11 +38,12 @@ constexpr qsizetype kPartChars = 256 * 1024;
 constexpr int kClipboardWaitMs = 3000;
 
 // A standards-mode document saying that one is on its way; large documents are
-// parsed into it, replacing the text.
+// written into it, replacing the text. The marker tells the first part that the page
+// shows it, and not still the document before.
 const QString kLoadingDocument = QStringLiteral(
     "<!DOCTYPE html><html><head></head>"
-    "<body style=\"font-family: sans-serif; color: #555\"><p>Loading preview ...</p></body>"
-    "</html>");
+    "<body style=\"font-family: sans-serif; color: #555\">"
+    "<p id=\"velloran-loading\">Loading preview ...</p></body></html>");
 
 const QString kAnchorCountScript = QStringLiteral("document.anchors.length");
 
@@ -64,10 +65,14 @@ const QString kScrollScript = QStringLiteral(
 // The parts of a long document are written into the placeholder's document, reopened,
 // from the program's own script world: the browser parses and shows each as it comes,
 // so the first screen is there long before the whole (written scripts never run: the
-// document's own scripts are off). The last part closes the document. A part that finds
-// no open document of its load (the page went elsewhere meanwhile) does nothing.
+// document's own scripts are off). The first part answers -1 while the placeholder is
+// not in yet; the last closes the document. A part that finds no open document of its
+// load (the page went elsewhere meanwhile) does nothing.
 const QString kFirstPartScript = QStringLiteral(
-    "document.open(); window.velloranWriting = %2; document.write(%1); 0");
+    "(function () {"
+    "  if (!document.getElementById('velloran-loading')) return -1;"
+    "  document.open(); window.velloranWriting = %2; document.write(%1); return 0;"
+    "})()");
 const QString kNextPartScript = QStringLiteral(
     "if (window.velloranWriting === %2) document.write(%1); 0");
 const QString kCloseDocumentScript = QStringLiteral(
@@ -141,12 +146,11 @@ PreviewPage::PreviewPage(QWidget* parent)
     m_view->setPage(m_page);
     profile->setParent(this);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this] { m_placeholderLoading = false; });
     // The page's first load starts the browser's machinery, which holds the window's
     // thread for some hundred milliseconds: better when the window opens than at the
     // first Create.
     QTimer::singleShot(0, this, [this] {
-        if (m_page->url().isEmpty()) clearPage();
+        if (m_load == 0) clearPage();  // unless a load came first
     });
 
     m_copy->setToolTip(
@@ -171,17 +175,17 @@ PreviewPage::PreviewPage(QWidget* parent)
 
 void PreviewPage::clearPage() {
     ++m_load;
+    m_firstPartIn = false;
     m_streaming = false;
     m_pendingAnchor.reset();
-    m_placeholderLoading = false;
     m_page->setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 void PreviewPage::showLoading() {
     ++m_load;
+    m_firstPartIn = false;
     m_streaming = false;
     m_pendingAnchor.reset();
-    m_placeholderLoading = true;
     m_page->setDocumentHtml(kLoadingDocument);
 }
 
@@ -214,38 +218,38 @@ PreviewPage::Prepared PreviewPage::prepare(const QStringList& lines) {
 
 void PreviewPage::startPreview(const Prepared& document) {
     ++m_load;
+    m_firstPartIn = false;
     m_pendingAnchor.reset();
     m_streaming = !document.parts.isEmpty();
     if (!m_streaming) {
         m_page->setDocumentHtml(document.direct);
         return;
     }
-    auto parts = std::make_shared<const QStringList>(document.parts);
-    const int load = m_load;
-    if (!m_placeholderLoading) {
-        sendParts(parts, 0, load);
-        return;
-    }
-    // Parts sent before the placeholder is in would go with the document it replaces.
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(m_page, &QWebEnginePage::loadFinished, this, [this, parts, load, once] {
-        disconnect(*once);
-        sendParts(parts, 0, load);
-    });
+    sendParts(std::make_shared<const QStringList>(document.parts), 0, m_load);
 }
 
 void PreviewPage::sendParts(std::shared_ptr<const QStringList> parts, qsizetype index,
-                            int load) {
+                            int load, int tries) {
     if (load != m_load) return;  // a later load took over
     const QString& script = parts->at(index);
     if (index + 1 < parts->size()) {
         // The next part goes once the browser has taken this one: it shows what it has
         // meanwhile, and the program's own questions to the page do not wait behind all
-        // the parts.
-        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                              [this, parts, index, load](const QVariant&) {
-                                  sendParts(parts, index + 1, load);
-                              });
+        // the parts. The first waits for the placeholder to be in.
+        m_page->runJavaScript(
+            script, QWebEngineScript::ApplicationWorld,
+            [this, parts, index, load, tries](const QVariant& answer) {
+                if (index > 0 || answer.toInt() == 0) {
+                    if (load == m_load) m_firstPartIn = true;
+                    sendParts(parts, index + 1, load);
+                } else if (tries * kPollMs < kBlankLoadWaitMs) {
+                    QTimer::singleShot(kPollMs, this, [this, parts, load, tries] {
+                        sendParts(parts, 0, load, tries + 1);
+                    });
+                } else if (load == m_load) {
+                    m_streaming = false;  // no placeholder came: nothing is written
+                }
+            });
         return;
     }
     m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
@@ -280,7 +284,10 @@ void PreviewPage::waitForDocument() {
 void PreviewPage::waitForFirstScreen() {
     QElapsedTimer t0;
     t0.start();
-    while (anchorCount() == 0 && t0.elapsed() <= kAnchorWaitMs) processEventsFor(kPollMs);
+    // Until its first part is in, the page may still show the document before.
+    while (!((!m_streaming || m_firstPartIn) && anchorCount() > 0) &&
+           t0.elapsed() <= kAnchorWaitMs)
+        processEventsFor(kPollMs);
 }
 
 void PreviewPage::loadDocument(const Prepared& document) {

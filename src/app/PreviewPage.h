@@ -42,9 +42,9 @@ public:
     };
     static Prepared prepare(const QStringList& lines);
     // Starts loading a prepared document, a part at a time, and returns at once;
-    // waitForDocument then waits as Preview does. The page should
-    // show a document without anchors (showLoading) before, so that the wait cannot
-    // see the previous one.
+    // waitForDocument then waits as Preview does. The page must show the placeholder
+    // (showLoading) before: a long document is written into it, and the wait cannot see
+    // the previous document then.
     void startPreview(const Prepared& document);
     void waitForDocument();
     // Waits like waitForDocument, but only until the document shows its first anchors: a
@@ -64,8 +64,10 @@ public:
 private:
     // Empties the browser, then starts loading the document.
     void loadDocument(const Prepared& document);
-    // Hands the parts from index on to the browser, each once it took the one before.
-    void sendParts(std::shared_ptr<const QStringList> parts, qsizetype index, int load);
+    // Hands the parts from index on to the browser, each once it took the one before;
+    // the first once the placeholder is in (tries counts the waits for it).
+    void sendParts(std::shared_ptr<const QStringList> parts, qsizetype index, int load,
+                   int tries = 0);
     // Runs source against the document and waits up to timeoutMs for its value.
     QVariant runScript(const QString& source, int timeoutMs);
     // Rewrites the clipboard's about:blank#NAME links as #NAME.
@@ -75,8 +77,8 @@ private:
     QPushButton* m_copy;
     PreviewWebPage* m_page;
     int m_load = 0;  // counts loads, so that a later one stops the parts of an earlier one
-    bool m_placeholderLoading = false;  // showLoading's document is not in yet
     bool m_streaming = false;  // the last load's document is still being written
+    bool m_firstPartIn = false;  // its first part is written into the placeholder
     std::optional<QString> m_pendingAnchor;  // a scroll waiting for the writing's end
 };
 
