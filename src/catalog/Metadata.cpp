@@ -438,6 +438,17 @@ public:
         }
     }
 
+    // What readRows hands each table's rows to: map's answer goes into the member of the
+    // table's read-ahead entry, when it has one.
+    template <typename Member, typename Map>
+    auto into(Member member, Map map) {
+        return [this, member, map](const QString& table, const QueryResult& result,
+                                   const std::vector<size_t>& rows) {
+            const auto it = m_ahead.find(table);
+            if (it != m_ahead.end()) (*it).*member = map(result, rows);
+        };
+    }
+
     // Reads the tables named in one statement per kind, over the range of names from the
     // lowest to the highest; returns the names it did not find there, for the IN lists.
     // Runs whose names lie far apart would read mostly other tables: later ones use IN
@@ -466,18 +477,9 @@ public:
                  });
         if (others > kept) m_rangeReads = false;
         readRows(BatchSql(kIndexSegmentsSql, kIndicesTable, 0), range, IndexRowBefore,
-                 [this](const QString& table, const QueryResult& result,
-                        const std::vector<size_t>& rows) {
-                     const auto it = m_ahead.find(table);
-                     if (it != m_ahead.end()) it->keys = KeysOf(result, rows);
-                 });
+                 into(&TableRows::keys, &KeysOf));
         readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, 0), range,
-                 ForeignKeyRowBefore,
-                 [this](const QString& table, const QueryResult& result,
-                        const std::vector<size_t>& rows) {
-                     const auto it = m_ahead.find(table);
-                     if (it != m_ahead.end()) it->foreignKeys = ForeignKeysOf(result, rows);
-                 });
+                 ForeignKeyRowBefore, into(&TableRows::foreignKeys, &ForeignKeysOf));
         // A table without columns, or one this ordering of names placed wrongly.
         QStringList left;
         for (const QString& name : names)
@@ -490,13 +492,6 @@ public:
     void readAheadInLists(const QStringList& names) {
         const bool fb3 = firebird3();
         for (const QString& name : names) m_ahead.insert(name, TableRows());
-        auto into = [this](auto TableRows::*member, auto map) {
-            return [this, member, map](const QString& table, const QueryResult& result,
-                                       const std::vector<size_t>& rows) {
-                const auto it = m_ahead.find(table);
-                if (it != m_ahead.end()) (*it).*member = map(result, rows);
-            };
-        };
         const auto columns = [this](const QueryResult& result, const std::vector<size_t>& rows) {
             return columnsOf(result, rows);
         };
