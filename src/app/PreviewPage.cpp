@@ -267,27 +267,14 @@ void PreviewPage::sendParts(std::shared_ptr<const QStringList> parts, qsizetype 
 }
 
 void PreviewPage::waitForDocument() {
-    QElapsedTimer t0;
-    t0.start();
-    for (;;) {
-        // A document written in parts is whole once its last part is in.
-        if (!m_streaming && anchorCount() > 0) {
-            return;
-        }
-        processEventsFor(kPollMs);
-        if (t0.elapsed() > kAnchorWaitMs) {
-            return;
-        }
-    }
+    // A document written in parts is whole once its last part is in.
+    waitUntil([this] { return !m_streaming && anchorCount() > 0; }, kAnchorWaitMs);
 }
 
 void PreviewPage::waitForFirstScreen() {
-    QElapsedTimer t0;
-    t0.start();
     // Until its first part is in, the page may still show the document before.
-    while (!((!m_streaming || m_firstPartIn) && anchorCount() > 0) &&
-           t0.elapsed() <= kAnchorWaitMs)
-        processEventsFor(kPollMs);
+    waitUntil([this] { return (!m_streaming || m_firstPartIn) && anchorCount() > 0; },
+              kAnchorWaitMs);
 }
 
 void PreviewPage::loadDocument(const Prepared& document) {
