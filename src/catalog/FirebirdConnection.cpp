@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 namespace velloran::catalog {
 
@@ -289,6 +290,9 @@ struct FirebirdConnection::Impl {
     QHash<QString, Prepared> statements;
     std::unique_ptr<TextCodec> codec;
     unsigned dialect = 3;
+    // Statements of two threads (a run reading ahead) take turns: the prepared
+    // statements, the transaction and the codec serve one at a time.
+    std::mutex running;
 
     ~Impl() { close(); }
 
@@ -547,6 +551,7 @@ QueryResult FirebirdConnection::run(const QString& sql, const QStringList& param
                                     size_t maxRows) {
     if (!m_impl) throw Error(QStringLiteral("Not connected to a database."));
     Impl& impl = *m_impl;
+    const std::lock_guard<std::mutex> turn(impl.running);
     return Guarded([&] {
         Prepared& p = impl.prepare(sql, dialect ? dialect : impl.dialect);
         if (static_cast<int>(p.inputCount) != params.size())

@@ -50,7 +50,8 @@ public:
     bool isOpen() const;
     const ConnectionParams& params() const { return m_params; }
 
-    // Runs sql with the text parameters bound in order and fetches every row.
+    // Runs sql with the text parameters bound in order and fetches every row. Two threads
+    // may query at once; their statements run one after the other.
     // A dialect other than 0 prepares the statement in that dialect (a dialect-1
     // connection would cut 64-bit results such as generator values to 32 bits).
     QueryResult query(const QString& sql, const QStringList& params = {}, unsigned dialect = 0);

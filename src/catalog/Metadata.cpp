@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <future>
 
 namespace velloran::catalog {
 
@@ -22,38 +23,45 @@ constexpr const char* kFirebird3ProbeSql =
 
 // Columns of a relation with their domains' type facts; the domain name, the
 // description and whether the relation is a view come along so that the per-column
-// lookups and the view test need no further query.
-constexpr const char* kColumnsSql =
-    "select rf.RDB$RELATION_NAME as TABLE_NAME, rf.RDB$FIELD_NAME as COLUMN_NAME,"
-    " rf.RDB$FIELD_POSITION as FIELD_POSITION, rf.RDB$NULL_FLAG as NULL_FLAG,"
-    " rf.RDB$FIELD_SOURCE as FIELD_SOURCE, " VELLORAN_CATALOG_TEXT("rf.RDB$DESCRIPTION",
-                                                                  "DESCRIPTION") "," R"(
-       rf.RDB$IDENTITY_TYPE as IDENTITY_TYPE,
-       f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
-       f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
-       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID,
-       case when r.RDB$VIEW_BLR is null then 0 else 1 end as IS_VIEW
-from RDB$RELATION_FIELDS rf
-left join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
-left join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME
-where rf.RDB$RELATION_NAME = ?
-order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME)";
-
+// lookups and the view test need no further query. The batch form leaves the view test
+// out: its join costs the engine a quarter of the statement, and kViewNamesSql answers
+// it for a whole batch.
+#define VELLORAN_COLUMNS_SELECT(description)                                              \
+    "select rf.RDB$RELATION_NAME as TABLE_NAME, rf.RDB$FIELD_NAME as COLUMN_NAME,"       \
+    " rf.RDB$FIELD_POSITION as FIELD_POSITION, rf.RDB$NULL_FLAG as NULL_FLAG,"           \
+    " rf.RDB$FIELD_SOURCE as FIELD_SOURCE, " description ","                              \
+    " f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,"                  \
+    " f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,"              \
+    " f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID"
+#define VELLORAN_COLUMNS_FROM                                                   \
+    " from RDB$RELATION_FIELDS rf"                                              \
+    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
+#define VELLORAN_COLUMNS_VIEW                                                   \
+    ", case when r.RDB$VIEW_BLR is null then 0 else 1 end as IS_VIEW"           \
+    VELLORAN_COLUMNS_FROM                                                       \
+    " left join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME"
+#define VELLORAN_COLUMNS_WHERE \
+    " where rf.RDB$RELATION_NAME = ? order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME"
+#define VELLORAN_COLUMNS_DESCRIPTION                                                 \
+    VELLORAN_CATALOG_TEXT("rf.RDB$DESCRIPTION", "DESCRIPTION")                       \
+    ", rf.RDB$IDENTITY_TYPE as IDENTITY_TYPE"
 // Before Firebird 3 there are no identity columns.
-constexpr const char* kColumnsLegacySql = R"(
-select rf.RDB$RELATION_NAME as TABLE_NAME, rf.RDB$FIELD_NAME as COLUMN_NAME,
-       rf.RDB$FIELD_POSITION as FIELD_POSITION, rf.RDB$NULL_FLAG as NULL_FLAG,
-       rf.RDB$FIELD_SOURCE as FIELD_SOURCE, rf.RDB$DESCRIPTION as DESCRIPTION,
-       cast(null as smallint) as IDENTITY_TYPE,
-       f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
-       f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
-       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID,
-       case when r.RDB$VIEW_BLR is null then 0 else 1 end as IS_VIEW
-from RDB$RELATION_FIELDS rf
-left join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE
-left join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME
-where rf.RDB$RELATION_NAME = ?
-order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME)";
+#define VELLORAN_COLUMNS_LEGACY_DESCRIPTION \
+    "rf.RDB$DESCRIPTION as DESCRIPTION, cast(null as smallint) as IDENTITY_TYPE"
+
+constexpr const char* kColumnsSql = VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_DESCRIPTION)
+    VELLORAN_COLUMNS_VIEW VELLORAN_COLUMNS_WHERE;
+constexpr const char* kColumnsLegacySql = VELLORAN_COLUMNS_SELECT(
+    VELLORAN_COLUMNS_LEGACY_DESCRIPTION) VELLORAN_COLUMNS_VIEW VELLORAN_COLUMNS_WHERE;
+constexpr const char* kBatchColumnsSql = VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_DESCRIPTION)
+    VELLORAN_COLUMNS_FROM VELLORAN_COLUMNS_WHERE;
+constexpr const char* kBatchColumnsLegacySql = VELLORAN_COLUMNS_SELECT(
+    VELLORAN_COLUMNS_LEGACY_DESCRIPTION) VELLORAN_COLUMNS_FROM VELLORAN_COLUMNS_WHERE;
+
+// Which of the relations are views, for a batch (its filter widened as the others').
+constexpr const char* kViewNamesSql =
+    "select RDB$RELATION_NAME as TABLE_NAME from RDB$RELATIONS"
+    " where RDB$RELATION_NAME = ? and RDB$VIEW_BLR is not null order by 1";
 
 // Every index of a table with its columns, one row per column in index order: index
 // type 2 for the primary key's, 1 for other unique ones, else 0. An index without
@@ -199,8 +207,17 @@ left outer join RDB$COLLATIONS co
 where f.RDB$FIELD_NAME = ?
 order by fs.RDB$DIMENSION)";
 
+// What a domain's section shows, for many domains at once (kDomainSql's first row has
+// the same facts: its joins only add rows per dimension).
+constexpr const char* kDomainFactsSql = R"(
+select f.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_LENGTH, f.RDB$FIELD_SUB_TYPE,
+       f.RDB$VALIDATION_SOURCE, f.RDB$DEFAULT_SOURCE, f.RDB$NULL_FLAG
+from RDB$FIELDS f
+where f.RDB$FIELD_NAME in (%1))";
+
 // The table filter of the per-table statements, which their batch forms widen.
 constexpr const char* kColumnsTable = "rf.RDB$RELATION_NAME";
+constexpr const char* kViewsTable = "RDB$RELATION_NAME";
 constexpr const char* kIndicesTable = "i.RDB$RELATION_NAME";
 constexpr const char* kForeignKeysTable = "c.RDB$RELATION_NAME";
 
@@ -293,6 +310,8 @@ bool ForeignKeyRowBefore(const QueryResult& result, size_t a, size_t b) {
 }
 
 using RowOrder = bool (*)(const QueryResult&, size_t, size_t);
+
+bool NoOrder(const QueryResult&, size_t, size_t) { return false; }
 
 // How many names one IN list takes.
 constexpr int kInListNames = 32;
@@ -418,108 +437,56 @@ public:
     }
 
     void readAhead(const QStringList& tables) override {
+        // Freeing a batch's rows takes a while; the next read ahead does it on its thread.
+        m_retired = std::move(m_ahead);
         m_ahead.clear();
-        // Only names as the catalogue stores them: the server would match "T " to T.
-        QStringList names;
-        QSet<QString> wanted;
-        for (const QString& table : tables) {
-            if (!table.isEmpty() && !table.endsWith(QLatin1Char(' ')) && !wanted.contains(table)) {
-                names << table;
-                wanted.insert(table);
-            }
+        AheadBatch batch;
+        if (m_pending.valid() && tables == m_pendingTables) {
+            batch = m_pending.get();  // a failed read fails here, as if read now
+        } else {
+            dropPending();
+            batch = readBatch(tables, m_rangeReads);
         }
-        try {
-            if (m_rangeReads && names.size() > kInListNames) names = readAheadRange(names, wanted);
-            readAheadInLists(names);
-        } catch (...) {
-            // Half-read tables would answer with empty rows.
-            m_ahead.clear();
-            throw;
-        }
+        m_ahead = std::move(batch.tables);
+        m_rangeReads = batch.rangeReads;
     }
 
-    // What readRows hands each table's rows to: map's answer goes into the member of the
-    // table's read-ahead entry, when it has one.
-    template <typename Member, typename Map>
-    auto into(Member member, Map map) {
-        return [this, member, map](const QString& table, const QueryResult& result,
-                                   const std::vector<size_t>& rows) {
-            const auto it = m_ahead.find(table);
-            if (it != m_ahead.end()) (*it).*member = map(result, rows);
-        };
+    void readAheadLater(const QStringList& tables) override {
+        dropPending();
+        firebird3();  // settled here: the reading thread only looks at the level
+        m_pendingTables = tables;
+        m_pending = std::async(std::launch::async, [this, tables, range = m_rangeReads,
+                                                    retired = std::move(m_retired)]() mutable {
+            QHash<QString, TableRows>().swap(retired);
+            return readBatch(tables, range);
+        });
+        m_retired.clear();
     }
 
-    // Reads the tables named in one statement per kind, over the range of names from the
-    // lowest to the highest; returns the names it did not find there, for the IN lists.
-    // Runs whose names lie far apart would read mostly other tables: later ones use IN
-    // lists only.
-    QStringList readAheadRange(const QStringList& names, const QSet<QString>& wanted) {
-        const bool fb3 = firebird3();
-        QString low = names.front();
-        QString high = names.front();
-        for (const QString& name : names) {
-            if (CompareCatalogNames(name, low) < 0) low = name;
-            if (CompareCatalogNames(name, high) > 0) high = name;
-        }
-        const QStringList range{low, high};
-        size_t kept = 0;
-        size_t others = 0;
-        readRows(BatchSql(fb3 ? kColumnsSql : kColumnsLegacySql, kColumnsTable, 0), range,
-                 ColumnRowBefore,
-                 [&](const QString& table, const QueryResult& result,
-                     const std::vector<size_t>& rows) {
-                     if (!wanted.contains(table)) {
-                         others += rows.size();
-                         return;
-                     }
-                     kept += rows.size();
-                     m_ahead[table].columns = columnsOf(result, rows);
-                 });
-        if (others > kept) m_rangeReads = false;
-        readRows(BatchSql(kIndexSegmentsSql, kIndicesTable, 0), range, IndexRowBefore,
-                 into(&TableRows::keys, &KeysOf));
-        readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, 0), range,
-                 ForeignKeyRowBefore, into(&TableRows::foreignKeys, &ForeignKeysOf));
-        // A table without columns, or one this ordering of names placed wrongly.
-        QStringList left;
-        for (const QString& name : names)
-            if (!m_ahead.contains(name)) left << name;
-        return left;
-    }
-
-    // Reads the tables named in IN lists of kInListNames; every name gets its answers,
-    // empty for a table that does not exist, as the per-table statements give.
-    void readAheadInLists(const QStringList& names) {
-        const bool fb3 = firebird3();
-        for (const QString& name : names) m_ahead.insert(name, TableRows());
-        const auto columns = [this](const QueryResult& result, const std::vector<size_t>& rows) {
-            return columnsOf(result, rows);
-        };
-        for (qsizetype from = 0; from < names.size(); from += kInListNames) {
-            QStringList batch = names.mid(from, kInListNames);
-            // One statement text for every batch: a short one repeats its last name.
-            while (batch.size() < kInListNames) batch << batch.back();
-            readRows(BatchSql(fb3 ? kColumnsSql : kColumnsLegacySql, kColumnsTable, kInListNames),
-                     batch, ColumnRowBefore, into(&TableRows::columns, columns));
-            readRows(BatchSql(kIndexSegmentsSql, kIndicesTable, kInListNames), batch,
-                     IndexRowBefore, into(&TableRows::keys, &KeysOf));
-            readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, kInListNames), batch,
-                     ForeignKeyRowBefore, into(&TableRows::foreignKeys, &ForeignKeysOf));
-        }
-    }
+    ~FirebirdCatalogReader() override { dropPending(); }
 
     DomainRow domain(const QString& name) override {
+        const auto ahead = m_domains.constFind(name);
+        if (ahead != m_domains.constEnd()) return ahead.value();
         const QueryResult result = m_db.query(QLatin1String(kDomainSql), {name});
-        DomainRow row;
-        if (result.isEmpty()) return row;
-        row.found = true;
-        row.fieldType = IntOf(result, 0, "RDB$FIELD_TYPE");
-        row.fieldLength = IntOf(result, 0, "RDB$FIELD_LENGTH");
-        row.subType = IntOf(result, 0, "RDB$FIELD_SUB_TYPE");
-        row.validationSource = result.text(0, QStringLiteral("RDB$VALIDATION_SOURCE"));
-        row.defaultSource = result.text(0, QStringLiteral("RDB$DEFAULT_SOURCE"));
-        row.nullFlag = IntOf(result, 0, "RDB$NULL_FLAG");
-        return row;
+        return result.isEmpty() ? DomainRow() : DomainRowOf(result, 0);
+    }
+
+    void readDomainsAhead(const QStringList& domains) override {
+        m_domains.clear();
+        const QStringList names = StoredNames(domains);
+        QStringList marks;
+        for (int i = 0; i < kInListNames; ++i) marks << QStringLiteral("?");
+        const QString sql = QString::fromLatin1(kDomainFactsSql).arg(marks.join(QLatin1String(", ")));
+        QHash<QString, DomainRow> read;
+        for (qsizetype from = 0; from < names.size(); from += kInListNames) {
+            QStringList list = names.mid(from, kInListNames);
+            while (list.size() < kInListNames) list << list.back();
+            const QueryResult result = m_db.query(sql, list);
+            for (size_t r = 0; r < result.rows.size(); ++r)
+                read.insert(NameOf(result, r, "RDB$FIELD_NAME"), DomainRowOf(result, r));
+        }
+        m_domains = std::move(read);
     }
 
     std::optional<qint64> generatorValue(const QString& name) override {
@@ -579,12 +546,150 @@ private:
         bool isView = false;
     };
 
-    // What readAhead read of one table.
+    // What a read ahead brought of one table.
     struct TableRows {
         TableColumns columns;
         TableKeys keys;
         TableForeignKeys foreignKeys;
     };
+
+    // One batch of tables read ahead, and whether ranges still pay for the next batch.
+    struct AheadBatch {
+        QHash<QString, TableRows> tables;
+        bool rangeReads = true;
+    };
+
+    // Waits for a read ahead that no readAhead took; its failure does not matter then.
+    void dropPending() {
+        if (!m_pending.valid()) return;
+        try {
+            m_pending.get();
+        } catch (...) {
+        }
+    }
+
+    // The names as the catalogue can store them, each once: the server would match "T " to
+    // T, so such a name is left to the statement of its own.
+    static QStringList StoredNames(const QStringList& names) {
+        QStringList stored;
+        QSet<QString> seen;
+        for (const QString& name : names) {
+            if (!name.isEmpty() && !name.endsWith(QLatin1Char(' ')) && !seen.contains(name)) {
+                stored << name;
+                seen.insert(name);
+            }
+        }
+        return stored;
+    }
+
+    static DomainRow DomainRowOf(const QueryResult& result, size_t r) {
+        DomainRow row;
+        row.found = true;
+        row.fieldType = IntOf(result, r, "RDB$FIELD_TYPE");
+        row.fieldLength = IntOf(result, r, "RDB$FIELD_LENGTH");
+        row.subType = IntOf(result, r, "RDB$FIELD_SUB_TYPE");
+        row.validationSource = result.text(r, QLatin1String("RDB$VALIDATION_SOURCE"));
+        row.defaultSource = result.text(r, QLatin1String("RDB$DEFAULT_SOURCE"));
+        row.nullFlag = IntOf(result, r, "RDB$NULL_FLAG");
+        return row;
+    }
+
+    // Reads a batch; runs on the run's thread or on the one reading ahead, so it changes
+    // nothing of the reader.
+    AheadBatch readBatch(const QStringList& tables, bool rangeReads) {
+        AheadBatch batch;
+        batch.rangeReads = rangeReads;
+        QStringList names = StoredNames(tables);
+        const QSet<QString> wanted(names.begin(), names.end());
+        if (rangeReads && names.size() > kInListNames)
+            names = readAheadRange(names, wanted, batch);
+        readAheadInLists(names, batch);
+        return batch;
+    }
+
+    // What readRows hands each table's rows to: map's answer goes into the member of the
+    // table's entry in the batch, when it has one.
+    template <typename Member, typename Map>
+    static auto into(AheadBatch& batch, Member member, Map map) {
+        return [&batch, member, map](const QString& table, const QueryResult& result,
+                                     const std::vector<size_t>& rows) {
+            const auto it = batch.tables.find(table);
+            if (it != batch.tables.end()) (*it).*member = map(result, rows);
+        };
+    }
+
+    // What readRows hands the rows of kViewNamesSql to: marks the batch's views (after
+    // their columns, which say "not a view" in a batch).
+    static auto markViews(AheadBatch& batch) {
+        return [&batch](const QString& table, const QueryResult&, const std::vector<size_t>&) {
+            const auto it = batch.tables.find(table);
+            if (it != batch.tables.end()) it->columns.isView = true;
+        };
+    }
+
+    // Reads the tables named in one statement per kind, over the range of names from the
+    // lowest to the highest; returns the names it did not find there, for the IN lists.
+    // Runs whose names lie far apart would read mostly other tables: later ones use IN
+    // lists only.
+    QStringList readAheadRange(const QStringList& names, const QSet<QString>& wanted,
+                               AheadBatch& batch) {
+        const bool fb3 = firebird3();
+        QString low = names.front();
+        QString high = names.front();
+        for (const QString& name : names) {
+            if (CompareCatalogNames(name, low) < 0) low = name;
+            if (CompareCatalogNames(name, high) > 0) high = name;
+        }
+        const QStringList range{low, high};
+        size_t kept = 0;
+        size_t others = 0;
+        readRows(BatchSql(fb3 ? kBatchColumnsSql : kBatchColumnsLegacySql, kColumnsTable, 0), range,
+                 ColumnRowBefore,
+                 [&](const QString& table, const QueryResult& result,
+                     const std::vector<size_t>& rows) {
+                     if (!wanted.contains(table)) {
+                         others += rows.size();
+                         return;
+                     }
+                     kept += rows.size();
+                     batch.tables[table].columns = columnsOf(result, rows);
+                 });
+        if (others > kept) batch.rangeReads = false;
+        readRows(BatchSql(kViewNamesSql, kViewsTable, 0), range, NoOrder, markViews(batch));
+        readRows(BatchSql(kIndexSegmentsSql, kIndicesTable, 0), range, IndexRowBefore,
+                 into(batch, &TableRows::keys, &KeysOf));
+        readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, 0), range,
+                 ForeignKeyRowBefore, into(batch, &TableRows::foreignKeys, &ForeignKeysOf));
+        // A table without columns, or one this ordering of names placed wrongly.
+        QStringList left;
+        for (const QString& name : names)
+            if (!batch.tables.contains(name)) left << name;
+        return left;
+    }
+
+    // Reads the tables named in IN lists of kInListNames; every name gets its answers,
+    // empty for a table that does not exist, as the per-table statements give.
+    void readAheadInLists(const QStringList& names, AheadBatch& batch) {
+        const bool fb3 = firebird3();
+        for (const QString& name : names) batch.tables.insert(name, TableRows());
+        const auto columns = [this](const QueryResult& result, const std::vector<size_t>& rows) {
+            return columnsOf(result, rows);
+        };
+        for (qsizetype from = 0; from < names.size(); from += kInListNames) {
+            QStringList list = names.mid(from, kInListNames);
+            // One statement text for every batch: a short one repeats its last name.
+            while (list.size() < kInListNames) list << list.back();
+            readRows(BatchSql(fb3 ? kBatchColumnsSql : kBatchColumnsLegacySql, kColumnsTable,
+                              kInListNames),
+                     list, ColumnRowBefore, into(batch, &TableRows::columns, columns));
+            readRows(BatchSql(kViewNamesSql, kViewsTable, kInListNames), list, NoOrder,
+                     markViews(batch));
+            readRows(BatchSql(kIndexSegmentsSql, kIndicesTable, kInListNames), list,
+                     IndexRowBefore, into(batch, &TableRows::keys, &KeysOf));
+            readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, kInListNames), list,
+                     ForeignKeyRowBefore, into(batch, &TableRows::foreignKeys, &ForeignKeysOf));
+        }
+    }
 
     // Maps rows of a columns statement, all of one table, in order.
     TableColumns columnsOf(const QueryResult& result, const std::vector<size_t>& rows) const {
@@ -772,6 +877,11 @@ private:
     bool m_generatorBlock = true;
     bool m_rangeReads = true;
     QHash<QString, TableRows> m_ahead;
+    QHash<QString, TableRows> m_retired;  // the batch before, not yet freed
+    QHash<QString, DomainRow> m_domains;  // read ahead
+    // The batch being read on another thread; last, so that it ends before the rest goes.
+    QStringList m_pendingTables;
+    std::future<AheadBatch> m_pending;
 };
 
 }  // namespace

@@ -105,6 +105,11 @@ public:
     // Tells the reader which tables come next, so that it may read their columns, indices
     // and keys for all of them at once; the answers stay the same either way.
     virtual void readAhead(const QStringList& tables) { Q_UNUSED(tables); }
+    // Names the tables of a later readAhead, which the reader may start reading on another
+    // thread while the run documents what it has; that readAhead then takes the rows.
+    virtual void readAheadLater(const QStringList& tables) { Q_UNUSED(tables); }
+    // Names the domains the run documents, which the reader may read in a few statements.
+    virtual void readDomainsAhead(const QStringList& domains) { Q_UNUSED(domains); }
 };
 
 // Which system tables the reader may use: Firebird 3 added packages, stored functions
@@ -117,7 +122,8 @@ enum class CatalogueLevel { Detect, Firebird3, Legacy };
 // columns, indices and foreign keys of the tables named, kept until the next readAhead:
 // one statement per kind over the range of their names, then IN lists for what that
 // missed (and for every later batch once a range brought mostly other tables). The run
-// hands over kReadAheadBatch names at a time, which bounds the rows held at once.
+// hands over kReadAheadBatch names at a time, which bounds the rows held at once, and
+// names the next batch through readAheadLater, read on a thread of its own meanwhile.
 constexpr int kReadAheadBatch = 256;
 std::unique_ptr<CatalogReader> MakeFirebirdCatalogReader(
     FirebirdConnection& db, CatalogueLevel level = CatalogueLevel::Detect);

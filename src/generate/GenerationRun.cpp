@@ -67,14 +67,23 @@ void RunGeneration(const DocContext& runContext, const catalog::ObjectTree& tree
 
     const int total = CheckedObjectCount(tree);
     int done = 0;
+    // Domains in a few statements. Tables in batches: one read per batch instead of several
+    // per table, the next batch read while this one is documented (the first one while the
+    // domains are).
+    constexpr int batch = catalog::kReadAheadBatch;
+    const QStringList domains = CheckedChildren(tree, catalog::kGroupDomains);
+    if (!domains.isEmpty()) ctx.catalog.readDomainsAhead(domains);
+    const QStringList tables = CheckedChildren(tree, catalog::kGroupTables);
+    if (!tables.isEmpty()) ctx.catalog.readAheadLater(tables.mid(0, batch));
     for (const Group& group : kGroups) {
-        const QStringList names = CheckedChildren(tree, group.word);
-        const bool tables = group.word == catalog::kGroupTables;
+        const bool isTables = group.word == catalog::kGroupTables;
+        const QStringList names = isTables ? tables : CheckedChildren(tree, group.word);
         for (qsizetype i = 0; i < names.size(); ++i) {
             const QString& name = names[i];
-            // Tables in batches: one read per batch instead of several per table.
-            if (tables && i % catalog::kReadAheadBatch == 0)
-                ctx.catalog.readAhead(names.mid(i, catalog::kReadAheadBatch));
+            if (isTables && i % batch == 0) {
+                ctx.catalog.readAhead(names.mid(i, batch));
+                if (i + batch < names.size()) ctx.catalog.readAheadLater(names.mid(i + batch, batch));
+            }
             group.document(ctx, name, out);
             sink.flush();
             ++done;

@@ -223,16 +223,21 @@ std::vector<std::string> Describe(CatalogReader& reader, const QString& table) {
                 .arg(reader.columnDomain(table, column.name),
                      QString::fromStdString(Text(reader.columnDescription(table, column.name)))));
     }
+    // A relation without columns asks the server; the others answer from what was read.
+    if (!lines.empty() && lines.back().rfind("column ", 0) == 0)
+        add(reader.isView(table) ? QStringLiteral("view") : QStringLiteral("table"));
     return lines;
 }
 
 // Tables read ahead (system tables included) are described exactly as one table at a
 // time does, and without the server: all at once, which reads them over the range of
-// their names, and a few at a time, which reads them in IN lists.
+// their names, a few at a time, which reads them in IN lists, and both on the thread
+// that reads the next batch while the run documents the last one.
 TEST(CatalogBatch, TablesReadAheadMatchThePerTableQueries) {
     struct Way {
         const char* name;
         qsizetype tablesPerReadAhead;
+        bool onAnotherThread;
     };
     int tables = 0;
     for (const char* database : {"employee", "metadata", "odd_names", "faults_many"}) {
@@ -248,12 +253,16 @@ TEST(CatalogBatch, TablesReadAheadMatchThePerTableQueries) {
             expected.push_back(Describe(*MakeFirebirdCatalogReader(db), table));
         tables += static_cast<int>(names.size());
 
-        for (const Way& way : {Way{"all at once", names.size()}, Way{"a few at a time", 7}}) {
+        for (const Way& way : {Way{"all at once", names.size(), false},
+                               Way{"a few at a time", 7, false},
+                               Way{"all at once, read on another thread", names.size(), true},
+                               Way{"a few at a time, on another thread", 7, true}}) {
             SCOPED_TRACE(way.name);
             auto batch = MakeFirebirdCatalogReader(db);
             for (qsizetype from = 0; from < names.size(); from += way.tablesPerReadAhead) {
                 const QStringList some = names.mid(from, way.tablesPerReadAhead);
                 if (!db.isOpen()) db.attach(params);
+                if (way.onAnotherThread) batch->readAheadLater(some);
                 batch->readAhead(some);
                 db.detach();
                 for (qsizetype i = 0; i < some.size(); ++i) {
@@ -293,6 +302,75 @@ TEST(CatalogBatch, AFailedReadAheadKeepsNoEmptyAnswers) {
     EXPECT_THROW(reader->readAhead({table, QStringLiteral("SALES")}), Error);
     db.attach(params);
     EXPECT_EQ(Describe(*reader, table), expected);
+
+    // The same when the read failed on the other thread: the readAhead that takes it fails.
+    auto later = MakeFirebirdCatalogReader(db);
+    later->readAhead({QStringLiteral("COUNTRY")});
+    db.detach();
+    later->readAheadLater({table, QStringLiteral("SALES")});
+    EXPECT_THROW(later->readAhead({table, QStringLiteral("SALES")}), Error);
+    db.attach(params);
+    EXPECT_EQ(Describe(*later, table), expected);
+}
+
+// A read ahead that no readAhead takes (a run that stopped) is waited for and dropped:
+// the reader can be let go at once, and a readAhead of other names reads those.
+TEST(CatalogBatch, AReadAheadNotTakenIsDropped) {
+    FirebirdConnection db;
+    db.attach(Embedded(QStringLiteral("employee"), QStringLiteral("UTF8")));
+    const std::vector<std::string> expected =
+        Describe(*MakeFirebirdCatalogReader(db), QStringLiteral("SALES"));
+    MakeFirebirdCatalogReader(db)->readAheadLater({QStringLiteral("EMPLOYEE")});
+    auto reader = MakeFirebirdCatalogReader(db);
+    reader->readAheadLater({QStringLiteral("EMPLOYEE")});
+    reader->readAhead({QStringLiteral("SALES")});
+    const ConnectionParams params = db.params();
+    db.detach();
+    EXPECT_EQ(Describe(*reader, QStringLiteral("SALES")), expected);
+    db.attach(params);
+}
+
+std::string DescribeDomain(const DomainRow& row) {
+    return QStringLiteral("found %1 type %2 length %3 sub %4 null %5 check [%6] default [%7]")
+        .arg(row.found)
+        .arg(row.fieldType)
+        .arg(row.fieldLength)
+        .arg(row.subType)
+        .arg(row.nullFlag)
+        .arg(row.validationSource, row.defaultSource)
+        .toStdString();
+}
+
+// Domains read ahead (in IN lists) read as one domain at a time does, without the server;
+// names the catalogue cannot hold as given (trailing blanks) and unknown ones still ask it.
+TEST(CatalogBatch, DomainsReadAheadMatchTheSingleQueries) {
+    int domains = 0;
+    for (const char* database : {"employee", "metadata", "odd_names"}) {
+        SCOPED_TRACE(database);
+        FirebirdConnection db;
+        db.attach(Embedded(QString::fromLatin1(database), QStringLiteral("UTF8")));
+        const QStringList names = FirstColumn(db.query(QStringLiteral(
+            "select RDB$FIELD_NAME from RDB$FIELDS order by RDB$SYSTEM_FLAG, 1 desc")));
+        std::vector<std::string> expected;
+        for (const QString& name : names)
+            expected.push_back(DescribeDomain(MakeFirebirdCatalogReader(db)->domain(name)));
+        domains += static_cast<int>(names.size());
+
+        auto batch = MakeFirebirdCatalogReader(db);
+        batch->readDomainsAhead(names);
+        const ConnectionParams params = db.params();
+        db.detach();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            EXPECT_EQ(DescribeDomain(batch->domain(names[i])), expected[i]);
+        }
+        db.attach(params);
+        const QString padded = names.front() + QLatin1Char(' ');
+        batch->readDomainsAhead({padded, QStringLiteral("NO_SUCH_DOMAIN")});
+        EXPECT_EQ(DescribeDomain(batch->domain(padded)), expected.front());
+        EXPECT_FALSE(batch->domain(QStringLiteral("NO_SUCH_DOMAIN")).found);
+    }
+    EXPECT_GT(domains, 32);
 }
 
 }  // namespace
