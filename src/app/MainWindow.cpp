@@ -35,6 +35,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -761,6 +762,25 @@ bool MainWindow::confirmDiscard() {
                               : QStringLiteral("The pages %1 hold").arg(edited.join(", "));
     return m_dialogs.question(
         this, QStringLiteral("%1 changes that were not saved. Discard them?").arg(pages));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_previewShownOnce) return;
+    m_previewShownOnce = true;
+    // The web view's first show on screen takes long: done once the window is up, before the
+    // user can do anything, it does not hold the window when a run brings up the Preview
+    // page. Shown and hidden again in one turn, it never paints.
+    QTimer::singleShot(0, this, [this] {
+        const int page = m_pcOut->currentIndex();
+        if (page == 1) return;
+        const QPointer<QWidget> focus = QApplication::focusWidget();
+        m_programTabChange = true;
+        m_pcOut->setCurrentIndex(1);
+        m_pcOut->setCurrentIndex(page);
+        m_programTabChange = false;
+        if (focus) focus->setFocus();
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

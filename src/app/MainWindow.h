@@ -186,6 +186,7 @@ private:
     bool confirmDiscard();
     bool keepPreviousDescriptions(const QString& path, const QStringList& lines);
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     QString proposedName(const QString& extension) const;
     void editFile(const QString& path);
     void saveWithDialog(OutputPane* pane, const QString& extension, const QString& filter);
@@ -202,6 +203,7 @@ private:
     QString m_css;
     QStringList m_cssLines;
     bool m_programTabChange = false;
+    bool m_previewShownOnce = false;
     QString m_dbTextOnEntry;
     QList<QAction*> m_runActions;  // the menu commands a run disables
     bool m_busy = false;
