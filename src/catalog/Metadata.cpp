@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 
 namespace velloran::catalog {
@@ -559,13 +560,19 @@ private:
         bool rangeReads = true;
     };
 
-    // Waits for a read ahead that no readAhead took; its failure does not matter then.
+    // A read ahead that no readAhead will take stops at its next statement.
+    struct Dropped {};
+
+    // Waits for a read ahead that no readAhead took (a run that stopped: at most the
+    // statement in work); its failure does not matter then.
     void dropPending() {
         if (!m_pending.valid()) return;
+        m_dropping = true;
         try {
             m_pending.get();
         } catch (...) {
         }
+        m_dropping = false;
     }
 
     // The names as the catalogue can store them, each once: the server would match "T " to
@@ -759,6 +766,7 @@ private:
     template <typename Take>
     void readRows(const QString& sql, const QStringList& params, RowOrder before,
                   const Take& take) {
+        if (m_dropping) throw Dropped();
         const QueryResult result = m_db.query(sql, params);
         QHash<QString, std::vector<size_t>> tables;
         for (size_t r = 0; r < result.rows.size(); ++r)
@@ -879,6 +887,7 @@ private:
     QHash<QString, TableRows> m_ahead;
     QHash<QString, TableRows> m_retired;  // the batch before, not yet freed
     QHash<QString, DomainRow> m_domains;  // read ahead
+    std::atomic<bool> m_dropping{false};
     // The batch being read on another thread; last, so that it ends before the rest goes.
     QStringList m_pendingTables;
     std::future<AheadBatch> m_pending;
