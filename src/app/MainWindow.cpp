@@ -1065,27 +1065,46 @@ void MainWindow::finishCreate(const std::shared_ptr<const CreatedTexts>& texts,
     QTimer::singleShot(0, this, [this, texts, finish] { fillPanes(texts, finish); });
 }
 
+namespace {
+
+// Fills the panes one after the other: steps of all four in one turn of the event loop
+// would hold the window four times as long. Each pane's "filled" starts the next; the
+// connection keeps the fill alive.
+struct PaneFill : std::enable_shared_from_this<PaneFill> {
+    QObject* context = nullptr;
+    std::vector<std::pair<OutputPane*, QByteArray>> panes;
+    size_t next = 0;
+    std::function<void()> then;
+    QMetaObject::Connection connection;
+
+    void advance() {
+        const std::shared_ptr<PaneFill> self = shared_from_this();
+        QObject::disconnect(connection);
+        if (next == panes.size()) {
+            then();
+            return;
+        }
+        OutputPane* pane = panes[next].first;
+        const QByteArray text = panes[next].second;
+        ++next;
+        connection = QObject::connect(pane, &OutputPane::filled, context,
+                                      [self] { self->advance(); });
+        pane->fillInSteps(text);
+    }
+};
+
+}  // namespace
+
 void MainWindow::fillPanes(const std::shared_ptr<const CreatedTexts>& texts,
                            std::function<void()> then) {
-    struct Fill {
-        int left = 4;
-        std::function<void()> then;
-        std::vector<QMetaObject::Connection> connections;
-    };
-    auto fill = std::make_shared<Fill>();
+    auto fill = std::make_shared<PaneFill>();
+    fill->context = this;
+    fill->panes = {{m_memo, texts->html},
+                   {m_template, texts->descriptions},
+                   {m_code, texts->code},
+                   {m_sql, texts->sql}};
     fill->then = std::move(then);
-    const std::pair<OutputPane*, const QByteArray*> panes[] = {{m_memo, &texts->html},
-                                                                {m_template, &texts->descriptions},
-                                                                {m_code, &texts->code},
-                                                                {m_sql, &texts->sql}};
-    for (const auto& [pane, text] : panes) {
-        fill->connections.push_back(connect(pane, &OutputPane::filled, this, [fill] {
-            if (--fill->left > 0) return;
-            for (const auto& c : fill->connections) disconnect(c);
-            fill->then();
-        }));
-    }
-    for (const auto& [pane, text] : panes) pane->fillInSteps(*text);
+    fill->advance();
 }
 
 void MainWindow::startRun(const QString& text, bool cancellable, std::function<void()> job,
