@@ -739,6 +739,7 @@ void MainWindow::setUpCss() {
 }
 
 void MainWindow::clearPanes() {
+    ++m_paneFills;  // a fill under way stops
     m_memo->clear();
     m_template->clear();
     m_code->clear();
@@ -1069,9 +1070,10 @@ namespace {
 
 // Fills the panes one after the other: steps of all four in one turn of the event loop
 // would hold the window four times as long. Each pane's "filled" starts the next; the
-// connection keeps the fill alive.
+// connection keeps the fill alive. A fill that cleared panes stopped is not wanted any more.
 struct PaneFill : std::enable_shared_from_this<PaneFill> {
     QObject* context = nullptr;
+    std::function<bool()> wanted;
     std::vector<std::pair<OutputPane*, QByteArray>> panes;
     size_t next = 0;
     std::function<void()> then;
@@ -1080,6 +1082,7 @@ struct PaneFill : std::enable_shared_from_this<PaneFill> {
     void advance() {
         const std::shared_ptr<PaneFill> self = shared_from_this();
         QObject::disconnect(connection);
+        if (!wanted()) return;
         if (next == panes.size()) {
             then();
             return;
@@ -1099,6 +1102,8 @@ void MainWindow::fillPanes(const std::shared_ptr<const CreatedTexts>& texts,
                            std::function<void()> then) {
     auto fill = std::make_shared<PaneFill>();
     fill->context = this;
+    const int number = ++m_paneFills;
+    fill->wanted = [this, number] { return m_paneFills == number; };
     fill->panes = {{m_memo, texts->html},
                    {m_template, texts->descriptions},
                    {m_code, texts->code},

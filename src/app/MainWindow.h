@@ -204,6 +204,7 @@ private:
     QStringList m_cssLines;
     bool m_programTabChange = false;
     bool m_previewShownOnce = false;
+    int m_paneFills = 0;  // numbers the pane fills; a later one or a clear stops the one before
     QString m_dbTextOnEntry;
     QList<QAction*> m_runActions;  // the menu commands a run disables
     bool m_busy = false;
