@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <system_error>
 
 namespace velloran::catalog {
 
@@ -456,11 +457,16 @@ public:
         dropPending();
         firebird3();  // settled here: the reading thread only looks at the level
         m_pendingTables = tables;
-        m_pending = std::async(std::launch::async, [this, tables, range = m_rangeReads,
-                                                    retired = std::move(m_retired)]() mutable {
-            QHash<QString, TableRows>().swap(retired);
-            return readBatch(tables, range);
-        });
+        try {
+            m_pending = std::async(std::launch::async, [this, tables, range = m_rangeReads,
+                                                        retired = std::move(m_retired)]() mutable {
+                QHash<QString, TableRows>().swap(retired);
+                return readBatch(tables, range);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the readAhead reads the batch itself.
+            m_pending = {};
+        }
         m_retired.clear();
     }
 
