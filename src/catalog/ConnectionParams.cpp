@@ -33,11 +33,10 @@ QString DatabaseString(const QString& server, const QString& path) {
 }
 
 QString DefaultPassword() {
-    static const QString kShipped = QStringLiteral("quartzfog");
+    // No password is built into the program: one shipped with it would be every user's.
     const QSettings defaults(QSettings::IniFormat, QSettings::UserScope,
                              QStringLiteral(VELLORAN_COMPANY_NAME), QStringLiteral("defaults"));
-    const QString value = defaults.value(QStringLiteral("DefaultPassword")).toString();
-    return value.isEmpty() ? kShipped : value;
+    return defaults.value(QStringLiteral("DefaultPassword")).toString();
 }
 
 uint8_t DialectFromText(const QString& text) {

@@ -36,7 +36,7 @@ ConnectionParams SetConnectionParams(const QString& database, const QString& use
 QString DatabaseString(const QString& server, const QString& path);
 
 // The program's default password setting: "DefaultPassword" in the user's
-// Velloran defaults file, shipped as "quartzfog" when the file does not set it.
+// Velloran defaults file; empty when the file does not set it.
 QString DefaultPassword();
 
 // Converts the dialect field's text to its number; throws Error when it is not an integer.

@@ -153,7 +153,14 @@ TEST_F(Window, FirstStartShowsTheDefaultsAndCreatesTheCssFile) {
     MainWindow& w = *m_window;
     EXPECT_EQ(w.windowTitle(), "Velloran for Interbase/Firebird");
     EXPECT_EQ(w.eUser()->text(), "SYSDBA");
-    EXPECT_EQ(w.ePwd()->text(), catalog::DefaultPassword());
+    // No password is built in; one comes only from the user's defaults file.
+    EXPECT_EQ(w.ePwd()->text(), QString());
+    const QString defaults = SettingsFolder() + "/defaults.ini";
+    QDir().mkpath(SettingsFolder());
+    WriteFile(defaults, "[General]\nDefaultPassword=from the defaults file\n");
+    EXPECT_EQ(catalog::DefaultPassword(), "from the defaults file");
+    QFile::remove(defaults);
+    EXPECT_EQ(catalog::DefaultPassword(), QString());
     EXPECT_EQ(w.cbCharset()->currentText(), "NONE");
     EXPECT_EQ(w.cbDialect()->currentText(), "1");
     EXPECT_EQ(w.pcOut()->currentIndex(), 0);

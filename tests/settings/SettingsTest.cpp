@@ -535,8 +535,9 @@ TEST(Settings, RefusesAStoreOthersCouldPlant) {
         {"a file of another user",
          [&](const QString&, const QString& file) {
              WriteFile(file, planted);
-             if (::geteuid() == 0)
+             if (::geteuid() == 0) {
                  ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+             }
          },
          ::geteuid() == 0 ? "the settings file '%2' belongs to another user" : ""},
     };
@@ -562,10 +563,12 @@ TEST(Settings, RefusesAStoreOthersCouldPlant) {
                   ("The settings were not read: " + reason + ".").toStdString());
         ExpectSame(loaded, values);
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System), before);
-        if (QFileInfo::exists(folder + QStringLiteral("/target.ini")))
+        if (QFileInfo::exists(folder + QStringLiteral("/target.ini"))) {
             EXPECT_EQ(ReadFile(folder + QStringLiteral("/target.ini")), planted);
-        if (!QFileInfo(file).isSymLink() && QFileInfo::exists(file))
+        }
+        if (!QFileInfo(file).isSymLink() && QFileInfo::exists(file)) {
             EXPECT_EQ(ReadFile(file), planted);
+        }
     }
 }
 
