@@ -247,6 +247,10 @@ int QueryResult::columnIndex(const QString& name) const {
 }
 
 int QueryResult::columnIndex(QLatin1StringView name) const {
+    // The code names columns as the statements alias them, in capitals: an exact match is
+    // found without folding case, which a catalogue read does for every value it maps.
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        if (columns[c] == name) return static_cast<int>(c);
     for (qsizetype c = 0; c < columns.size(); ++c)
         if (QString::compare(columns[c], name, Qt::CaseInsensitive) == 0) return static_cast<int>(c);
     return -1;

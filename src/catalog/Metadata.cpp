@@ -263,19 +263,6 @@ QString BatchSql(const char* perTable, const char* table, int names) {
     return sql;
 }
 
-// Compares names as the engine orders the catalogue's CHAR names: by their UTF-8 bytes,
-// the shorter one padded with blanks.
-int CompareCatalogNames(const QString& a, const QString& b) {
-    const QByteArray x = a.toUtf8();
-    const QByteArray y = b.toUtf8();
-    const qsizetype n = std::max(x.size(), y.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto cx = static_cast<unsigned char>(i < x.size() ? x[i] : ' ');
-        const auto cy = static_cast<unsigned char>(i < y.size() ? y[i] : ' ');
-        if (cx != cy) return cx < cy ? -1 : 1;
-    }
-    return 0;
-}
 
 // Compares a nullable integer column of two rows as an ascending ORDER BY does: NULL first.
 int CompareNullableInts(const QueryResult& result, size_t a, size_t b, const char* name) {
@@ -900,6 +887,29 @@ private:
 };
 
 }  // namespace
+
+// UTF-8 bytes order as the characters do, so names without surrogate pairs (nearly all)
+// compare by their UTF-16 units, with no conversion.
+int CompareCatalogNames(const QString& a, const QString& b) {
+    const qsizetype length = std::max(a.size(), b.size());
+    qsizetype i = 0;
+    for (; i < length; ++i) {
+        const QChar x = i < a.size() ? a[i] : QLatin1Char(' ');
+        const QChar y = i < b.size() ? b[i] : QLatin1Char(' ');
+        if (x.isSurrogate() || y.isSurrogate()) break;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (i == length) return 0;
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    const qsizetype n = std::max(x.size(), y.size());
+    for (qsizetype j = 0; j < n; ++j) {
+        const auto cx = static_cast<unsigned char>(j < x.size() ? x[j] : ' ');
+        const auto cy = static_cast<unsigned char>(j < y.size() ? y[j] : ' ');
+        if (cx != cy) return cx < cy ? -1 : 1;
+    }
+    return 0;
+}
 
 std::unique_ptr<CatalogReader> MakeFirebirdCatalogReader(FirebirdConnection& db,
                                                          CatalogueLevel level) {

@@ -125,6 +125,10 @@ enum class CatalogueLevel { Detect, Firebird3, Legacy };
 // hands over kReadAheadBatch names at a time, which bounds the rows held at once, and
 // names the next batch through readAheadLater, read on a thread of its own meanwhile.
 constexpr int kReadAheadBatch = 256;
+
+// Compares names as the engine orders the catalogue's CHAR names: by their UTF-8 bytes,
+// the shorter one padded with blanks (-1, 0 or 1).
+int CompareCatalogNames(const QString& a, const QString& b);
 std::unique_ptr<CatalogReader> MakeFirebirdCatalogReader(
     FirebirdConnection& db, CatalogueLevel level = CatalogueLevel::Detect);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace velloran::catalog {
@@ -94,6 +96,51 @@ TEST(IdentifiersTest, ReservedWordsAreFirebird3s) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         EXPECT_EQ(IsReservedWord(QString::fromUtf8(c.word)), c.reserved);
+    }
+}
+
+}  // namespace
+}  // namespace velloran::catalog
+
+namespace velloran::catalog {
+namespace {
+
+// The engine's order of CHAR names: UTF-8 bytes, the shorter name padded with blanks.
+int ByteOrder(const QString& a, const QString& b) {
+    QByteArray x = a.toUtf8();
+    QByteArray y = b.toUtf8();
+    const qsizetype n = std::max(x.size(), y.size());
+    x = x.leftJustified(n, ' ');
+    y = y.leftJustified(n, ' ');
+    const int c = std::memcmp(x.constData(), y.constData(), static_cast<size_t>(n));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// Names compare as the engine orders them, in the quick way for characters of the Basic
+// Multilingual Plane and with the bytes beyond it, where UTF-16 units order differently.
+TEST(CatalogNames, CompareAsTheEngineOrdersThem) {
+    const QString supplementary = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600
+    const QString privateUse = QString(QChar(0xE000));
+    const QStringList names = {QString(),
+                               QStringLiteral("A"),
+                               QStringLiteral("A "),
+                               QStringLiteral("AB"),
+                               QStringLiteral("A!"),
+                               QStringLiteral("a"),
+                               QStringLiteral("T_00010"),
+                               QStringLiteral("T_0001"),
+                               QString::fromUtf8("\xC3\xA9"),  // é
+                               QStringLiteral("z"),
+                               privateUse,
+                               supplementary,
+                               QStringLiteral("A") + supplementary,
+                               QStringLiteral("A") + privateUse,
+                               QString::fromUtf8("\xEF\xBF\xBD")};  // U+FFFD
+    for (const QString& a : names) {
+        for (const QString& b : names) {
+            SCOPED_TRACE((a + " | " + b).toStdString());
+            EXPECT_EQ(CompareCatalogNames(a, b), ByteOrder(a, b));
+        }
     }
 }
 
