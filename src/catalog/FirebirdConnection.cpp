@@ -251,8 +251,12 @@ int QueryResult::columnIndex(QLatin1StringView name) const {
     // found without folding case, which a catalogue read does for every value it maps.
     for (qsizetype c = 0; c < columns.size(); ++c)
         if (columns[c] == name) return static_cast<int>(c);
-    for (qsizetype c = 0; c < columns.size(); ++c)
-        if (QString::compare(columns[c], name, Qt::CaseInsensitive) == 0) return static_cast<int>(c);
+    // Folding keeps the length, so only names of the same length need it.
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        if (columns[c].size() == name.size() &&
+            QString::compare(columns[c], name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(c);
+    }
     return -1;
 }
 
