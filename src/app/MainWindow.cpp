@@ -776,10 +776,8 @@ void MainWindow::showEvent(QShowEvent* event) {
         const int page = m_pcOut->currentIndex();
         if (page == 1) return;
         const QPointer<QWidget> focus = QApplication::focusWidget();
-        m_programTabChange = true;
-        m_pcOut->setCurrentIndex(1);
-        m_pcOut->setCurrentIndex(page);
-        m_programTabChange = false;
+        showPage(1);
+        showPage(page);
         if (focus) focus->setFocus();
     });
 }
@@ -805,9 +803,7 @@ void MainWindow::bConnectClick() {
         return;
     }
     clearPanes();
-    m_programTabChange = true;
-    m_pcOut->setCurrentIndex(0);
-    m_programTabChange = false;
+    showPage(0);
     startRun(QStringLiteral("Connecting ..."), false, [this, params] { m_session.connect(params); },
              [this, plan](const RunOutcome& connected) {
                  if (!connected.failure.isEmpty()) return endRun(QString(), connected.failure);
@@ -987,9 +983,7 @@ void MainWindow::bStartClick() {
         m_dialogs.warning(this, kNothingToDo);
         return;
     }
-    m_programTabChange = true;
-    m_pcOut->setCurrentIndex(0);
-    m_programTabChange = false;
+    showPage(0);
     m_preview->showLoading();
     try {
         if (QFileInfo::exists(m_css)) generate::ReadCssLines(m_css, m_cssLines);
@@ -1039,9 +1033,7 @@ void MainWindow::finishCreate(const std::shared_ptr<const CreatedTexts>& texts,
     // comes up at once, with the document's beginning as soon as it is in.
     if (succeeded) {
         m_preview->startPreview(texts->preview);
-        m_programTabChange = true;
-        m_pcOut->setCurrentIndex(1);
-        m_programTabChange = false;
+        showPage(1);
     }
     m_runStatus->begin(QStringLiteral("Filling the panes ..."), false);
     auto finish = [this, outcome, succeeded] {
@@ -1180,6 +1172,12 @@ void MainWindow::TreeChange(QTreeWidgetItem* item) {
 
 void MainWindow::TreeDblClick() {
     if (QTreeWidgetItem* item = m_treeView->currentItem()) m_preview->ScrollToAnchor(item->text(0));
+}
+
+void MainWindow::showPage(int index) {
+    m_programTabChange = true;
+    m_pcOut->setCurrentIndex(index);
+    m_programTabChange = false;
 }
 
 void MainWindow::pcOutChange(int index) {

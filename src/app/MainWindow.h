@@ -187,6 +187,8 @@ private:
     bool keepPreviousDescriptions(const QString& path, const QStringList& lines);
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Turns to a page as the program, not the user: the user's turn to Preview loads it.
+    void showPage(int index);
     QString proposedName(const QString& extension) const;
     void editFile(const QString& path);
     void saveWithDialog(OutputPane* pane, const QString& extension, const QString& filter);

@@ -7,8 +7,6 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
-
-#include <atomic>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QHBoxLayout>
@@ -18,6 +16,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+
+#include <atomic>
 
 #include <functional>
 #include <memory>
@@ -173,19 +173,20 @@ PreviewPage::PreviewPage(QWidget* parent)
     layout->addWidget(strip);
 }
 
-void PreviewPage::clearPage() {
+void PreviewPage::beginLoad() {
     ++m_load;
     m_firstPartIn = false;
     m_streaming = false;
     m_pendingAnchor.reset();
+}
+
+void PreviewPage::clearPage() {
+    beginLoad();
     m_page->setUrl(QUrl(QStringLiteral("about:blank")));
 }
 
 void PreviewPage::showLoading() {
-    ++m_load;
-    m_firstPartIn = false;
-    m_streaming = false;
-    m_pendingAnchor.reset();
+    beginLoad();
     m_page->setDocumentHtml(kLoadingDocument);
 }
 
@@ -217,9 +218,7 @@ PreviewPage::Prepared PreviewPage::prepare(const QStringList& lines) {
 }
 
 void PreviewPage::startPreview(const Prepared& document) {
-    ++m_load;
-    m_firstPartIn = false;
-    m_pendingAnchor.reset();
+    beginLoad();
     m_streaming = !document.parts.isEmpty();
     if (!m_streaming) {
         m_page->setDocumentHtml(document.direct);

@@ -62,6 +62,8 @@ public:
     int anchorCount();
 
 private:
+    // Starts a new load: the parts of the one before go no further.
+    void beginLoad();
     // Empties the browser, then starts loading the document.
     void loadDocument(const Prepared& document);
     // Hands the parts from index on to the browser, each once it took the one before;

@@ -149,7 +149,6 @@ private:
     iconv_t m_fromUtf8 = reinterpret_cast<iconv_t>(-1);
 };
 
-// One prepared statement with the message layouts we bind and fetch through.
 // Where one output column sits in the row buffer and how to read it.
 struct OutputColumn {
     unsigned offset = 0;
@@ -160,6 +159,7 @@ struct OutputColumn {
     bool untypedBlob = false;
 };
 
+// One prepared statement with the message layouts we bind and fetch through.
 struct Prepared {
     IStatement* statement = nullptr;
     IMessageMetadata* input = nullptr;  // our coerced layout, or null without parameters
@@ -260,36 +260,48 @@ int QueryResult::columnIndex(QLatin1StringView name) const {
     return -1;
 }
 
+namespace {
+
+// The value lookups by a name of either kind share these.
+template <typename Name>
+QVariant ValueAt(const QueryResult& result, size_t r, Name name) {
+    const int c = result.columnIndex(name);
+    if (c < 0 || r >= result.rows.size()) return {};
+    return result.rows[r][static_cast<size_t>(c)];
+}
+
+QString TextOf(const QVariant& value) {
+    return value.isValid() ? value.toString() : QString();
+}
+
+qint64 IntegerOf(const QVariant& value) {
+    return value.isValid() ? value.toLongLong() : 0;
+}
+
+}  // namespace
+
 QVariant QueryResult::value(size_t r, QLatin1StringView name) const {
-    const int c = columnIndex(name);
-    if (c < 0 || r >= rows.size()) return {};
-    return rows[r][static_cast<size_t>(c)];
+    return ValueAt(*this, r, name);
 }
 
 QString QueryResult::text(size_t r, QLatin1StringView name) const {
-    const QVariant v = value(r, name);
-    return v.isValid() ? v.toString() : QString();
+    return TextOf(value(r, name));
 }
 
 qint64 QueryResult::integer(size_t r, QLatin1StringView name) const {
-    const QVariant v = value(r, name);
-    return v.isValid() ? v.toLongLong() : 0;
+    return IntegerOf(value(r, name));
 }
 
 QVariant QueryResult::value(size_t r, const QString& name) const {
-    const int c = columnIndex(name);
-    if (c < 0 || r >= rows.size()) return {};
-    return rows[r][static_cast<size_t>(c)];
+    return ValueAt(*this, r, name);
 }
 
 QString QueryResult::text(size_t r, const QString& name) const {
-    const QVariant v = value(r, name);
-    return v.isValid() ? v.toString() : QString();
+    return TextOf(value(r, name));
 }
 
 qint64 QueryResult::integer(size_t r, const QString& name) const {
-    const QVariant v = value(r, name);
-    return v.isValid() ? v.toLongLong() : 0;
+    return IntegerOf(value(r, name));
 }
 
 struct FirebirdConnection::Impl {

@@ -209,19 +209,21 @@ left outer join RDB$COLLATIONS co
 where f.RDB$FIELD_NAME = ?
 order by fs.RDB$DIMENSION)";
 
-// What a domain's section shows, for many domains at once (kDomainSql's first row has
-// the same facts: its joins only add rows per dimension).
+// What a domain's section shows (kDomainSql's first row has the same facts: its joins only
+// add rows per dimension); read in its batch form, for many domains at once.
 constexpr const char* kDomainFactsSql = R"(
 select f.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_LENGTH, f.RDB$FIELD_SUB_TYPE,
        f.RDB$VALIDATION_SOURCE, f.RDB$DEFAULT_SOURCE, f.RDB$NULL_FLAG
 from RDB$FIELDS f
-where f.RDB$FIELD_NAME in (%1))";
+where f.RDB$FIELD_NAME = ?
+order by 1)";
 
 // The table filter of the per-table statements, which their batch forms widen.
 constexpr const char* kColumnsTable = "rf.RDB$RELATION_NAME";
 constexpr const char* kViewsTable = "RDB$RELATION_NAME";
 constexpr const char* kIndicesTable = "i.RDB$RELATION_NAME";
 constexpr const char* kForeignKeysTable = "c.RDB$RELATION_NAME";
+constexpr const char* kDomainsName = "f.RDB$FIELD_NAME";
 
 // A generator's name cannot be bound; an increment of 0 reads without changing it.
 constexpr const char* kGeneratorValueSql =
@@ -263,7 +265,6 @@ QString BatchSql(const char* perTable, const char* table, int names) {
     return sql;
 }
 
-
 // Compares a nullable integer column of two rows as an ascending ORDER BY does: NULL first.
 int CompareNullableInts(const QueryResult& result, size_t a, size_t b, const char* name) {
     const QLatin1String column(name);
@@ -304,6 +305,14 @@ bool NoOrder(const QueryResult&, size_t, size_t) { return false; }
 
 // How many names one IN list takes.
 constexpr int kInListNames = 32;
+
+// The IN list of the names from from on: one statement text for every list, so a short
+// one repeats its last name.
+QStringList InList(const QStringList& names, qsizetype from) {
+    QStringList list = names.mid(from, kInListNames);
+    while (list.size() < kInListNames) list << list.back();
+    return list;
+}
 
 class FirebirdCatalogReader : public CatalogReader {
 public:
@@ -469,14 +478,10 @@ public:
     void readDomainsAhead(const QStringList& domains) override {
         m_domains.clear();
         const QStringList names = StoredNames(domains);
-        QStringList marks;
-        for (int i = 0; i < kInListNames; ++i) marks << QStringLiteral("?");
-        const QString sql = QString::fromLatin1(kDomainFactsSql).arg(marks.join(QLatin1String(", ")));
+        const QString sql = BatchSql(kDomainFactsSql, kDomainsName, kInListNames);
         QHash<QString, DomainRow> read;
         for (qsizetype from = 0; from < names.size(); from += kInListNames) {
-            QStringList list = names.mid(from, kInListNames);
-            while (list.size() < kInListNames) list << list.back();
-            const QueryResult result = m_db.query(sql, list);
+            const QueryResult result = m_db.query(sql, InList(names, from));
             for (size_t r = 0; r < result.rows.size(); ++r)
                 read.insert(NameOf(result, r, "RDB$FIELD_NAME"), DomainRowOf(result, r));
         }
@@ -676,9 +681,7 @@ private:
             return columnsOf(result, rows);
         };
         for (qsizetype from = 0; from < names.size(); from += kInListNames) {
-            QStringList list = names.mid(from, kInListNames);
-            // One statement text for every batch: a short one repeats its last name.
-            while (list.size() < kInListNames) list << list.back();
+            const QStringList list = InList(names, from);
             readRows(BatchSql(fb3 ? kBatchColumnsSql : kBatchColumnsLegacySql, kColumnsTable,
                               kInListNames),
                      list, ColumnRowBefore, into(batch, &TableRows::columns, columns));
