@@ -24,13 +24,15 @@ from RDB$TRIGGERS
 where RDB$RELATION_NAME = ? and coalesce(RDB$SYSTEM_FLAG, 0) = 0
 order by RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_NAME)";
 
-// A function outside packages is bound with an empty package name.
+// A function outside packages is bound with an empty package name. The package is
+// compared as it is stored, so that the engine can use the index on package and name:
+// coalesce() around the column made it read every row of the table for each function.
 constexpr const char* kFunctionSql = R"(
 select RDB$DETERMINISTIC_FLAG as DETERMINISTIC_FLAG, coalesce(RDB$LEGACY_FLAG, 0) as LEGACY,
        RDB$ENTRYPOINT as ENTRY_POINT, RDB$MODULE_NAME as MODULE_NAME,
        RDB$FUNCTION_SOURCE as SOURCE, RDB$RETURN_ARGUMENT as RETURN_ARGUMENT
 from RDB$FUNCTIONS
-where RDB$FUNCTION_NAME = ? and coalesce(RDB$PACKAGE_NAME, '') = ?)";
+where RDB$FUNCTION_NAME = ? and RDB$PACKAGE_NAME is not distinct from nullif(?, ''))";
 
 // Before Firebird 3 every function is an external one.
 constexpr const char* kFunctionLegacySql = R"(
@@ -54,7 +56,7 @@ select a.RDB$ARGUMENT_NAME as PARAM_NAME, a.RDB$ARGUMENT_POSITION as PARAM_POSIT
        )" VELLORAN_CATALOG_TEXT("a.RDB$DESCRIPTION", "DESCRIPTION") R"(
 from RDB$FUNCTION_ARGUMENTS a
 left join RDB$FIELDS f on f.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE
-where a.RDB$FUNCTION_NAME = ? and coalesce(a.RDB$PACKAGE_NAME, '') = ?
+where a.RDB$FUNCTION_NAME = ? and a.RDB$PACKAGE_NAME is not distinct from nullif(?, '')
 order by a.RDB$ARGUMENT_POSITION)";
 
 constexpr const char* kFunctionArgumentsLegacySql = R"(
