@@ -13,9 +13,13 @@ namespace {
 const QString kProbeSql = QStringLiteral("select RDB$DESCRIPTION from RDB$RELATIONS");
 
 // System domains (SEC$..., MON$... on Firebird 3) do not start with RDB$ but carry
-// RDB$SYSTEM_FLAG, so they are left out by the flag as every other kind is.
+// RDB$SYSTEM_FLAG, so they are left out by the flag as every other kind is. The names
+// that do not start with RDB$ are those below 'RDB$' or from 'RDB%' on ('%' follows '$'):
+// two ranges of the name index, where NOT STARTING read every column's own domain,
+// some 100,000 rows on a large database.
 const QString kDomainsSql = QStringLiteral(
-    "select distinct RDB$FIELD_NAME %1 from RDB$FIELDS where RDB$FIELD_NAME not starting 'RDB$'"
+    "select distinct RDB$FIELD_NAME %1 from RDB$FIELDS"
+    " where (RDB$FIELD_NAME < 'RDB$' or RDB$FIELD_NAME >= 'RDB%')"
     " and coalesce(RDB$SYSTEM_FLAG, 0) = 0");
 
 // Tables and views; the descriptions come with the names (one query per kind).

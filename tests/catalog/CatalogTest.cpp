@@ -57,9 +57,10 @@ TEST(Catalog, FixtureListingSortsExcludesSystemAndKeepsDescriptions) {
     const descriptions::DescriptionList& dl = doc.catalogDescriptions();
 
     // SEC$ and MON$ system domains are not user domains.
-    EXPECT_EQ(doc.domainCount(), 4);
+    EXPECT_EQ(doc.domainCount(), 6);
     const auto& groups = tree.groups();
-    EXPECT_EQ(Children(tree, groups[0]), QStringList({"D_AMOUNT", "D_FLAG", "d_lower", "D_NAME"}));
+    EXPECT_EQ(Children(tree, groups[0]),
+              QStringList({"D_AMOUNT", "D_FLAG", "d_lower", "D_NAME", "RDB", "RDB%"}));
     EXPECT_EQ(Children(tree, groups[1]),
               QStringList({"CUSTOMER", "GENERATORS_LOG", "lower case", "ORDERS", "V_CUSTOMER"}));
     EXPECT_EQ(Children(tree, groups[2]), QStringList({"P_TOTAL"}));

@@ -63,7 +63,7 @@ TEST_F(RemoteServer, RightPasswordConnectsAndReadsTheCatalogue) {
     EXPECT_TRUE(doc.descriptionsAvailable());
     const QString count = "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0";
     const qint64 before = doc.connection().query(count).rows[0][0].toLongLong();
-    EXPECT_EQ(doc.domainCount(), 4);
+    EXPECT_EQ(doc.domainCount(), 6);
     doc.close();
 
     FirebirdConnection db;
