@@ -82,6 +82,14 @@ FileSetSink::FileSetSink(const QDir& dir, const QString& base) {
 FileSetSink::~FileSetSink() = default;
 
 void FileSetSink::flush() {
+    constexpr qsizetype kLinesPerWrite = 4096;
+    const generate::Outputs& out = lines();
+    if (out.html.size() + out.descriptions.size() + out.sql.size() + out.code.size() >=
+        kLinesPerWrite)
+        write();
+}
+
+void FileSetSink::write() {
     generate::Outputs& out = lines();
     QStringList* lists[] = {&out.html, &out.descriptions, &out.sql, &out.code};
     for (size_t i = 0; i < m_files.size(); ++i) {
@@ -117,6 +125,7 @@ bool Restore(const QString& target, const QString& previous) {
 // a rename fails the files already replaced get their previous text back. Where that fails
 // too, the message names the files replaced and where their previous texts are.
 void FileSetSink::commit() {
+    write();
     std::vector<QString> previous;  // second name of each previous file; empty: none
     for (const auto& target : m_files) previous.push_back(KeepPrevious(target->file.fileName()));
     size_t failed = m_files.size();

@@ -33,7 +33,9 @@ void WriteFileTree(const QDir& dir, const std::vector<generate::MarkdownFile>& f
 
 // FileSetSink streams the four texts of a run to BASE.html, BASE.ini, BASE.sql and
 // BASE.pas in dir, each through a temporary file that replaces the old file only at
-// commit(). Memory holds one object's lines; a run that fails leaves the old files.
+// commit(). Memory holds the lines of the objects since the last write (some thousand
+// lines, written together: a write per object and file cost a large run a tenth of its
+// time); a run that fails leaves the old files.
 // commit() replaces the four as a set: when one cannot be put in place, the ones already
 // replaced get their previous text back, or the message says which were replaced.
 class FileSetSink final : public generate::OutputSink {
@@ -44,6 +46,8 @@ public:
     void commit() override;
 
 private:
+    void write();
+
     struct Target;
     std::vector<std::unique_ptr<Target>> m_files;
 };
