@@ -324,7 +324,11 @@ public:
         m_cachedColumns.clear();
         TableColumns columns;
         if (const TableRows* ahead = readAheadRows(table)) {
-            columns = ahead->columns;
+            columns = Map(ahead->columns, [this](const QueryResult& result,
+                                                 const std::vector<size_t>& rows) {
+                return columnsOf(result, rows);
+            });
+            columns.isView = ahead->isView;
         } else {
             const QueryResult result =
                 m_db.query(QLatin1String(firebird3() ? kColumnsSql : kColumnsLegacySql), {table});
@@ -545,12 +549,28 @@ private:
         bool isView = false;
     };
 
-    // What a read ahead brought of one table.
-    struct TableRows {
-        TableColumns columns;
-        TableKeys keys;
-        TableForeignKeys foreignKeys;
+    // The rows of one statement that belong to one table, in the per-table statement's
+    // order; none when result is null.
+    struct RowsOf {
+        std::shared_ptr<const QueryResult> result;
+        std::vector<size_t> rows;
     };
+
+    // What a read ahead brought of one table. The rows are mapped when the run asks for
+    // the table: on the run's thread, which would otherwise wait for the reading one.
+    struct TableRows {
+        RowsOf columns;
+        bool isView = false;
+        RowsOf keys;
+        RowsOf foreignKeys;
+    };
+
+    // The answer map gives for rows, or an empty one when the statement brought none.
+    template <typename MapRows>
+    static auto Map(const RowsOf& rows, MapRows map) -> decltype(map(*rows.result, rows.rows)) {
+        if (!rows.result) return {};
+        return map(*rows.result, rows.rows);
+    }
 
     // One batch of tables read ahead, and whether ranges still pay for the next batch.
     struct AheadBatch {
@@ -612,23 +632,21 @@ private:
         return batch;
     }
 
-    // What readRows hands each table's rows to: map's answer goes into the member of the
-    // table's entry in the batch, when it has one.
-    template <typename Member, typename Map>
-    static auto into(AheadBatch& batch, Member member, Map map) {
-        return [&batch, member, map](const QString& table, const QueryResult& result,
-                                     const std::vector<size_t>& rows) {
+    // What readRows hands each table's rows to: they go into the member of the table's
+    // entry in the batch, when it has one.
+    static auto into(AheadBatch& batch, RowsOf TableRows::*member) {
+        return [&batch, member](const QString& table, const RowsOf& rows) {
             const auto it = batch.tables.find(table);
-            if (it != batch.tables.end()) (*it).*member = map(result, rows);
+            if (it != batch.tables.end()) (*it).*member = rows;
         };
     }
 
     // What readRows hands the rows of kViewNamesSql to: marks the batch's views (after
     // their columns, which say "not a view" in a batch).
     static auto markViews(AheadBatch& batch) {
-        return [&batch](const QString& table, const QueryResult&, const std::vector<size_t>&) {
+        return [&batch](const QString& table, const RowsOf&) {
             const auto it = batch.tables.find(table);
-            if (it != batch.tables.end()) it->columns.isView = true;
+            if (it != batch.tables.end()) it->isView = true;
         };
     }
 
@@ -650,21 +668,20 @@ private:
         size_t others = 0;
         readRows(BatchSql(fb3 ? kBatchColumnsSql : kBatchColumnsLegacySql, kColumnsTable, 0), range,
                  ColumnRowBefore,
-                 [&](const QString& table, const QueryResult& result,
-                     const std::vector<size_t>& rows) {
+                 [&](const QString& table, const RowsOf& rows) {
                      if (!wanted.contains(table)) {
-                         others += rows.size();
+                         others += rows.rows.size();
                          return;
                      }
-                     kept += rows.size();
-                     batch.tables[table].columns = columnsOf(result, rows);
+                     kept += rows.rows.size();
+                     batch.tables[table].columns = rows;
                  });
         if (others > kept) batch.rangeReads = false;
         readRows(BatchSql(kViewNamesSql, kViewsTable, 0), range, NoOrder, markViews(batch));
         readRows(BatchSql(kIndexSegmentsSql, kIndicesTable, 0), range, IndexRowBefore,
-                 into(batch, &TableRows::keys, &KeysOf));
+                 into(batch, &TableRows::keys));
         readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, 0), range,
-                 ForeignKeyRowBefore, into(batch, &TableRows::foreignKeys, &ForeignKeysOf));
+                 ForeignKeyRowBefore, into(batch, &TableRows::foreignKeys));
         // A table without columns, or one this ordering of names placed wrongly.
         QStringList left;
         for (const QString& name : names)
@@ -677,20 +694,17 @@ private:
     void readAheadInLists(const QStringList& names, AheadBatch& batch) {
         const bool fb3 = firebird3();
         for (const QString& name : names) batch.tables.insert(name, TableRows());
-        const auto columns = [this](const QueryResult& result, const std::vector<size_t>& rows) {
-            return columnsOf(result, rows);
-        };
         for (qsizetype from = 0; from < names.size(); from += kInListNames) {
             const QStringList list = InList(names, from);
             readRows(BatchSql(fb3 ? kBatchColumnsSql : kBatchColumnsLegacySql, kColumnsTable,
                               kInListNames),
-                     list, ColumnRowBefore, into(batch, &TableRows::columns, columns));
+                     list, ColumnRowBefore, into(batch, &TableRows::columns));
             readRows(BatchSql(kViewNamesSql, kViewsTable, kInListNames), list, NoOrder,
                      markViews(batch));
             readRows(BatchSql(kIndexSegmentsSql, kIndicesTable, kInListNames), list,
-                     IndexRowBefore, into(batch, &TableRows::keys, &KeysOf));
+                     IndexRowBefore, into(batch, &TableRows::keys));
             readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, kInListNames), list,
-                     ForeignKeyRowBefore, into(batch, &TableRows::foreignKeys, &ForeignKeysOf));
+                     ForeignKeyRowBefore, into(batch, &TableRows::foreignKeys));
         }
     }
 
@@ -763,16 +777,16 @@ private:
     void readRows(const QString& sql, const QStringList& params, RowOrder before,
                   const Take& take) {
         if (m_dropping) throw Dropped();
-        const QueryResult result = m_db.query(sql, params);
+        const auto result = std::make_shared<const QueryResult>(m_db.query(sql, params));
         QHash<QString, std::vector<size_t>> tables;
-        for (size_t r = 0; r < result.rows.size(); ++r)
-            tables[NameOf(result, r, "TABLE_NAME")].push_back(r);
+        for (size_t r = 0; r < result->rows.size(); ++r)
+            tables[NameOf(*result, r, "TABLE_NAME")].push_back(r);
         for (auto it = tables.begin(); it != tables.end(); ++it) {
             std::vector<size_t>& rows = it.value();
             std::stable_sort(rows.begin(), rows.end(), [&result, before](size_t a, size_t b) {
-                return before(result, a, b);
+                return before(*result, a, b);
             });
-            take(it.key(), result, rows);
+            take(it.key(), RowsOf{result, std::move(rows)});
         }
     }
 
@@ -793,7 +807,7 @@ private:
         if (m_keysValid && table == m_keysTable) return m_keys;
         m_keysValid = false;
         if (const TableRows* ahead = readAheadRows(table)) {
-            m_keys = ahead->keys;
+            m_keys = Map(ahead->keys, &KeysOf);
         } else {
             const QueryResult result = m_db.query(QLatin1String(kIndexSegmentsSql), {table});
             m_keys = KeysOf(result, AllRows(result));
@@ -807,7 +821,7 @@ private:
         if (m_foreignKeysValid && table == m_foreignKeysTable) return m_foreignKeys;
         m_foreignKeysValid = false;
         if (const TableRows* ahead = readAheadRows(table)) {
-            m_foreignKeys = ahead->foreignKeys;
+            m_foreignKeys = Map(ahead->foreignKeys, &ForeignKeysOf);
         } else {
             const QueryResult result = m_db.query(QLatin1String(kForeignKeySegmentsSql), {table});
             m_foreignKeys = ForeignKeysOf(result, AllRows(result));
