@@ -124,7 +124,9 @@ enum class CatalogueLevel { Detect, Firebird3, Legacy };
 // missed (and for every later batch once a range brought mostly other tables). The run
 // hands over kReadAheadBatch names at a time, which bounds the rows held at once, and
 // names the next batch through readAheadLater, read on a thread of its own meanwhile.
-constexpr int kReadAheadBatch = 256;
+// The run waits for the first batch alone, so batches are small, yet over one IN list
+// of names, which is what a range read needs.
+constexpr int kReadAheadBatch = 64;
 
 // Compares names as the engine orders the catalogue's CHAR names: by their UTF-8 bytes,
 // the shorter one padded with blanks (-1, 0 or 1).
