@@ -3,6 +3,7 @@
 #include "catalog/CatalogText.h"
 #include "catalog/FirebirdConnection.h"
 #include "catalog/ObjectKinds.h"
+#include "catalog/ObjectTree.h"
 #include "catalog/RowMapping.h"
 
 #include <QHash>
@@ -378,38 +379,13 @@ public:
 
     std::vector<ParamRow> procedureParams(const QString& procedure) override {
         m_paramsValid = false;
-        const bool fb3 = firebird3();
-        const QueryResult result =
-            fb3 ? m_db.query(QLatin1String(kParamsSql), {procedure, procedure})
-                : m_db.query(QLatin1String(kParamsLegacySql), {procedure});
-        const QString charset = m_db.params().charset;
-        std::vector<ParamRow> rows;
-        QHash<QString, std::optional<QString>> descriptions;
-        for (size_t r = 0; r < result.rows.size(); ++r) {
-            // Rows of the procedure itself bring the descriptions parameterDescription reads
-            // (the legacy query brings none: there each parameter is asked for).
-            if (fb3 && IntOf(result, r, "SOURCE_ORDER") == 0) {
-                descriptions.insert(
-                    NameOf(result, r, "PARAM_NAME"),
-                    DescriptionOf(CatalogTextOf(result, r, QLatin1String("DESCRIPTION"),
-                                                       QLatin1String("DESCRIPTION_TEXT")),
-                                  charset));
-            }
-            const FieldInfo field = FieldInfoOf(result, r);
-            ParamRow row;
-            row.name = NameOf(result, r, "PARAM_NAME");
-            row.typeName = TypeNameOf(field, false);
-            row.paramType = IntOf(result, r, "PARAM_TYPE");
-            row.dataType = DataTypeOf(field, charset);
-            row.precision = IntOf(result, r, "FIELD_PRECISION");
-            row.scale = -field.scale;
-            row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
-            rows.push_back(row);
-        }
-        m_paramsValid = fb3;
+        const auto ahead = m_ahead.procedures.constFind(procedure);
+        ProcedureParams params =
+            ahead != m_ahead.procedures.constEnd() ? ahead.value() : readParams(procedure);
+        m_paramsValid = params.described;
         m_paramsProcedure = procedure;
-        m_paramDescriptions = std::move(descriptions);
-        return rows;
+        m_paramDescriptions = std::move(params.descriptions);
+        return std::move(params.rows);
     }
 
     QStringList primaryKeyColumns(const QString& table) override {
@@ -438,36 +414,18 @@ public:
         return firstDescription(m_db.query(QLatin1String(sql), {procedure, parameter}));
     }
 
-    void readAhead(const QStringList& tables) override {
-        // Freeing a batch's rows takes a while; the next read ahead does it on its thread.
-        m_retired = std::move(m_ahead);
-        m_ahead.clear();
-        AheadBatch batch;
-        if (m_pending.valid() && tables == m_pendingTables) {
-            batch = m_pending.get();  // a failed read fails here, as if read now
-        } else {
-            dropPending();
-            batch = readBatch(tables, m_rangeReads);
-        }
-        m_ahead = std::move(batch.tables);
-        m_rangeReads = batch.rangeReads;
-    }
+    void readAhead(const QStringList& tables) override { take(kGroupTables, tables); }
 
     void readAheadLater(const QStringList& tables) override {
-        dropPending();
-        firebird3();  // settled here: the reading thread only looks at the level
-        m_pendingTables = tables;
-        try {
-            m_pending = std::async(std::launch::async, [this, tables, range = m_rangeReads,
-                                                        retired = std::move(m_retired)]() mutable {
-                QHash<QString, TableRows>().swap(retired);
-                return readBatch(tables, range);
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the readAhead reads the batch itself.
-            m_pending = {};
-        }
-        m_retired.clear();
+        readLater(kGroupTables, tables);
+    }
+
+    void readObjectsAhead(const QString& group, const QStringList& names) override {
+        if (ReadsObjectsAhead(group)) take(group, names);
+    }
+
+    void readObjectsAheadLater(const QString& group, const QStringList& names) override {
+        if (ReadsObjectsAhead(group)) readLater(group, names);
     }
 
     ~FirebirdCatalogReader() override { dropPending(); }
@@ -493,6 +451,13 @@ public:
     }
 
     std::optional<qint64> generatorValue(const QString& name) override {
+        const auto ahead = m_ahead.generators.constFind(name);
+        if (ahead != m_ahead.generators.constEnd()) return ahead.value();
+        return readGeneratorValue(name);
+    }
+
+    // Reads the value; runs on the run's thread or on the one reading ahead.
+    std::optional<qint64> readGeneratorValue(const QString& name) {
         const QString identifier = SqlIdentifier(name);
         if (m_generatorBlock) {
             if (const auto value = readGenerator(QLatin1String(kGeneratorBlockSql), {identifier}))
@@ -505,13 +470,21 @@ public:
         return value;
     }
 
-    TriggerRow trigger(const QString& name) override { return ReadTrigger(m_db, name); }
+    TriggerRow trigger(const QString& name) override {
+        const auto ahead = m_ahead.triggers.constFind(name);
+        if (ahead != m_ahead.triggers.constEnd()) return ahead.value();
+        return ReadTrigger(m_db, name);
+    }
 
     std::vector<TriggerRow> tableTriggers(const QString& table) override {
         return ReadTableTriggers(m_db, table);
     }
 
     RoutineRow routine(const QString& package, const QString& name, bool isFunction) override {
+        if (package.isEmpty() && isFunction) {
+            const auto ahead = m_ahead.functions.constFind(name);
+            if (ahead != m_ahead.functions.constEnd()) return ahead.value();
+        }
         return ReadRoutine(m_db, package, name, isFunction, !firebird3());
     }
 
@@ -572,11 +545,127 @@ private:
         return map(*rows.result, rows.rows);
     }
 
-    // One batch of tables read ahead, and whether ranges still pay for the next batch.
+    // A procedure's parameters, and their descriptions when the statement brought them.
+    struct ProcedureParams {
+        std::vector<ParamRow> rows;
+        QHash<QString, std::optional<QString>> descriptions;
+        bool described = false;
+    };
+
+    // One batch read ahead: tables, or objects of one of the kinds after them. And whether
+    // ranges still pay for the next batch of tables.
     struct AheadBatch {
         QHash<QString, TableRows> tables;
+        QHash<QString, ProcedureParams> procedures;
+        QHash<QString, std::optional<qint64>> generators;
+        QHash<QString, TriggerRow> triggers;
+        QHash<QString, RoutineRow> functions;  // outside packages
         bool rangeReads = true;
     };
+
+    // The kinds after the tables whose objects are read ahead: those with many objects,
+    // each read by statements of its own.
+    static bool ReadsObjectsAhead(const QString& group) {
+        return group == kGroupProcedures || group == kGroupGenerators ||
+               group == kGroupTriggers || group == kGroupFunctions;
+    }
+
+    // Takes the batch read ahead for those names, or reads it now.
+    void take(const QString& group, const QStringList& names) {
+        // Freeing a batch takes a while; the next read ahead does it on its thread.
+        m_retired = std::move(m_ahead);
+        m_ahead = AheadBatch();
+        AheadBatch batch;
+        if (m_pending.valid() && group == m_pendingGroup && names == m_pendingNames) {
+            batch = m_pending.get();  // a failed read fails here, as if read now
+        } else {
+            dropPending();
+            batch = readAny(group, names, m_rangeReads);
+        }
+        m_ahead = std::move(batch);
+        m_rangeReads = m_ahead.rangeReads;
+    }
+
+    void readLater(const QString& group, const QStringList& names) {
+        dropPending();
+        firebird3();  // settled here: the reading thread only looks at the level
+        m_pendingGroup = group;
+        m_pendingNames = names;
+        try {
+            m_pending = std::async(std::launch::async, [this, group, names, range = m_rangeReads,
+                                                        retired = std::move(m_retired)]() mutable {
+                retired = AheadBatch();
+                return readAny(group, names, range);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the take reads the batch itself.
+            m_pending = {};
+        }
+        m_retired = AheadBatch();
+    }
+
+    AheadBatch readAny(const QString& group, const QStringList& names, bool rangeReads) {
+        if (group == kGroupTables) return readBatch(names, rangeReads);
+        AheadBatch batch = readObjects(group, names);
+        batch.rangeReads = rangeReads;
+        return batch;
+    }
+
+    // Reads the objects' answers by the statements the run would use. At a failure it
+    // stops and leaves the rest to the run, which then meets the failure at that object.
+    AheadBatch readObjects(const QString& group, const QStringList& names) {
+        AheadBatch batch;
+        const bool legacy = !firebird3();
+        for (const QString& name : names) {
+            if (m_dropping) throw Dropped();
+            try {
+                if (group == kGroupProcedures)
+                    batch.procedures.insert(name, readParams(name));
+                else if (group == kGroupGenerators)
+                    batch.generators.insert(name, readGeneratorValue(name));
+                else if (group == kGroupTriggers)
+                    batch.triggers.insert(name, ReadTrigger(m_db, name));
+                else if (group == kGroupFunctions)
+                    batch.functions.insert(name, ReadRoutine(m_db, QString(), name, true, legacy));
+            } catch (const Error&) {
+                break;
+            }
+        }
+        return batch;
+    }
+
+    // Reads a procedure's parameters; runs on the run's thread or on the one reading ahead.
+    ProcedureParams readParams(const QString& procedure) {
+        const bool fb3 = firebird3();
+        const QueryResult result =
+            fb3 ? m_db.query(QLatin1String(kParamsSql), {procedure, procedure})
+                : m_db.query(QLatin1String(kParamsLegacySql), {procedure});
+        const QString charset = m_db.params().charset;
+        ProcedureParams params;
+        for (size_t r = 0; r < result.rows.size(); ++r) {
+            // Rows of the procedure itself bring the descriptions parameterDescription reads
+            // (the legacy query brings none: there each parameter is asked for).
+            if (fb3 && IntOf(result, r, "SOURCE_ORDER") == 0) {
+                params.descriptions.insert(
+                    NameOf(result, r, "PARAM_NAME"),
+                    DescriptionOf(CatalogTextOf(result, r, QLatin1String("DESCRIPTION"),
+                                                       QLatin1String("DESCRIPTION_TEXT")),
+                                  charset));
+            }
+            const FieldInfo field = FieldInfoOf(result, r);
+            ParamRow row;
+            row.name = NameOf(result, r, "PARAM_NAME");
+            row.typeName = TypeNameOf(field, false);
+            row.paramType = IntOf(result, r, "PARAM_TYPE");
+            row.dataType = DataTypeOf(field, charset);
+            row.precision = IntOf(result, r, "FIELD_PRECISION");
+            row.scale = -field.scale;
+            row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
+            params.rows.push_back(row);
+        }
+        params.described = fb3;
+        return params;
+    }
 
     // A read ahead that no readAhead will take stops at its next statement.
     struct Dropped {};
@@ -797,8 +886,8 @@ private:
     }
 
     const TableRows* readAheadRows(const QString& table) const {
-        const auto it = m_ahead.constFind(table);
-        return it == m_ahead.constEnd() ? nullptr : &it.value();
+        const auto it = m_ahead.tables.constFind(table);
+        return it == m_ahead.tables.constEnd() ? nullptr : &it.value();
     }
 
     // One query per table reads every index with its columns; the generators ask
@@ -892,14 +981,16 @@ private:
     bool m_paramsValid = false;
     QString m_paramsProcedure;
     QHash<QString, std::optional<QString>> m_paramDescriptions;
-    bool m_generatorBlock = true;
+    // Cleared, on either thread, when the block cannot serve this database.
+    std::atomic<bool> m_generatorBlock{true};
     bool m_rangeReads = true;
-    QHash<QString, TableRows> m_ahead;
-    QHash<QString, TableRows> m_retired;  // the batch before, not yet freed
+    AheadBatch m_ahead;
+    AheadBatch m_retired;  // the batch before, not yet freed
     QHash<QString, DomainRow> m_domains;  // read ahead
     std::atomic<bool> m_dropping{false};
     // The batch being read on another thread; last, so that it ends before the rest goes.
-    QStringList m_pendingTables;
+    QString m_pendingGroup;
+    QStringList m_pendingNames;
     std::future<AheadBatch> m_pending;
 };
 

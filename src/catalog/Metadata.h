@@ -108,6 +108,17 @@ public:
     // Names the tables of a later readAhead, which the reader may start reading on another
     // thread while the run documents what it has; that readAhead then takes the rows.
     virtual void readAheadLater(const QStringList& tables) { Q_UNUSED(tables); }
+    // The same for the objects of a kind after the tables (group as the tree names it): the
+    // reader may read their answers on another thread while the run documents the batch
+    // before; readObjectsAhead with the same names takes them.
+    virtual void readObjectsAhead(const QString& group, const QStringList& names) {
+        Q_UNUSED(group);
+        Q_UNUSED(names);
+    }
+    virtual void readObjectsAheadLater(const QString& group, const QStringList& names) {
+        Q_UNUSED(group);
+        Q_UNUSED(names);
+    }
     // Names the domains the run documents, which the reader may read in a few statements.
     virtual void readDomainsAhead(const QStringList& domains) { Q_UNUSED(domains); }
 };

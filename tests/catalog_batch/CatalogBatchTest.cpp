@@ -7,6 +7,8 @@
 #include "catalog/ConnectionParams.h"
 #include "catalog/FirebirdConnection.h"
 #include "catalog/Metadata.h"
+#include "catalog/ObjectKinds.h"
+#include "catalog/ObjectTree.h"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +341,109 @@ std::string DescribeDomain(const DomainRow& row) {
         .arg(row.nullFlag)
         .arg(row.validationSource, row.defaultSource)
         .toStdString();
+}
+
+std::string DescribeParam(const ParamRow& p) {
+    return QStringLiteral("%1 %2 kind %3 type %4 precision %5 scale %6 length %7")
+        .arg(p.name, p.typeName)
+        .arg(p.paramType)
+        .arg(p.dataType)
+        .arg(p.precision)
+        .arg(p.scale)
+        .arg(p.length)
+        .toStdString();
+}
+
+// Everything the run reads of one object of a kind after the tables.
+std::vector<std::string> DescribeObject(CatalogReader& reader, const QString& group,
+                                        const QString& name) {
+    std::vector<std::string> lines;
+    if (group == kGroupProcedures) {
+        for (const ParamRow& p : reader.procedureParams(name))
+            lines.push_back(DescribeParam(p) + " | " +
+                            Text(reader.parameterDescription(name, p.name)));
+    } else if (group == kGroupGenerators) {
+        const std::optional<qint64> value = reader.generatorValue(name);
+        lines.push_back(value ? std::to_string(*value) : std::string("(none)"));
+    } else if (group == kGroupTriggers) {
+        const TriggerRow t = reader.trigger(name);
+        lines.push_back(QStringLiteral("found %1 %2 on [%3] type %4 position %5 active %6 [%7]")
+                            .arg(t.found)
+                            .arg(t.name, t.relationName)
+                            .arg(t.type)
+                            .arg(t.position)
+                            .arg(t.active)
+                            .arg(t.source)
+                            .toStdString());
+    } else {
+        const RoutineRow r = reader.routine(QString(), name, true);
+        lines.push_back(QStringLiteral("found %1 deterministic %2 legacy %3 [%4] [%5] [%6]")
+                            .arg(r.found)
+                            .arg(r.deterministic)
+                            .arg(r.legacy)
+                            .arg(r.entryPoint, r.moduleName, r.source)
+                            .toStdString());
+        for (const ArgumentRow& a : r.arguments)
+            lines.push_back(DescribeParam(a.param) + " | " + Text(a.description));
+        lines.push_back(r.returns ? DescribeParam(*r.returns) : std::string("no result"));
+    }
+    return lines;
+}
+
+// Procedures, generators, triggers and stored functions read ahead on the other thread
+// are described exactly as one object at a time does, and without the server. A read
+// that fails part way leaves the objects from there to the run, which meets the failure.
+TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
+    struct Kind {
+        const QString& group;
+        const char* listSql;
+    };
+    const Kind kinds[] = {
+        {kGroupProcedures, "select RDB$PROCEDURE_NAME from RDB$PROCEDURES order by 1"},
+        {kGroupGenerators, "select RDB$GENERATOR_NAME from RDB$GENERATORS order by 1"},
+        {kGroupTriggers, "select RDB$TRIGGER_NAME from RDB$TRIGGERS order by 1"},
+        {kGroupFunctions,
+         "select RDB$FUNCTION_NAME from RDB$FUNCTIONS where RDB$PACKAGE_NAME is null order by 1"},
+    };
+    int objects = 0;
+    for (const char* database : {"employee", "kinds"}) {
+        SCOPED_TRACE(database);
+        FirebirdConnection db;
+        db.attach(Embedded(QString::fromLatin1(database), QStringLiteral("UTF8")));
+        const ConnectionParams params = db.params();
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(kind.group.toStdString());
+            const QStringList names = FirstColumn(db.query(QString::fromLatin1(kind.listSql))) +
+                                      QStringList{QStringLiteral("NO_SUCH_OBJECT")};
+            std::vector<std::vector<std::string>> expected;
+            for (const QString& name : names)
+                expected.push_back(DescribeObject(*MakeFirebirdCatalogReader(db), kind.group, name));
+            objects += static_cast<int>(names.size());
+
+            auto batch = MakeFirebirdCatalogReader(db);
+            batch->readObjectsAheadLater(kind.group, names);
+            batch->readObjectsAhead(kind.group, names);
+            db.detach();
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                SCOPED_TRACE(names[i].toStdString());
+                EXPECT_EQ(DescribeObject(*batch, kind.group, names[i]), expected[i]);
+            }
+            db.attach(params);
+        }
+    }
+    EXPECT_GT(objects, 40);
+
+    // The server gone during the read: nothing fails at the take, and every object the
+    // read did not reach asks the server then, which fails as it would have.
+    FirebirdConnection db;
+    db.attach(Embedded(QStringLiteral("employee"), QStringLiteral("UTF8")));
+    const QStringList names = FirstColumn(db.query(QString::fromLatin1(kinds[0].listSql)));
+    auto reader = MakeFirebirdCatalogReader(db);
+    reader->procedureParams(names.front());  // settles the catalogue level first
+    db.detach();
+    reader->readObjectsAheadLater(kGroupProcedures, names);
+    EXPECT_NO_THROW(reader->readObjectsAhead(kGroupProcedures, names));
+    EXPECT_THROW(reader->procedureParams(names.back()), Error);
 }
 
 // Domains read ahead (in IN lists) read as one domain at a time does, without the server;
