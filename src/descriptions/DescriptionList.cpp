@@ -2,16 +2,6 @@
 
 namespace velloran::descriptions {
 
-namespace {
-
-// A separator no catalogue name holds, so kind and names cannot run into each other.
-QString KeyOf(DescribedKind kind, const QString& object, const QString& member) {
-    const QChar separator(0x1F);
-    return QString::number(static_cast<int>(kind)) + separator + object + separator + member;
-}
-
-}  // namespace
-
 void DescriptionList::clear() {
     m_lines.clear();
     m_first.clear();
@@ -23,17 +13,22 @@ void DescriptionList::add(DescribedKind kind, const QString& object, const QStri
 
 void DescriptionList::add(DescribedKind kind, const QString& object, const QString& member,
                           const QString& text) {
-    const QString key = KeyOf(kind, object, member);
-    const QString name = member.isEmpty() ? object : object + QLatin1Char('.') + member;
+    const qsizetype nameSize = member.isEmpty() ? object.size() : object.size() + 1 + member.size();
+    Key key{kind, object, member};
     if (!m_first.contains(key))
-        m_first.insert(key,
-                       Entry{static_cast<int>(m_lines.size()), static_cast<int>(name.size()) + 1});
-    m_lines.append(name + QLatin1Char('=') + text);
+        m_first.emplace(std::move(key), Entry{static_cast<int>(m_lines.size()),
+                                              static_cast<int>(nameSize) + 1});
+    QString line;
+    line.reserve(nameSize + 1 + text.size());
+    line += object;
+    if (!member.isEmpty()) line += QLatin1Char('.') + member;
+    line += QLatin1Char('=') + text;
+    m_lines.append(std::move(line));
 }
 
 std::optional<QString> DescriptionList::find(DescribedKind kind, const QString& object,
                                              const QString& member) const {
-    const auto it = m_first.constFind(KeyOf(kind, object, member));
+    const auto it = m_first.constFind(Key{kind, object, member});
     if (it == m_first.constEnd()) return std::nullopt;
     // The whole name is matched, so a name holding "=" still yields its own text.
     return m_lines.at(it->line).mid(it->textStart);

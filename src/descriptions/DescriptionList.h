@@ -44,8 +44,21 @@ private:
         int line;       // index in m_lines
         int textStart;  // where the text begins, after the name and "="
     };
+    // Kind and names as they are: a large run looks up every column, and a key built as
+    // one string cost more than the lookup.
+    struct Key {
+        DescribedKind kind;
+        QString object;
+        QString member;
+        bool operator==(const Key& other) const {
+            return kind == other.kind && object == other.object && member == other.member;
+        }
+    };
+    friend size_t qHash(const Key& key, size_t seed) {
+        return qHashMulti(seed, static_cast<int>(key.kind), key.object, key.member);
+    }
     QStringList m_lines;
-    QHash<QString, Entry> m_first;  // kind and names -> the first line
+    QHash<Key, Entry> m_first;  // the first line of each
 };
 
 }  // namespace velloran::descriptions
