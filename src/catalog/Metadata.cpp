@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <future>
 #include <system_error>
 
@@ -379,9 +381,8 @@ public:
 
     std::vector<ParamRow> procedureParams(const QString& procedure) override {
         m_paramsValid = false;
-        const auto ahead = m_ahead.procedures.constFind(procedure);
-        ProcedureParams params =
-            ahead != m_ahead.procedures.constEnd() ? ahead.value() : readParams(procedure);
+        std::optional<ProcedureParams> ahead = answerAhead(&ObjectsAhead::procedures, procedure);
+        ProcedureParams params = ahead ? std::move(*ahead) : readParams(procedure);
         m_paramsValid = params.described;
         m_paramsProcedure = procedure;
         m_paramDescriptions = std::move(params.descriptions);
@@ -414,21 +415,68 @@ public:
         return firstDescription(m_db.query(QLatin1String(sql), {procedure, parameter}));
     }
 
-    void readAhead(const QStringList& tables) override { take(kGroupTables, tables); }
+    void readAhead(const QStringList& tables) override {
+        // Freeing a batch's rows takes a while; the next read ahead does it on its thread.
+        m_retired = std::move(m_ahead);
+        m_ahead.clear();
+        AheadBatch batch;
+        if (m_pending.valid() && tables == m_pendingTables) {
+            batch = m_pending.get();  // a failed read fails here, as if read now
+        } else {
+            dropPending();
+            batch = readBatch(tables, m_rangeReads);
+        }
+        m_ahead = std::move(batch.tables);
+        m_rangeReads = batch.rangeReads;
+    }
 
     void readAheadLater(const QStringList& tables) override {
-        readLater(kGroupTables, tables);
+        dropPending();
+        firebird3();  // settled here: the reading thread only looks at the level
+        m_pendingTables = tables;
+        try {
+            m_pending = std::async(std::launch::async, [this, tables, range = m_rangeReads,
+                                                        retired = std::move(m_retired)]() mutable {
+                QHash<QString, TableRows>().swap(retired);
+                return readBatch(tables, range);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the readAhead reads the batch itself.
+            m_pending = {};
+        }
+        m_retired.clear();
     }
 
-    void readObjectsAhead(const QString& group, const QStringList& names) override {
-        if (ReadsObjectsAhead(group)) take(group, names);
+    void readObjectsAhead(const std::vector<GroupNames>& objects) override {
+        dropObjects();
+        firebird3();  // settled here: the reading thread only looks at the level
+        auto ahead = std::make_shared<ObjectsAhead>();
+        for (const GroupNames& group : objects) {
+            for (const QString& name : group.names) {
+                if (group.group == kGroupProcedures)
+                    ahead->procedures.awaited.insert(name);
+                else if (group.group == kGroupGenerators)
+                    ahead->generators.awaited.insert(name);
+                else if (group.group == kGroupTriggers)
+                    ahead->triggers.awaited.insert(name);
+                else if (group.group == kGroupFunctions)
+                    ahead->functions.awaited.insert(name);
+            }
+        }
+        try {
+            m_objectsRead = std::async(std::launch::async, [this, ahead, objects] {
+                readObjects(*ahead, objects);
+            });
+        } catch (const std::system_error&) {
+            return;  // no thread to be had: the run reads each object itself
+        }
+        m_objects = std::move(ahead);
     }
 
-    void readObjectsAheadLater(const QString& group, const QStringList& names) override {
-        if (ReadsObjectsAhead(group)) readLater(group, names);
+    ~FirebirdCatalogReader() override {
+        dropObjects();
+        dropPending();
     }
-
-    ~FirebirdCatalogReader() override { dropPending(); }
 
     DomainRow domain(const QString& name) override {
         const auto ahead = m_domains.constFind(name);
@@ -451,8 +499,7 @@ public:
     }
 
     std::optional<qint64> generatorValue(const QString& name) override {
-        const auto ahead = m_ahead.generators.constFind(name);
-        if (ahead != m_ahead.generators.constEnd()) return ahead.value();
+        if (auto ahead = answerAhead(&ObjectsAhead::generators, name)) return *ahead;
         return readGeneratorValue(name);
     }
 
@@ -471,8 +518,7 @@ public:
     }
 
     TriggerRow trigger(const QString& name) override {
-        const auto ahead = m_ahead.triggers.constFind(name);
-        if (ahead != m_ahead.triggers.constEnd()) return ahead.value();
+        if (auto ahead = answerAhead(&ObjectsAhead::triggers, name)) return std::move(*ahead);
         return ReadTrigger(m_db, name);
     }
 
@@ -482,8 +528,7 @@ public:
 
     RoutineRow routine(const QString& package, const QString& name, bool isFunction) override {
         if (package.isEmpty() && isFunction) {
-            const auto ahead = m_ahead.functions.constFind(name);
-            if (ahead != m_ahead.functions.constEnd()) return ahead.value();
+            if (auto ahead = answerAhead(&ObjectsAhead::functions, name)) return std::move(*ahead);
         }
         return ReadRoutine(m_db, package, name, isFunction, !firebird3());
     }
@@ -552,86 +597,90 @@ private:
         bool described = false;
     };
 
-    // One batch read ahead: tables, or objects of one of the kinds after them. And whether
-    // ranges still pay for the next batch of tables.
+    // One batch of tables read ahead, and whether ranges still pay for the next batch.
     struct AheadBatch {
         QHash<QString, TableRows> tables;
-        QHash<QString, ProcedureParams> procedures;
-        QHash<QString, std::optional<qint64>> generators;
-        QHash<QString, TriggerRow> triggers;
-        QHash<QString, RoutineRow> functions;  // outside packages
         bool rangeReads = true;
     };
 
-    // The kinds after the tables whose objects are read ahead: those with many objects,
-    // each read by statements of its own.
-    static bool ReadsObjectsAhead(const QString& group) {
-        return group == kGroupProcedures || group == kGroupGenerators ||
-               group == kGroupTriggers || group == kGroupFunctions;
+    // The answers for the objects of one kind after the tables.
+    template <typename Answer>
+    struct AnswersOf {
+        QSet<QString> awaited;  // named to the reading thread, not yet read
+        QHash<QString, Answer> answers;
+    };
+
+    // The objects after the tables, read one after another on the reading thread while the
+    // run documents: the kinds with many objects, each read by statements of its own.
+    struct ObjectsAhead {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool ended = false;  // what the reading did not reach is left to the run
+        const QSet<QString>* awaitedIn = nullptr;  // what the run waits for, woken only by it
+        QString awaited;
+        AnswersOf<ProcedureParams> procedures;
+        AnswersOf<std::optional<qint64>> generators;
+        AnswersOf<TriggerRow> triggers;
+        AnswersOf<RoutineRow> functions;  // outside packages
+    };
+
+    // The answer read ahead for the object, waited for while it is still to be read; none
+    // when it was not named or the reading ended before it.
+    template <typename Answer>
+    std::optional<Answer> answerAhead(AnswersOf<Answer> ObjectsAhead::*kind, const QString& name) {
+        if (!m_objects) return std::nullopt;
+        ObjectsAhead& ahead = *m_objects;
+        const AnswersOf<Answer>& of = ahead.*kind;
+        std::unique_lock<std::mutex> lock(ahead.mutex);
+        ahead.awaitedIn = &of.awaited;
+        ahead.awaited = name;
+        ahead.changed.wait(lock, [&] { return ahead.ended || !of.awaited.contains(name); });
+        ahead.awaitedIn = nullptr;
+        const auto it = of.answers.constFind(name);
+        if (it == of.answers.constEnd()) return std::nullopt;
+        return it.value();
     }
 
-    // Takes the batch read ahead for those names, or reads it now.
-    void take(const QString& group, const QStringList& names) {
-        // Freeing a batch takes a while; the next read ahead does it on its thread.
-        m_retired = std::move(m_ahead);
-        m_ahead = AheadBatch();
-        AheadBatch batch;
-        if (m_pending.valid() && group == m_pendingGroup && names == m_pendingNames) {
-            batch = m_pending.get();  // a failed read fails here, as if read now
-        } else {
-            dropPending();
-            batch = readAny(group, names, m_rangeReads);
-        }
-        m_ahead = std::move(batch);
-        m_rangeReads = m_ahead.rangeReads;
-    }
-
-    void readLater(const QString& group, const QStringList& names) {
-        dropPending();
-        firebird3();  // settled here: the reading thread only looks at the level
-        m_pendingGroup = group;
-        m_pendingNames = names;
-        try {
-            m_pending = std::async(std::launch::async, [this, group, names, range = m_rangeReads,
-                                                        retired = std::move(m_retired)]() mutable {
-                retired = AheadBatch();
-                return readAny(group, names, range);
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the take reads the batch itself.
-            m_pending = {};
-        }
-        m_retired = AheadBatch();
-    }
-
-    AheadBatch readAny(const QString& group, const QStringList& names, bool rangeReads) {
-        if (group == kGroupTables) return readBatch(names, rangeReads);
-        AheadBatch batch = readObjects(group, names);
-        batch.rangeReads = rangeReads;
-        return batch;
-    }
-
-    // Reads the objects' answers by the statements the run would use. At a failure it
-    // stops and leaves the rest to the run, which then meets the failure at that object.
-    AheadBatch readObjects(const QString& group, const QStringList& names) {
-        AheadBatch batch;
+    // Reads the objects' answers by the statements the run would use, in the run's order. At
+    // a failure it stops and leaves the rest to the run, which meets the failure there.
+    void readObjects(ObjectsAhead& ahead, const std::vector<GroupNames>& objects) {
         const bool legacy = !firebird3();
-        for (const QString& name : names) {
-            if (m_dropping) throw Dropped();
-            try {
-                if (group == kGroupProcedures)
-                    batch.procedures.insert(name, readParams(name));
-                else if (group == kGroupGenerators)
-                    batch.generators.insert(name, readGeneratorValue(name));
-                else if (group == kGroupTriggers)
-                    batch.triggers.insert(name, ReadTrigger(m_db, name));
-                else if (group == kGroupFunctions)
-                    batch.functions.insert(name, ReadRoutine(m_db, QString(), name, true, legacy));
-            } catch (const Error&) {
-                break;
+        const auto publish = [&ahead](auto& of, const QString& name, auto answer) {
+            const std::lock_guard<std::mutex> lock(ahead.mutex);
+            of.answers.insert(name, std::move(answer));
+            of.awaited.remove(name);
+            if (ahead.awaitedIn == &of.awaited && ahead.awaited == name) ahead.changed.notify_one();
+        };
+        try {
+            for (const GroupNames& group : objects) {
+                for (const QString& name : group.names) {
+                    if (m_dropping) throw Dropped();
+                    if (group.group == kGroupProcedures)
+                        publish(ahead.procedures, name, readParams(name));
+                    else if (group.group == kGroupGenerators)
+                        publish(ahead.generators, name, readGeneratorValue(name));
+                    else if (group.group == kGroupTriggers)
+                        publish(ahead.triggers, name, ReadTrigger(m_db, name));
+                    else if (group.group == kGroupFunctions)
+                        publish(ahead.functions, name,
+                                ReadRoutine(m_db, QString(), name, true, legacy));
+                }
             }
+        } catch (...) {
         }
-        return batch;
+        const std::lock_guard<std::mutex> lock(ahead.mutex);
+        ahead.ended = true;
+        ahead.changed.notify_all();
+    }
+
+    // Stops the reading of objects at its next statement and waits for it.
+    void dropObjects() {
+        if (m_objectsRead.valid()) {
+            m_dropping = true;
+            m_objectsRead.get();
+            m_dropping = false;
+        }
+        m_objects.reset();
     }
 
     // Reads a procedure's parameters; runs on the run's thread or on the one reading ahead.
@@ -886,8 +935,8 @@ private:
     }
 
     const TableRows* readAheadRows(const QString& table) const {
-        const auto it = m_ahead.tables.constFind(table);
-        return it == m_ahead.tables.constEnd() ? nullptr : &it.value();
+        const auto it = m_ahead.constFind(table);
+        return it == m_ahead.constEnd() ? nullptr : &it.value();
     }
 
     // One query per table reads every index with its columns; the generators ask
@@ -984,14 +1033,15 @@ private:
     // Cleared, on either thread, when the block cannot serve this database.
     std::atomic<bool> m_generatorBlock{true};
     bool m_rangeReads = true;
-    AheadBatch m_ahead;
-    AheadBatch m_retired;  // the batch before, not yet freed
+    QHash<QString, TableRows> m_ahead;
+    QHash<QString, TableRows> m_retired;  // the batch before, not yet freed
     QHash<QString, DomainRow> m_domains;  // read ahead
     std::atomic<bool> m_dropping{false};
     // The batch being read on another thread; last, so that it ends before the rest goes.
-    QString m_pendingGroup;
-    QStringList m_pendingNames;
+    QStringList m_pendingTables;
     std::future<AheadBatch> m_pending;
+    std::shared_ptr<ObjectsAhead> m_objects;
+    std::future<void> m_objectsRead;
 };
 
 }  // namespace

@@ -64,6 +64,12 @@ struct DomainRow {
     int nullFlag = 0;
 };
 
+// Objects of one kind: the group as the object tree names it, and their names.
+struct GroupNames {
+    QString group;
+    QStringList names;
+};
+
 // CatalogReader is what the generators read of the catalogue: one method per
 // kind of rows. Names are passed exactly as listed; a name that matches nothing
 // gives empty results. Failures throw FirebirdError.
@@ -108,17 +114,10 @@ public:
     // Names the tables of a later readAhead, which the reader may start reading on another
     // thread while the run documents what it has; that readAhead then takes the rows.
     virtual void readAheadLater(const QStringList& tables) { Q_UNUSED(tables); }
-    // The same for the objects of a kind after the tables (group as the tree names it): the
-    // reader may read their answers on another thread while the run documents the batch
-    // before; readObjectsAhead with the same names takes them.
-    virtual void readObjectsAhead(const QString& group, const QStringList& names) {
-        Q_UNUSED(group);
-        Q_UNUSED(names);
-    }
-    virtual void readObjectsAheadLater(const QString& group, const QStringList& names) {
-        Q_UNUSED(group);
-        Q_UNUSED(names);
-    }
+    // Names the objects of the kinds after the tables, in the order the run documents them.
+    // The reader may read their answers on another thread, one after another, while the run
+    // documents; an answer asked for before it is read is waited for.
+    virtual void readObjectsAhead(const std::vector<GroupNames>& objects) { Q_UNUSED(objects); }
     // Names the domains the run documents, which the reader may read in a few statements.
     virtual void readDomainsAhead(const QStringList& domains) { Q_UNUSED(domains); }
 };

@@ -67,47 +67,36 @@ void RunGeneration(const DocContext& runContext, const catalog::ObjectTree& tree
 
     const int total = CheckedObjectCount(tree);
     int done = 0;
-    // Domains in a few statements. The other objects in batches, tables in a few statements
-    // per batch, the next batch read while this one is documented (the first one while the
-    // domains are).
+    // Domains in a few statements. Tables in batches: one read per batch instead of several
+    // per table, the next batch read while this one is documented (the first one while the
+    // domains are). The objects after the tables are read one after another while the last
+    // batch of tables and then they themselves are documented.
     constexpr int batch = catalog::kReadAheadBatch;
     const QStringList domains = CheckedChildren(tree, catalog::kGroupDomains);
     if (!domains.isEmpty()) ctx.catalog.readDomainsAhead(domains);
-    struct Batch {
-        const QString* group;
-        QStringList names;
-    };
-    std::vector<Batch> batches;
-    std::vector<QStringList> checked;
+    std::vector<catalog::GroupNames> afterTables;
     for (const Group& group : kGroups) {
-        checked.push_back(CheckedChildren(tree, group.word));
-        if (group.word == catalog::kGroupDomains) continue;
-        for (qsizetype i = 0; i < checked.back().size(); i += batch)
-            batches.push_back({&group.word, checked.back().mid(i, batch)});
+        if (group.word != catalog::kGroupDomains && group.word != catalog::kGroupTables)
+            afterTables.push_back({group.word, CheckedChildren(tree, group.word)});
     }
-    const auto readLater = [&ctx](const Batch& b) {
-        if (*b.group == catalog::kGroupTables)
-            ctx.catalog.readAheadLater(b.names);
-        else
-            ctx.catalog.readObjectsAheadLater(*b.group, b.names);
-    };
-    const auto take = [&ctx](const Batch& b) {
-        if (*b.group == catalog::kGroupTables)
-            ctx.catalog.readAhead(b.names);
-        else
-            ctx.catalog.readObjectsAhead(*b.group, b.names);
-    };
-    if (!batches.empty()) readLater(batches.front());
-    size_t next = 0;  // the batch the next object after the domains starts
-    for (size_t g = 0; g < std::size(kGroups); ++g) {
-        const Group& group = kGroups[g];
-        const QStringList& names = checked[g];
+    const QStringList tables = CheckedChildren(tree, catalog::kGroupTables);
+    if (tables.isEmpty())
+        ctx.catalog.readObjectsAhead(afterTables);
+    else
+        ctx.catalog.readAheadLater(tables.mid(0, batch));
+    for (const Group& group : kGroups) {
+        const bool isTables = group.word == catalog::kGroupTables;
+        const QStringList names = isTables ? tables : CheckedChildren(tree, group.word);
         for (qsizetype i = 0; i < names.size(); ++i) {
-            if (group.word != catalog::kGroupDomains && i % batch == 0) {
-                take(batches[next]);
-                if (++next < batches.size()) readLater(batches[next]);
+            const QString& name = names[i];
+            if (isTables && i % batch == 0) {
+                ctx.catalog.readAhead(names.mid(i, batch));
+                if (i + batch < names.size())
+                    ctx.catalog.readAheadLater(names.mid(i + batch, batch));
+                else
+                    ctx.catalog.readObjectsAhead(afterTables);
             }
-            group.document(ctx, names[i], out);
+            group.document(ctx, name, out);
             sink.flush();
             ++done;
             if (progress) progress(done, total);

@@ -392,7 +392,7 @@ std::vector<std::string> DescribeObject(CatalogReader& reader, const QString& gr
 
 // Procedures, generators, triggers and stored functions read ahead on the other thread
 // are described exactly as one object at a time does, and without the server. A read
-// that fails part way leaves the objects from there to the run, which meets the failure.
+// that fails leaves the objects from there to the run, which meets the failure.
 TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
     struct Kind {
         const QString& group;
@@ -421,8 +421,9 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
             objects += static_cast<int>(names.size());
 
             auto batch = MakeFirebirdCatalogReader(db);
-            batch->readObjectsAheadLater(kind.group, names);
-            batch->readObjectsAhead(kind.group, names);
+            batch->readObjectsAhead({{kind.group, names}});
+            // Read in order: once the last one is in, every one is.
+            EXPECT_EQ(DescribeObject(*batch, kind.group, names.back()), expected.back());
             db.detach();
             for (qsizetype i = 0; i < names.size(); ++i) {
                 SCOPED_TRACE(names[i].toStdString());
@@ -433,16 +434,15 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
     }
     EXPECT_GT(objects, 40);
 
-    // The server gone during the read: nothing fails at the take, and every object the
-    // read did not reach asks the server then, which fails as it would have.
+    // The server gone: naming the objects does not fail, and every object the read did not
+    // reach asks the server when the run comes to it, which fails as it would have.
     FirebirdConnection db;
     db.attach(Embedded(QStringLiteral("employee"), QStringLiteral("UTF8")));
     const QStringList names = FirstColumn(db.query(QString::fromLatin1(kinds[0].listSql)));
     auto reader = MakeFirebirdCatalogReader(db);
     reader->procedureParams(names.front());  // settles the catalogue level first
     db.detach();
-    reader->readObjectsAheadLater(kGroupProcedures, names);
-    EXPECT_NO_THROW(reader->readObjectsAhead(kGroupProcedures, names));
+    EXPECT_NO_THROW(reader->readObjectsAhead({{kGroupProcedures, names}}));
     EXPECT_THROW(reader->procedureParams(names.back()), Error);
 }
 
