@@ -37,9 +37,25 @@ void RunController::start(std::function<void()> job,
     QTimer::singleShot(0, thread, [thread] { thread->start(); });
 }
 
+// An event per report made a burst of fast objects (hundreds of triggers in some ten
+// milliseconds) hold the window for as long as it took to show each in turn.
 void RunController::report(int done, int total, const QString& current) {
+    {
+        const std::lock_guard<std::mutex> lock(m_reportMutex);
+        m_report = {done, total, current};
+    }
+    if (m_reportPosted.exchange(true)) return;  // the event on its way takes this one
     QMetaObject::invokeMethod(
-        this, [this, done, total, current] { emit progressed(done, total, current); },
+        this,
+        [this] {
+            m_reportPosted = false;  // before the read: a later report posts again
+            Report latest;
+            {
+                const std::lock_guard<std::mutex> lock(m_reportMutex);
+                latest = m_report;
+            }
+            emit progressed(latest.done, latest.total, latest.current);
+        },
         Qt::QueuedConnection);
 }
 

@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <mutex>
 
 class QThread;
 
@@ -37,7 +39,8 @@ public:
 
     // For the job (any thread): throws session::RunCancelled after cancel().
     void checkpoint() const { m_cancel.check(); }
-    // For the job (any thread): the objects done of total and the one now in work.
+    // For the job (any thread): the objects done of total and the one now in work. Reports
+    // that come faster than the window takes them are merged: it gets the latest.
     void report(int done, int total, const QString& current);
     // Cancels the running job and blocks until its thread has ended; done is not called.
     void stopAndWait();
@@ -48,7 +51,16 @@ signals:
 private:
     void finish();
 
+    struct Report {
+        int done = 0;
+        int total = 0;
+        QString current;
+    };
+
     session::CancelFlag m_cancel;
+    std::mutex m_reportMutex;
+    Report m_report;              // the latest, not yet taken by the window
+    std::atomic<bool> m_reportPosted{false};
     QThread* m_thread = nullptr;
     RunOutcome m_outcome;
     std::function<void(const RunOutcome&)> m_done;
