@@ -9,6 +9,7 @@
 #include "catalog/Metadata.h"
 #include "catalog/ObjectKinds.h"
 #include "catalog/ObjectTree.h"
+#include "../metadata/RowText.h"
 
 #include <gtest/gtest.h>
 
@@ -343,24 +344,13 @@ std::string DescribeDomain(const DomainRow& row) {
         .toStdString();
 }
 
-std::string DescribeParam(const ParamRow& p) {
-    return QStringLiteral("%1 %2 kind %3 type %4 precision %5 scale %6 length %7")
-        .arg(p.name, p.typeName)
-        .arg(p.paramType)
-        .arg(p.dataType)
-        .arg(p.precision)
-        .arg(p.scale)
-        .arg(p.length)
-        .toStdString();
-}
-
 // Everything the run reads of one object of a kind after the tables.
 std::vector<std::string> DescribeObject(CatalogReader& reader, const QString& group,
                                         const QString& name) {
     std::vector<std::string> lines;
     if (group == kGroupProcedures) {
         for (const ParamRow& p : reader.procedureParams(name))
-            lines.push_back(DescribeParam(p) + " | " +
+            lines.push_back(Describe(p) + " | " +
                             Text(reader.parameterDescription(name, p.name)));
     } else if (group == kGroupGenerators) {
         const std::optional<qint64> value = reader.generatorValue(name);
@@ -384,8 +374,8 @@ std::vector<std::string> DescribeObject(CatalogReader& reader, const QString& gr
                             .arg(r.entryPoint, r.moduleName, r.source)
                             .toStdString());
         for (const ArgumentRow& a : r.arguments)
-            lines.push_back(DescribeParam(a.param) + " | " + Text(a.description));
-        lines.push_back(r.returns ? DescribeParam(*r.returns) : std::string("no result"));
+            lines.push_back(Describe(a.param) + " | " + Text(a.description));
+        lines.push_back(r.returns ? Describe(*r.returns) : std::string("no result"));
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 #include "catalog/ConnectionParams.h"
 #include "catalog/FirebirdConnection.h"
 #include "catalog/Metadata.h"
+#include "RowText.h"
 
 #include <gtest/gtest.h>
 
@@ -38,17 +39,6 @@ std::string Describe(const ColumnRow& c) {
         .arg(c.precision)
         .arg(c.scale)
         .arg(c.length)
-        .toStdString();
-}
-
-std::string Describe(const ParamRow& p) {
-    return QStringLiteral("%1 | %2 | kind %3 | type %4 | precision %5 | scale %6 | length %7")
-        .arg(p.name, p.typeName)
-        .arg(p.paramType)
-        .arg(p.dataType)
-        .arg(p.precision)
-        .arg(p.scale)
-        .arg(p.length)
         .toStdString();
 }
 
