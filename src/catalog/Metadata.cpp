@@ -654,7 +654,7 @@ private:
         try {
             for (const GroupNames& group : objects) {
                 for (const QString& name : group.names) {
-                    if (m_dropping) throw Dropped();
+                    if (m_droppingObjects) throw Dropped();
                     if (group.group == kGroupProcedures)
                         publish(ahead.procedures, name, readParams(name));
                     else if (group.group == kGroupGenerators)
@@ -676,9 +676,9 @@ private:
     // Stops the reading of objects at its next statement and waits for it.
     void dropObjects() {
         if (m_objectsRead.valid()) {
-            m_dropping = true;
+            m_droppingObjects = true;
             m_objectsRead.get();
-            m_dropping = false;
+            m_droppingObjects = false;
         }
         m_objects.reset();
     }
@@ -1037,6 +1037,7 @@ private:
     QHash<QString, TableRows> m_retired;  // the batch before, not yet freed
     QHash<QString, DomainRow> m_domains;  // read ahead
     std::atomic<bool> m_dropping{false};
+    std::atomic<bool> m_droppingObjects{false};
     // The batch being read on another thread; last, so that it ends before the rest goes.
     QStringList m_pendingTables;
     std::future<AheadBatch> m_pending;
