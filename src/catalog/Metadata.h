@@ -135,7 +135,9 @@ enum class CatalogueLevel { Detect, Firebird3, Legacy };
 // hands over kReadAheadBatch names at a time, which bounds the rows held at once, and
 // names the next batch through readAheadLater, read on a thread of its own meanwhile.
 // The run waits for the first batch alone, so batches are small, yet over one IN list
-// of names, which is what a range read needs.
+// of names, which is what a range read needs. readObjectsAhead reads the procedures,
+// generators, triggers and stored functions named on such a thread too, one after
+// another by their own statements; packages and exceptions are read when asked for.
 constexpr int kReadAheadBatch = 64;
 
 // Compares names as the engine orders the catalogue's CHAR names: by their UTF-8 bytes,
