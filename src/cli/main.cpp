@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -146,7 +147,12 @@ int Document(const Options& o, session::DocumentationSession& doc) {
 
     generate::Progress progress;
     if (isatty(fileno(stderr))) {
-        progress = [](int done, int total) {
+        // A line per object cost a large run on a terminal an eighth of its time: the count
+        // is written ten times a second, and at the end.
+        progress = [last = std::chrono::steady_clock::time_point()](int done, int total) mutable {
+            const auto now = std::chrono::steady_clock::now();
+            if (done != total && now - last < std::chrono::milliseconds(100)) return;
+            last = now;
             std::fprintf(stderr, "\rDocumenting %d of %d", done, total);
             if (done == total) std::fputc('\n', stderr);
         };

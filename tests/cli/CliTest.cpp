@@ -2,7 +2,10 @@
 #include "catalog/FirebirdConnection.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -352,4 +355,42 @@ TEST(Cli, UnwritableOutputFailsAndKeepsTheOldFiles) {
     }
     EXPECT_TRUE(ReadAll(old) == "previous" || geteuid() == 0);
     chmod(out.filePath("ro").toLocal8Bit().constData(), 0755);
+}
+
+// On a terminal the count of objects done is written over itself a few times a second,
+// not once per object (a line each cost a large run an eighth of its time), and always
+// ends with all of them.
+TEST(Cli, ProgressOnATerminalIsThrottledAndEndsWithTheTotal) {
+    QTemporaryDir out;
+    const std::string program = VELLORAN_DOC_PATH;
+    const std::string database = kSample.toStdString();
+    const std::string folder = out.path().toStdString();
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execl(program.c_str(), program.c_str(), "--database", database.c_str(), "--charset",
+                "NONE", "--all", "--output", folder.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    QByteArray written;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof(buffer))) > 0;) written.append(buffer, n);
+    ::close(terminal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << written.toStdString();
+
+    static const QRegularExpression count("Documenting (\\d+) of (\\d+)");
+    QList<int> done;
+    int total = 0;
+    for (auto it = count.globalMatch(QString::fromUtf8(written)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        done << m.captured(1).toInt();
+        total = m.captured(2).toInt();
+    }
+    ASSERT_FALSE(done.isEmpty()) << written.toStdString();
+    EXPECT_EQ(done.last(), total);
+    EXPECT_LT(done.size(), total);
+    EXPECT_TRUE(written.endsWith("\r\n")) << written.toStdString();
 }
