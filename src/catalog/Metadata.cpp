@@ -452,16 +452,9 @@ public:
         firebird3();  // settled here: the reading thread only looks at the level
         auto ahead = std::make_shared<ObjectsAhead>();
         for (const GroupNames& group : objects) {
-            for (const QString& name : group.names) {
-                if (group.group == kGroupProcedures)
-                    ahead->procedures.awaited.insert(name);
-                else if (group.group == kGroupGenerators)
-                    ahead->generators.awaited.insert(name);
-                else if (group.group == kGroupTriggers)
-                    ahead->triggers.awaited.insert(name);
-                else if (group.group == kGroupFunctions)
-                    ahead->functions.awaited.insert(name);
-            }
+            withKind(*ahead, group.group, [&group](auto& of, const auto&) {
+                for (const QString& name : group.names) of.awaited.insert(name);
+            });
         }
         try {
             m_objectsRead = std::async(std::launch::async, [this, ahead, objects] {
@@ -641,30 +634,40 @@ private:
         return it.value();
     }
 
+    // Calls visit with the answers of the group's kind and the way one of its objects is
+    // read, the run's own; a group whose objects are not read ahead is left alone.
+    template <typename Visit>
+    void withKind(ObjectsAhead& ahead, const QString& group, Visit visit) {
+        if (group == kGroupProcedures) {
+            visit(ahead.procedures, [this](const QString& name) { return readParams(name); });
+        } else if (group == kGroupGenerators) {
+            visit(ahead.generators,
+                  [this](const QString& name) { return readGeneratorValue(name); });
+        } else if (group == kGroupTriggers) {
+            visit(ahead.triggers, [this](const QString& name) { return ReadTrigger(m_db, name); });
+        } else if (group == kGroupFunctions) {
+            visit(ahead.functions, [this](const QString& name) {
+                return ReadRoutine(m_db, QString(), name, true, !firebird3());
+            });
+        }
+    }
+
     // Reads the objects' answers by the statements the run would use, in the run's order. At
     // a failure it stops and leaves the rest to the run, which meets the failure there.
     void readObjects(ObjectsAhead& ahead, const std::vector<GroupNames>& objects) {
-        const bool legacy = !firebird3();
-        const auto publish = [&ahead](auto& of, const QString& name, auto answer) {
-            const std::lock_guard<std::mutex> lock(ahead.mutex);
-            of.answers.insert(name, std::move(answer));
-            of.awaited.remove(name);
-            if (ahead.awaitedIn == &of.awaited && ahead.awaited == name) ahead.changed.notify_one();
-        };
         try {
             for (const GroupNames& group : objects) {
-                for (const QString& name : group.names) {
-                    if (m_droppingObjects) throw Dropped();
-                    if (group.group == kGroupProcedures)
-                        publish(ahead.procedures, name, readParams(name));
-                    else if (group.group == kGroupGenerators)
-                        publish(ahead.generators, name, readGeneratorValue(name));
-                    else if (group.group == kGroupTriggers)
-                        publish(ahead.triggers, name, ReadTrigger(m_db, name));
-                    else if (group.group == kGroupFunctions)
-                        publish(ahead.functions, name,
-                                ReadRoutine(m_db, QString(), name, true, legacy));
-                }
+                withKind(ahead, group.group, [this, &ahead, &group](auto& of, const auto& read) {
+                    for (const QString& name : group.names) {
+                        if (m_droppingObjects) throw Dropped();
+                        auto answer = read(name);
+                        const std::lock_guard<std::mutex> lock(ahead.mutex);
+                        of.answers.insert(name, std::move(answer));
+                        of.awaited.remove(name);
+                        if (ahead.awaitedIn == &of.awaited && ahead.awaited == name)
+                            ahead.changed.notify_one();
+                    }
+                });
             }
         } catch (...) {
         }

@@ -65,28 +65,35 @@ void RunGeneration(const DocContext& runContext, const catalog::ObjectTree& tree
     out.code << QStringLiteral("type");
     AddHTMLHead(out.html, ctx.options.cssLines);
 
-    const int total = CheckedObjectCount(tree);
-    int done = 0;
     // Domains in a few statements. Tables in batches: one read per batch instead of several
     // per table, the next batch read while this one is documented (the first one while the
     // domains are). The objects after the tables are read one after another while the last
     // batch of tables and then they themselves are documented.
     constexpr int batch = catalog::kReadAheadBatch;
-    const QStringList domains = CheckedChildren(tree, catalog::kGroupDomains);
-    if (!domains.isEmpty()) ctx.catalog.readDomainsAhead(domains);
+    std::vector<QStringList> checked;  // the names of each of kGroups, in its order
+    QStringList domains, tables;
     std::vector<catalog::GroupNames> afterTables;
     for (const Group& group : kGroups) {
-        if (group.word != catalog::kGroupDomains && group.word != catalog::kGroupTables)
-            afterTables.push_back({group.word, CheckedChildren(tree, group.word)});
+        checked.push_back(CheckedChildren(tree, group.word));
+        if (group.word == catalog::kGroupDomains)
+            domains = checked.back();
+        else if (group.word == catalog::kGroupTables)
+            tables = checked.back();
+        else
+            afterTables.push_back({group.word, checked.back()});
     }
-    const QStringList tables = CheckedChildren(tree, catalog::kGroupTables);
+    qsizetype total = 0;
+    for (const QStringList& names : checked) total += names.size();
+    int done = 0;
+    if (!domains.isEmpty()) ctx.catalog.readDomainsAhead(domains);
     if (tables.isEmpty())
         ctx.catalog.readObjectsAhead(afterTables);
     else
         ctx.catalog.readAheadLater(tables.mid(0, batch));
-    for (const Group& group : kGroups) {
+    for (size_t g = 0; g < std::size(kGroups); ++g) {
+        const Group& group = kGroups[g];
         const bool isTables = group.word == catalog::kGroupTables;
-        const QStringList names = isTables ? tables : CheckedChildren(tree, group.word);
+        const QStringList& names = checked[g];
         for (qsizetype i = 0; i < names.size(); ++i) {
             const QString& name = names[i];
             if (isTables && i % batch == 0) {
@@ -99,7 +106,7 @@ void RunGeneration(const DocContext& runContext, const catalog::ObjectTree& tree
             group.document(ctx, name, out);
             sink.flush();
             ++done;
-            if (progress) progress(done, total);
+            if (progress) progress(done, static_cast<int>(total));
         }
     }
     out.html << QStringLiteral("</body></html>");
