@@ -21,8 +21,12 @@ void DescriptionList::add(DescribedKind kind, const QString& object, const QStri
     QString line;
     line.reserve(nameSize + 1 + text.size());
     line += object;
-    if (!member.isEmpty()) line += QLatin1Char('.') + member;
-    line += QLatin1Char('=') + text;
+    if (!member.isEmpty()) {
+        line += QLatin1Char('.');
+        line += member;
+    }
+    line += QLatin1Char('=');
+    line += text;
     m_lines.append(std::move(line));
 }
 

@@ -100,7 +100,13 @@ void AddFooterBlock(QStringList& lines, const QString& footnote) {
 }
 
 QString HtmlName(const QString& name) {
-    return name.toHtmlEscaped();
+    // Most names have nothing to escape and are shared as they are, not copied.
+    for (const QChar c : name) {
+        if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&') ||
+            c == QLatin1Char('"'))
+            return name.toHtmlEscaped();
+    }
+    return name;
 }
 
 QString MarkOrBlank(bool mark) {

@@ -3,6 +3,7 @@
 #include "catalog/TypeRules.h"
 #include "generate/HtmlFrame.h"
 
+#include <QStringBuilder>
 #include <QUuid>
 #include <algorithm>
 
@@ -75,11 +76,14 @@ void AddInterfaceOpening(QStringList& code, const QString& databaseName, const Q
 
 void AddInterfaceColumn(QStringList& code, QStringList& pl, const QString& column,
                         const QString& pascalType) {
-    code << FormatLine(QStringLiteral("    function Get_%s: %s;"), {column, pascalType});
-    code << FormatLine(QStringLiteral("    procedure Set_%s(const Value: %s);"),
-                       {column, pascalType});
-    pl << FormatLine(QStringLiteral("    property %s: %s read Get_%0:s write Set_%0:s;"),
-                     {column, pascalType});
+    // Built whole rather than from patterns: a large run writes three per column.
+    code << (QLatin1String("    function Get_") % column % QLatin1String(": ") % pascalType %
+             QLatin1Char(';'));
+    code << (QLatin1String("    procedure Set_") % column % QLatin1String("(const Value: ") %
+             pascalType % QLatin1String(");"));
+    pl << (QLatin1String("    property ") % column % QLatin1String(": ") % pascalType %
+           QLatin1String(" read Get_") % column % QLatin1String(" write Set_") % column %
+           QLatin1Char(';'));
 }
 
 void AddInterfaceClosing(QStringList& code, const QStringList& pl) {

@@ -11,6 +11,8 @@
 #include "generate/MemberDescription.h"
 #include "generate/TriggerDoc.h"
 
+#include <QStringBuilder>
+
 namespace velloran::generate {
 
 namespace {
@@ -122,7 +124,7 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
                     ColumnTypeText(column), domainText, descriptions::FormatDescription(c),
                     i == count - 1);
         AddInterfaceColumn(out.code, lists.pl, column.name, PascalTypeOf(column.dataType));
-        out.descriptions << FormatLine(QStringLiteral("%s=%s"), {column.name, c});
+        out.descriptions << (column.name % QLatin1Char('=') % c);
         if (!c.isEmpty()) {
             out.sql << FormatLine(
                 QStringLiteral("COMMENT ON COLUMN %s.%s IS %s;"),
@@ -173,34 +175,56 @@ void AddFieldsHeader(QStringList& lines, bool showDomain, const QString& title,
     lines << QStringLiteral("</tr>");
 }
 
+namespace {
+
+// A field row's cells, built whole from their fixed parts: a large run writes nine of
+// them per column, and matching a pattern for each cost more than all the rest of it.
+// Index 0 is an inner row, 1 the last one, whose cells close the table's border.
+const QString kCellOpen[2] = {
+    QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 0 1px;\">"),
+    QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 1px 1px;\">")};
+const QString kLastCellOpen[2] = {
+    QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px 0 1px;\">"),
+    QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px 1px 1px;\">")};
+
+// The mark cells, by row and by mark: [last row][marked].
+QString MarkCell(bool lastRow, bool mark) {
+    static const QString kCells[2][2] = {
+        {QStringLiteral("<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 0 1px;\">"
+                        "&nbsp;</td>"),
+         QStringLiteral("<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 0 1px;\">"
+                        "*</td>")},
+        {QStringLiteral("<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 1px 1px;\">"
+                        "&nbsp;</td>"),
+         QStringLiteral("<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 1px 1px;\">"
+                        "*</td>")}};
+    return kCells[lastRow][mark];
+}
+
+}  // namespace
+
 void AddFieldRow(QStringList& lines, bool showDomain, bool primaryKey, bool foreignKey, bool unique,
                  bool notNull, const QString& name, const QString& typeText,
                  const QString& domainText, const QString& description, bool lastRow) {
-    const QString e = lastRow ? QStringLiteral("1px") : QStringLiteral("0");
-    const QString markCell = QStringLiteral(
-        "<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 %s 1px;\">%s</td>");
-    const QString cell =
-        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 %s 1px;\">%s</td>");
+    const QString& cellOpen = kCellOpen[lastRow];
+    const QLatin1String cellClose("</td>");
     lines << QStringLiteral("<tr class=\"cell\">");
-    lines << FormatLine(markCell, {e, MarkOrBlank(primaryKey)});
-    lines << FormatLine(markCell, {e, MarkOrBlank(foreignKey)});
-    lines << FormatLine(markCell, {e, MarkOrBlank(unique)});
-    lines << FormatLine(markCell, {e, MarkOrBlank(notNull)});
-    lines << FormatLine(cell, {e, name});
-    lines << FormatLine(cell, {e, typeText});
+    lines << MarkCell(lastRow, primaryKey);
+    lines << MarkCell(lastRow, foreignKey);
+    lines << MarkCell(lastRow, unique);
+    lines << MarkCell(lastRow, notNull);
+    lines << (cellOpen % name % cellClose);
+    lines << (cellOpen % typeText % cellClose);
     if (showDomain) {
         // Server-generated domains have no block of their own to link to.
         if (domainText.startsWith(QLatin1String("RDB$"))) {
-            lines << FormatLine(cell, {e, domainText});
+            lines << (cellOpen % domainText % cellClose);
         } else {
-            lines << FormatLine(QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 %s "
-                                               "1px;\"><a href=#%s>%s</a></td>"),
-                                {e, domainText, domainText});
+            lines << (cellOpen % QLatin1String("<a href=#") % domainText % QLatin1Char('>') %
+                      domainText % QLatin1String("</a>") % cellClose);
         }
     }
-    lines << FormatLine(
-        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px %s 1px;\">%s</td>"),
-        {e, description});
+    lines << (kLastCellOpen[lastRow] % description % cellClose);
     lines << QStringLiteral("</tr>");
     if (lastRow) lines << QStringLiteral("</table>");
 }
