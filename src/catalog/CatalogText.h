@@ -15,6 +15,13 @@
     "case when octet_length(" expr ") > 1000 then cast(" expr  \
     " as blob sub_type binary) end as " alias
 
+// A catalogue name as its stored bytes: converting the catalogue's names to the
+// connection's character set costs the engine a sixth of a large columns statement.
+// NameOf reads them as the connection would have given them. 252 bytes hold the
+// longest name of Firebird 4 (63 characters of UTF-8).
+#define VELLORAN_STORED_NAME(expr, alias) \
+    "cast(" expr " as varchar(252) character set OCTETS) as " alias
+
 namespace velloran::catalog {
 
 // A catalogue description as the descriptions text carries it: every line break

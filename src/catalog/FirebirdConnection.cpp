@@ -234,6 +234,10 @@ QByteArray EncodingForCharset(const QString& firebirdCharset) {
     return "ISO-8859-1";
 }
 
+QString StoredNameText(const QByteArray& bytes, bool asLatin1) {
+    return asLatin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+}
+
 QString DecodeCatalogueText(const QByteArray& bytes, const QString& connectionCharset) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
@@ -309,6 +313,7 @@ struct FirebirdConnection::Impl {
     ITransaction* transaction = nullptr;
     QHash<QString, Prepared> statements;
     std::unique_ptr<TextCodec> codec;
+    bool passesStoredText = false;  // character set NONE or OCTETS
     unsigned dialect = 3;
     // Statements of two threads (a run reading ahead) take turns: the prepared
     // statements, the transaction and the codec serve one at a time.
@@ -493,6 +498,9 @@ void FirebirdConnection::attachAs(const ConnectionParams& params) {
     auto impl = std::make_unique<Impl>();
     impl->codec = std::make_unique<TextCodec>(EncodingForCharset(params.charset));
     impl->dialect = params.dialect;
+    const QString charset = params.charset.trimmed().toUpper();
+    impl->passesStoredText =
+        charset.isEmpty() || charset == QLatin1String("NONE") || charset == QLatin1String("OCTETS");
     Guarded([&] {
         Status status;
         IUtil* util = master()->getUtilInterface();
@@ -598,6 +606,7 @@ QueryResult FirebirdConnection::run(const QString& sql, const QStringList& param
 
         QueryResult result;
         result.columns = p.columns;
+        result.storedBytesAsLatin1 = impl.passesStoredText;
         std::vector<unsigned char> row(p.output->getMessageLength(&status));
         IResultSet* cursor = nullptr;
         try {

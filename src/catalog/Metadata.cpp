@@ -32,9 +32,10 @@ constexpr const char* kFirebird3ProbeSql =
 // out: its join costs the engine a quarter of the statement, and kViewNamesSql answers
 // it for a whole batch.
 #define VELLORAN_COLUMNS_SELECT(description)                                              \
-    "select rf.RDB$RELATION_NAME as TABLE_NAME, rf.RDB$FIELD_NAME as COLUMN_NAME,"       \
+    "select " VELLORAN_STORED_NAME("rf.RDB$RELATION_NAME", "TABLE_NAME") ","             \
+    " " VELLORAN_STORED_NAME("rf.RDB$FIELD_NAME", "COLUMN_NAME") ","                      \
     " rf.RDB$FIELD_POSITION as FIELD_POSITION, rf.RDB$NULL_FLAG as NULL_FLAG,"           \
-    " rf.RDB$FIELD_SOURCE as FIELD_SOURCE, " description ","                              \
+    " " VELLORAN_STORED_NAME("rf.RDB$FIELD_SOURCE", "FIELD_SOURCE") ", " description "," \
     " f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,"                  \
     " f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,"              \
     " f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID"
@@ -72,7 +73,8 @@ constexpr const char* kViewNamesSql =
 // type 2 for the primary key's, 1 for other unique ones, else 0. An index without
 // segments (an expression index) still gives one row, with a NULL column.
 constexpr const char* kIndexSegmentsSql = R"(
-select i.RDB$INDEX_NAME as INDEX_NAME, i.RDB$RELATION_NAME as TABLE_NAME,
+select )" VELLORAN_STORED_NAME("i.RDB$INDEX_NAME", "INDEX_NAME") R"(,
+       )" VELLORAN_STORED_NAME("i.RDB$RELATION_NAME", "TABLE_NAME") R"(,
        case
          when exists (select 1 from RDB$RELATION_CONSTRAINTS c
                       where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME
@@ -81,11 +83,12 @@ select i.RDB$INDEX_NAME as INDEX_NAME, i.RDB$RELATION_NAME as TABLE_NAME,
          when i.RDB$UNIQUE_FLAG = 1 then 1
          else 0
        end as INDEX_TYPE,
-       s.RDB$FIELD_NAME as COLUMN_NAME, s.RDB$FIELD_POSITION as SEGMENT_POSITION
+       )" VELLORAN_STORED_NAME("s.RDB$FIELD_NAME", "COLUMN_NAME") R"(,
+       s.RDB$FIELD_POSITION as SEGMENT_POSITION
 from RDB$INDICES i
 left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME
 where i.RDB$RELATION_NAME = ?
-order by 3 desc, 1, s.RDB$FIELD_POSITION)";
+order by 3 desc, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION)";
 
 // One index's columns, for an index or table name that is not the one read last.
 constexpr const char* kIndexColumnsSql = R"(
@@ -99,9 +102,12 @@ order by s.RDB$FIELD_POSITION)";
 // of the referenced key's index; the referenced table is the table of that key. A key
 // without segments still gives one row, with HAS_COLUMN NULL.
 constexpr const char* kForeignKeySegmentsSql = R"(
-select c.RDB$CONSTRAINT_NAME as FKEY_NAME, c.RDB$RELATION_NAME as TABLE_NAME,
-       uq.RDB$RELATION_NAME as PKEY_TABLE_NAME, fs.RDB$INDEX_NAME as HAS_COLUMN,
-       fs.RDB$FIELD_NAME as COLUMN_NAME, us.RDB$FIELD_NAME as PKEY_COLUMN_NAME,
+select )" VELLORAN_STORED_NAME("c.RDB$CONSTRAINT_NAME", "FKEY_NAME") R"(,
+       )" VELLORAN_STORED_NAME("c.RDB$RELATION_NAME", "TABLE_NAME") R"(,
+       )" VELLORAN_STORED_NAME("uq.RDB$RELATION_NAME", "PKEY_TABLE_NAME") R"(,
+       fs.RDB$INDEX_NAME as HAS_COLUMN,
+       )" VELLORAN_STORED_NAME("fs.RDB$FIELD_NAME", "COLUMN_NAME") R"(,
+       )" VELLORAN_STORED_NAME("us.RDB$FIELD_NAME", "PKEY_COLUMN_NAME") R"(,
        fs.RDB$FIELD_POSITION as SEGMENT_POSITION
 from RDB$RELATION_CONSTRAINTS c
 left join RDB$REF_CONSTRAINTS r on r.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME

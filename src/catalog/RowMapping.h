@@ -17,9 +17,13 @@ inline int IntOf(const QueryResult& result, size_t row, const char* column) {
     return static_cast<int>(result.integer(row, QLatin1String(column)));
 }
 
-// UNION results are VARCHAR, which keeps the blanks of the CHAR names it took in.
+// UNION results and stored names are VARCHAR, which keeps the blanks of the CHAR names
+// they took in.
 inline QString NameOf(const QueryResult& result, size_t row, const char* column) {
-    QString name = result.text(row, QLatin1String(column));
+    const QVariant value = result.value(row, QLatin1String(column));
+    QString name = value.typeId() == QMetaType::QByteArray
+                       ? StoredNameText(value.toByteArray(), result.storedBytesAsLatin1)
+                       : value.toString();
     while (name.endsWith(QLatin1Char(' '))) name.chop(1);
     return name;
 }

@@ -279,6 +279,70 @@ TEST(CatalogBatch, TablesReadAheadMatchThePerTableQueries) {
     EXPECT_GT(tables, kReadAheadBatch);
 }
 
+// The tables' statements fetch names as their stored bytes; they must read as the
+// connection gives them elsewhere (the listing, plain queries): converted for UTF8 and
+// WIN1250, as Latin-1 letters for NONE. Otherwise a batch would not find its tables.
+TEST(CatalogBatch, StoredNamesReadAsTheConnectionGivesThem) {
+    const auto plain = [](FirebirdConnection& db, const char* sql, const QStringList& params) {
+        return FirstColumn(db.query(QString::fromLatin1(sql), params));
+    };
+    for (const char* charset : {"UTF8", "WIN1250", "NONE"}) {
+        SCOPED_TRACE(charset);
+        FirebirdConnection db;
+        db.attach(Embedded(QStringLiteral("odd_names"), QString::fromLatin1(charset)));
+        const QStringList tables = plain(
+            db, "select RDB$RELATION_NAME from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0", {});
+        ASSERT_TRUE(tables.contains(QString::fromUtf8("Účty a žlutý kůň")) ==
+                    (QLatin1String(charset) != QLatin1String("NONE")));
+        for (const bool ahead : {false, true}) {
+            SCOPED_TRACE(ahead ? "read ahead" : "per table");
+            auto reader = MakeFirebirdCatalogReader(db);
+            if (ahead) reader->readAhead(tables);
+            for (const QString& table : tables) {
+                SCOPED_TRACE(table.toStdString());
+                QStringList columns;
+                QStringList domains;
+                for (const ColumnRow& column : reader->tableColumns(table)) {
+                    columns << column.name;
+                    domains << reader->columnDomain(table, column.name);
+                }
+                EXPECT_EQ(columns, plain(db,
+                                         "select RDB$FIELD_NAME from RDB$RELATION_FIELDS where "
+                                         "RDB$RELATION_NAME = ? order by RDB$FIELD_POSITION",
+                                         {table}));
+                EXPECT_EQ(domains, plain(db,
+                                         "select RDB$FIELD_SOURCE from RDB$RELATION_FIELDS where "
+                                         "RDB$RELATION_NAME = ? order by RDB$FIELD_POSITION",
+                                         {table}));
+                QStringList indices;
+                for (const IndexRow& index : reader->indices(table)) {
+                    EXPECT_EQ(index.tableName, table);
+                    EXPECT_EQ(reader->indexColumns(index.name, table),
+                              plain(db,
+                                    "select RDB$FIELD_NAME from RDB$INDEX_SEGMENTS where "
+                                    "RDB$INDEX_NAME = ? order by RDB$FIELD_POSITION",
+                                    {index.name}));
+                    indices << index.name;
+                }
+                indices.sort();
+                EXPECT_EQ(indices, plain(db,
+                                         "select RDB$INDEX_NAME from RDB$INDICES where "
+                                         "RDB$RELATION_NAME = ? order by 1",
+                                         {table}));
+                for (const ForeignKeyRow& key : reader->foreignKeys(table)) {
+                    EXPECT_EQ(key.tableName, table);
+                    EXPECT_TRUE(tables.contains(key.refTableName)) << key.refTableName.toStdString();
+                    for (const ForeignKeyColumnRow& pair :
+                         reader->foreignKeyColumns(key.name, table)) {
+                        EXPECT_TRUE(columns.contains(pair.column)) << pair.column.toStdString();
+                        EXPECT_FALSE(pair.refColumn.isEmpty());
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A name the catalogue does not store as given is asked for on its own: the server
 // matches "EMPLOYEE " to EMPLOYEE, and so does the reader after a read-ahead.
 TEST(CatalogBatch, NamesWithTrailingBlanksAreNotReadAhead) {
