@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace velloran::catalog {
 
 namespace {
@@ -62,7 +64,16 @@ bool IsReservedWord(const QString& word) {
 }
 
 QString SqlIdentifier(const QString& name) {
-    if (IsRegularIdentifier(name) && !IsReservedWord(name)) return name;
+    // A regular identifier is in upper case already, and most names are longer than any
+    // reserved word: a large run asks for every column's.
+    static const qsizetype kLongestWord = [] {
+        qsizetype longest = 0;
+        for (const QString& word : ReservedWords()) longest = std::max(longest, word.size());
+        return longest;
+    }();
+    if (IsRegularIdentifier(name) &&
+        (name.size() > kLongestWord || !ReservedWords().contains(name)))
+        return name;
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');

@@ -330,6 +330,7 @@ public:
 
     std::vector<ColumnRow> tableColumns(const QString& table) override {
         m_cacheValid = false;
+        m_lastColumn = nullptr;
         m_cachedColumns.clear();
         TableColumns columns;
         if (const TableRows* ahead = readAheadRows(table)) {
@@ -926,8 +927,18 @@ private:
         if (m_dropping) throw Dropped();
         const auto result = std::make_shared<const QueryResult>(m_db.query(sql, params));
         QHash<QString, std::vector<size_t>> tables;
-        for (size_t r = 0; r < result->rows.size(); ++r)
-            tables[NameOf(*result, r, "TABLE_NAME")].push_back(r);
+        // Rows mostly come table by table: a run of one table's rows takes its list once.
+        const int tableColumn = result->columnIndex(QLatin1String("TABLE_NAME"));
+        QVariant lastTable;
+        std::vector<size_t>* rowsOfLast = nullptr;
+        for (size_t r = 0; r < result->rows.size(); ++r) {
+            const QVariant& table = result->rows[r][tableColumn];
+            if (!rowsOfLast || table != lastTable) {
+                rowsOfLast = &tables[NameOf(*result, r, "TABLE_NAME")];
+                lastTable = table;
+            }
+            rowsOfLast->push_back(r);
+        }
         for (auto it = tables.begin(); it != tables.end(); ++it) {
             std::vector<size_t>& rows = it.value();
             std::stable_sort(rows.begin(), rows.end(), [&result, before](size_t a, size_t b) {
@@ -1001,10 +1012,16 @@ private:
 
     // Only exact names hit the cache; anything else asks the server, which may
     // compare differently (trailing blanks), so results stay identical.
-    const CachedColumn* cachedColumn(const QString& table, const QString& column) const {
+    // The generators ask for a column's domain and description one after the other: the
+    // last column found answers the second without a lookup.
+    const CachedColumn* cachedColumn(const QString& table, const QString& column) {
         if (!m_cacheValid || table != m_cachedTable) return nullptr;
+        if (m_lastColumn && column == m_lastColumnName) return m_lastColumn;
         const auto it = m_cachedColumns.constFind(column);
-        return it == m_cachedColumns.constEnd() ? nullptr : &it.value();
+        if (it == m_cachedColumns.constEnd()) return nullptr;
+        m_lastColumnName = column;
+        m_lastColumn = &it.value();
+        return m_lastColumn;
     }
 
     static QStringList names(const QueryResult& result) {
@@ -1029,6 +1046,8 @@ private:
     bool m_cacheValid = false;
     QString m_cachedTable;
     QHash<QString, CachedColumn> m_cachedColumns;
+    QString m_lastColumnName;
+    const CachedColumn* m_lastColumn = nullptr;  // in m_cachedColumns
     bool m_cachedIsView = false;
     bool m_keysValid = false;
     QString m_keysTable;

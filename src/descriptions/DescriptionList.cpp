@@ -14,10 +14,9 @@ void DescriptionList::add(DescribedKind kind, const QString& object, const QStri
 void DescriptionList::add(DescribedKind kind, const QString& object, const QString& member,
                           const QString& text) {
     const qsizetype nameSize = member.isEmpty() ? object.size() : object.size() + 1 + member.size();
-    Key key{kind, object, member};
-    if (!m_first.contains(key))
-        m_first.emplace(std::move(key), Entry{static_cast<int>(m_lines.size()),
-                                              static_cast<int>(nameSize) + 1});
+    // One lookup: a new key gets a default entry, filled in here.
+    Entry& first = m_first[Key{kind, object, member}];
+    if (first.line < 0) first = {static_cast<int>(m_lines.size()), static_cast<int>(nameSize) + 1};
     QString line;
     line.reserve(nameSize + 1 + text.size());
     line += object;

@@ -41,8 +41,8 @@ public:
 
 private:
     struct Entry {
-        int line;       // index in m_lines
-        int textStart;  // where the text begins, after the name and "="
+        int line = -1;      // index in m_lines
+        int textStart = 0;  // where the text begins, after the name and "="
     };
     // Kind and names as they are: a large run looks up every column, and a key built as
     // one string cost more than the lookup.

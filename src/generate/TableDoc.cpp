@@ -109,6 +109,7 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
                               {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
     }
 
+    QString tableIdentifier;  // the table's name in the comments, made at the first one
     for (int i = 0; i < count; ++i) {
         const catalog::ColumnRow& column = columns[i];
         QString domainText;
@@ -126,9 +127,10 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
         AddInterfaceColumn(out.code, lists.pl, column.name, PascalTypeOf(column.dataType));
         out.descriptions << (column.name % QLatin1Char('=') % c);
         if (!c.isEmpty()) {
+            if (tableIdentifier.isNull()) tableIdentifier = catalog::SqlIdentifier(name);
             out.sql << FormatLine(
                 QStringLiteral("COMMENT ON COLUMN %s.%s IS %s;"),
-                {catalog::SqlIdentifier(name), catalog::SqlIdentifier(column.name),
+                {tableIdentifier, catalog::SqlIdentifier(column.name),
                  descriptions::QuoteSQLString(c)});
         }
     }
