@@ -72,23 +72,29 @@ constexpr const char* kViewNamesSql =
 // Every index of a table with its columns, one row per column in index order: index
 // type 2 for the primary key's, 1 for other unique ones, else 0. An index without
 // segments (an expression index) still gives one row, with a NULL column.
-constexpr const char* kIndexSegmentsSql = R"(
-select )" VELLORAN_STORED_NAME("i.RDB$INDEX_NAME", "INDEX_NAME") R"(,
-       )" VELLORAN_STORED_NAME("i.RDB$RELATION_NAME", "TABLE_NAME") R"(,
-       case
-         when exists (select 1 from RDB$RELATION_CONSTRAINTS c
-                      where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME
-                        and c.RDB$RELATION_NAME = i.RDB$RELATION_NAME
-                        and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') then 2
-         when i.RDB$UNIQUE_FLAG = 1 then 1
-         else 0
-       end as INDEX_TYPE,
-       )" VELLORAN_STORED_NAME("s.RDB$FIELD_NAME", "COLUMN_NAME") R"(,
-       s.RDB$FIELD_POSITION as SEGMENT_POSITION
-from RDB$INDICES i
-left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME
-where i.RDB$RELATION_NAME = ?
-order by 3 desc, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION)";
+#define VELLORAN_INDEX_SEGMENTS(indexType)                                                  \
+    "select " VELLORAN_STORED_NAME("i.RDB$INDEX_NAME", "INDEX_NAME") ","                  \
+    " " VELLORAN_STORED_NAME("i.RDB$RELATION_NAME", "TABLE_NAME") ","                      \
+    " " indexType " as INDEX_TYPE,"                                                         \
+    " " VELLORAN_STORED_NAME("s.RDB$FIELD_NAME", "COLUMN_NAME") ","                        \
+    " s.RDB$FIELD_POSITION as SEGMENT_POSITION"                                             \
+    " from RDB$INDICES i"                                                                   \
+    " left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME"                \
+    " where i.RDB$RELATION_NAME = ?"                                                        \
+    " order by 3 desc, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"
+#define VELLORAN_UNIQUE_INDEX_TYPE "case when i.RDB$UNIQUE_FLAG = 1 then 1 else 0 end"
+constexpr const char* kIndexSegmentsSql = VELLORAN_INDEX_SEGMENTS(
+    "case when exists (select 1 from RDB$RELATION_CONSTRAINTS c"
+    " where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME and c.RDB$RELATION_NAME = i.RDB$RELATION_NAME"
+    " and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') then 2 else " VELLORAN_UNIQUE_INDEX_TYPE " end");
+// The batch form leaves the primary key's test out, a third of the statement's cost:
+// kPrimaryKeyIndicesSql names those indices for the whole batch.
+constexpr const char* kBatchIndexSegmentsSql = VELLORAN_INDEX_SEGMENTS(VELLORAN_UNIQUE_INDEX_TYPE);
+constexpr const char* kPrimaryKeyIndicesSql =
+    "select " VELLORAN_STORED_NAME("RDB$INDEX_NAME", "INDEX_NAME") ","
+    " " VELLORAN_STORED_NAME("RDB$RELATION_NAME", "TABLE_NAME")
+    " from RDB$RELATION_CONSTRAINTS"
+    " where RDB$RELATION_NAME = ? and RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' order by 1";
 
 // One index's columns, for an index or table name that is not the one read last.
 constexpr const char* kIndexColumnsSql = R"(
@@ -231,6 +237,7 @@ order by 1)";
 constexpr const char* kColumnsTable = "rf.RDB$RELATION_NAME";
 constexpr const char* kViewsTable = "RDB$RELATION_NAME";
 constexpr const char* kIndicesTable = "i.RDB$RELATION_NAME";
+constexpr const char* kPrimaryKeysTable = "RDB$RELATION_NAME";
 constexpr const char* kForeignKeysTable = "c.RDB$RELATION_NAME";
 constexpr const char* kDomainsName = "f.RDB$FIELD_NAME";
 
@@ -826,8 +833,7 @@ private:
                  });
         if (others > kept) batch.rangeReads = false;
         readRows(BatchSql(kViewNamesSql, kViewsTable, 0), range, NoOrder, markViews(batch));
-        readRows(BatchSql(kIndexSegmentsSql, kIndicesTable, 0), range, IndexRowBefore,
-                 into(batch, &TableRows::keys));
+        readIndexRows(range, 0, batch);
         readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, 0), range,
                  ForeignKeyRowBefore, into(batch, &TableRows::foreignKeys));
         // A table without columns, or one this ordering of names placed wrongly.
@@ -849,8 +855,7 @@ private:
                      list, ColumnRowBefore, into(batch, &TableRows::columns));
             readRows(BatchSql(kViewNamesSql, kViewsTable, kInListNames), list, NoOrder,
                      markViews(batch));
-            readRows(BatchSql(kIndexSegmentsSql, kIndicesTable, kInListNames), list,
-                     IndexRowBefore, into(batch, &TableRows::keys));
+            readIndexRows(list, kInListNames, batch);
             readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, kInListNames), list,
                      ForeignKeyRowBefore, into(batch, &TableRows::foreignKeys));
         }
@@ -925,7 +930,31 @@ private:
     void readRows(const QString& sql, const QStringList& params, RowOrder before,
                   const Take& take) {
         if (m_dropping) throw Dropped();
-        const auto result = std::make_shared<const QueryResult>(m_db.query(sql, params));
+        takeRows(std::make_shared<const QueryResult>(m_db.query(sql, params)), before, take);
+    }
+
+    // Reads the batch form of kIndexSegmentsSql (filter of names parameters, see BatchSql)
+    // and gives the primary keys' indices their type.
+    void readIndexRows(const QStringList& params, int names, AheadBatch& batch) {
+        if (m_dropping) throw Dropped();
+        const QueryResult keys =
+            m_db.query(BatchSql(kPrimaryKeyIndicesSql, kPrimaryKeysTable, names), params);
+        QSet<QString> primary;
+        for (size_t r = 0; r < keys.rows.size(); ++r) primary.insert(NameOf(keys, r, "INDEX_NAME"));
+        if (m_dropping) throw Dropped();
+        QueryResult rows = m_db.query(BatchSql(kBatchIndexSegmentsSql, kIndicesTable, names), params);
+        const int type = rows.columnIndex(QLatin1String("INDEX_TYPE"));
+        for (size_t r = 0; r < rows.rows.size(); ++r) {
+            if (primary.contains(NameOf(rows, r, "INDEX_NAME"))) rows.rows[r][type] = qint64(2);
+        }
+        takeRows(std::make_shared<const QueryResult>(std::move(rows)), IndexRowBefore,
+                 into(batch, &TableRows::keys));
+    }
+
+    // Hands each table's rows of result, in order, to take.
+    template <typename Take>
+    static void takeRows(const std::shared_ptr<const QueryResult>& result, RowOrder before,
+                         const Take& take) {
         QHash<QString, std::vector<size_t>> tables;
         // Rows mostly come table by table: a run of one table's rows takes its list once.
         const int tableColumn = result->columnIndex(QLatin1String("TABLE_NAME"));
