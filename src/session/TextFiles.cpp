@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <cerrno>
 
+#include <fcntl.h>
+
 #include <unistd.h>
 
 namespace velloran::session {
@@ -38,6 +40,12 @@ public:
         m_empty = false;
         errno = 0;
         if (m_file.write(bytes) != bytes.size()) fail(errno);
+#ifdef __linux__
+        // Starts writing what is written so far to the disk without waiting for it: the
+        // commit syncs the file before it takes its place, and would otherwise wait for
+        // all of a large document (some 50 ms for 80 MB) at the end.
+        ::sync_file_range(m_file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     }
     void commit() {
         if (!m_file.commit()) fail();
