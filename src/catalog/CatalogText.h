@@ -8,12 +8,18 @@
 // other; at most one of them is not NULL. Both come as the stored bytes (OCTETS, a
 // binary blob), decoded by DecodeCatalogueText: the server's conversion from
 // UNICODE_FSS mangles characters beyond the Basic Multilingual Plane.
-#define VELLORAN_CATALOG_TEXT(expr, alias)                     \
-    "case when octet_length(" expr ") <= 1000 then cast(" expr \
-    " as varchar(1000) character set OCTETS) end as " alias    \
-    "_TEXT, "                                                  \
-    "case when octet_length(" expr ") > 1000 then cast(" expr  \
+#define VELLORAN_CATALOG_TEXT(expr, alias) VELLORAN_STORED_TEXT(expr, alias, "1000")
+#define VELLORAN_STORED_TEXT(expr, alias, limit)                     \
+    "case when octet_length(" expr ") <= " limit " then cast(" expr   \
+    " as varchar(" limit ") character set OCTETS) end as " alias     \
+    "_TEXT, "                                                        \
+    "case when octet_length(" expr ") > " limit " then cast(" expr   \
     " as blob sub_type binary) end as " alias
+
+// A source (a trigger's, a function's) the same way, with room for most sources: a blob
+// costs the engine three calls more than its row, as much as the rest of the statement.
+// SourceTextOf reads it as the connection would have given its text.
+#define VELLORAN_SOURCE_TEXT(expr, alias) VELLORAN_STORED_TEXT(expr, alias, "8000")
 
 // A catalogue name as its stored bytes: converting the catalogue's names to the
 // connection's character set costs the engine a sixth of a large columns statement.

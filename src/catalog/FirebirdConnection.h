@@ -19,7 +19,7 @@ struct QueryResult {
     QStringList columns;  // upper-case column aliases
     std::vector<std::vector<QVariant>> rows;
     // The connection passes stored text through unconverted (character set NONE or
-    // OCTETS, read as Latin-1): names fetched as their stored bytes read so too.
+    // OCTETS, read as Latin-1): texts fetched as their stored bytes read so too.
     bool storedBytesAsLatin1 = false;
 
     int columnIndex(const QString& name) const;  // -1 when absent
@@ -80,9 +80,10 @@ private:
 // connection's character set.
 QString DecodeCatalogueText(const QByteArray& bytes, const QString& connectionCharset);
 
-// A catalogue name fetched as its stored bytes (VELLORAN_STORED_NAME), read as the
-// connection would have given it: unconverted, or converted from the catalogue's UTF-8.
-QString StoredNameText(const QByteArray& bytes, bool asLatin1);
+// A catalogue text fetched as its stored bytes (VELLORAN_STORED_NAME, VELLORAN_SOURCE_TEXT),
+// read as the connection would have given it: unconverted, or converted from the
+// catalogue's UTF-8.
+QString StoredText(const QByteArray& bytes, bool asLatin1);
 
 // Name of the iconv encoding that stands for a Firebird character set (NONE/OCTETS: Latin-1).
 QByteArray EncodingForCharset(const QString& firebirdCharset);

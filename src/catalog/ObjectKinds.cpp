@@ -10,7 +10,8 @@ namespace {
 constexpr const char* kTriggerSql = R"(
 select RDB$TRIGGER_NAME as TRIGGER_NAME, RDB$RELATION_NAME as RELATION_NAME,
        RDB$TRIGGER_TYPE as TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE as TRIGGER_POSITION,
-       RDB$TRIGGER_INACTIVE as INACTIVE, RDB$TRIGGER_SOURCE as SOURCE
+       RDB$TRIGGER_INACTIVE as INACTIVE,
+       )" VELLORAN_SOURCE_TEXT("RDB$TRIGGER_SOURCE", "SOURCE") R"(
 from RDB$TRIGGERS
 where RDB$TRIGGER_NAME = ?)";
 
@@ -30,7 +31,8 @@ order by RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_NAME)";
 constexpr const char* kFunctionSql = R"(
 select RDB$DETERMINISTIC_FLAG as DETERMINISTIC_FLAG, coalesce(RDB$LEGACY_FLAG, 0) as LEGACY,
        RDB$ENTRYPOINT as ENTRY_POINT, RDB$MODULE_NAME as MODULE_NAME,
-       RDB$FUNCTION_SOURCE as SOURCE, RDB$RETURN_ARGUMENT as RETURN_ARGUMENT
+       )" VELLORAN_SOURCE_TEXT("RDB$FUNCTION_SOURCE", "SOURCE") R"(,
+       RDB$RETURN_ARGUMENT as RETURN_ARGUMENT
 from RDB$FUNCTIONS
 where RDB$FUNCTION_NAME = ? and RDB$PACKAGE_NAME is not distinct from nullif(?, ''))";
 
@@ -113,7 +115,7 @@ TriggerRow TriggerOf(const QueryResult& result, size_t r) {
     row.type = result.integer(r, QStringLiteral("TRIGGER_TYPE"));
     row.position = IntOf(result, r, "TRIGGER_POSITION");
     row.active = IntOf(result, r, "INACTIVE") == 0;
-    row.source = result.text(r, QStringLiteral("SOURCE"));
+    row.source = SourceTextOf(result, r, QLatin1String("SOURCE"), QLatin1String("SOURCE_TEXT"));
     return row;
 }
 
@@ -144,7 +146,7 @@ RoutineRow ReadFunction(FirebirdConnection& db, const QString& package, const QS
     row.legacy = IntOf(fn, 0, "LEGACY") == 1;
     row.entryPoint = NameOf(fn, 0, "ENTRY_POINT");
     row.moduleName = NameOf(fn, 0, "MODULE_NAME");
-    row.source = fn.text(0, QStringLiteral("SOURCE"));
+    row.source = SourceTextOf(fn, 0, QLatin1String("SOURCE"), QLatin1String("SOURCE_TEXT"));
     const int returnPosition = IntOf(fn, 0, "RETURN_ARGUMENT");
     const QueryResult args = db.query(
         QLatin1String(legacy ? kFunctionArgumentsLegacySql : kFunctionArgumentsSql), {name, package});

@@ -22,7 +22,7 @@ inline int IntOf(const QueryResult& result, size_t row, const char* column) {
 inline QString NameOf(const QueryResult& result, size_t row, const char* column) {
     const QVariant value = result.value(row, QLatin1String(column));
     QString name = value.typeId() == QMetaType::QByteArray
-                       ? StoredNameText(value.toByteArray(), result.storedBytesAsLatin1)
+                       ? StoredText(value.toByteArray(), result.storedBytesAsLatin1)
                        : value.toString();
     while (name.endsWith(QLatin1Char(' '))) name.chop(1);
     return name;
@@ -49,6 +49,14 @@ inline QVariant CatalogTextOf(const QueryResult& result, size_t row, QLatin1Stri
                               QLatin1StringView textColumn) {
     const QVariant text = result.value(row, textColumn);
     return text.isValid() ? text : result.value(row, column);
+}
+
+// A catalogue source read as VELLORAN_SOURCE_TEXT's pair; empty when there is none.
+inline QString SourceTextOf(const QueryResult& result, size_t row, QLatin1StringView column,
+                            QLatin1StringView textColumn) {
+    const QVariant value = CatalogTextOf(result, row, column, textColumn);
+    return value.isValid() ? StoredText(value.toByteArray(), result.storedBytesAsLatin1)
+                           : QString();
 }
 
 // The domain facts the type rules need, from the common column aliases.

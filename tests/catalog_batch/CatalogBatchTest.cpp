@@ -116,6 +116,33 @@ TEST(CatalogBatch, LongAndShortTextsReadAlikeFromTheBatchAndTheSingleQueries) {
     }
 }
 
+// Trigger sources on both sides of the length read inline (8,000 bytes), in two-byte
+// characters, read alone and ahead: as the connection gives the source blob.
+TEST(CatalogBatch, SourcesReadAsTheConnectionGivesThem) {
+    const QStringList triggers = {QStringLiteral("SOURCE_AT_LIMIT"),
+                                  QStringLiteral("SOURCE_OVER_LIMIT"),
+                                  QStringLiteral("SOURCE_SHORT")};
+    for (const char* charset : {"UTF8", "WIN1252", "NONE"}) {
+        SCOPED_TRACE(charset);
+        FirebirdConnection db;
+        db.attach(Embedded(QStringLiteral("long_texts"), QString::fromLatin1(charset)));
+        auto ahead = MakeFirebirdCatalogReader(db);
+        ahead->readObjectsAhead({{kGroupTriggers, triggers}});
+        for (const QString& name : triggers) {
+            SCOPED_TRACE(name.toStdString());
+            const QString expected =
+                db.query(QStringLiteral("select RDB$TRIGGER_SOURCE as SOURCE from RDB$TRIGGERS "
+                                        "where RDB$TRIGGER_NAME = ?"),
+                         {name})
+                    .text(0, QStringLiteral("SOURCE"));
+            if (QLatin1String(charset) != QLatin1String("NONE"))
+                EXPECT_TRUE(expected.contains(kWideChar));
+            EXPECT_EQ(MakeFirebirdCatalogReader(db)->trigger(name).source, expected);
+            EXPECT_EQ(ahead->trigger(name).source, expected);
+        }
+    }
+}
+
 // Every index and key of every table (system tables included), asked in the order
 // the table generator asks, against per-index and per-key answers of fresh readers
 // and against plain catalogue queries.
