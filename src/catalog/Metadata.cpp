@@ -330,6 +330,26 @@ QStringList InList(const QStringList& names, qsizetype from) {
     return list;
 }
 
+// kGeneratorBlockSql for kInListNames generators at once: the server builds one
+// statement for all of them where it built one per generator (25 us each).
+const QString& GeneratorsBlockSql() {
+    static const QString kSql = [] {
+        QStringList inputs, outputs, values, into;
+        for (int i = 0; i < kInListNames; ++i) {
+            inputs << QStringLiteral("G%1 varchar(1000) = ?").arg(i);
+            outputs << QStringLiteral("V%1 bigint").arg(i);
+            values << QStringLiteral("gen_id(' || :G%1 || ', 0)").arg(i);
+            into << QStringLiteral(":V%1").arg(i);
+        }
+        return QStringLiteral("execute block (%1) returns (%2) as\nbegin\n"
+                              "  execute statement 'select %3 from RDB$DATABASE'\n"
+                              "    into %4;\n  suspend;\nend")
+            .arg(inputs.join(QLatin1String(", ")), outputs.join(QLatin1String(", ")),
+                 values.join(QLatin1String(", ")), into.join(QLatin1String(", ")));
+    }();
+    return kSql;
+}
+
 class FirebirdCatalogReader : public CatalogReader {
 public:
     FirebirdCatalogReader(FirebirdConnection& db, CatalogueLevel level)
@@ -466,7 +486,7 @@ public:
         firebird3();  // settled here: the reading thread only looks at the level
         auto ahead = std::make_shared<ObjectsAhead>();
         for (const GroupNames& group : objects) {
-            withKind(*ahead, group.group, [&group](auto& of, const auto&) {
+            withKind(*ahead, group, [&group](auto& of, const auto&) {
                 for (const QString& name : group.names) of.awaited.insert(name);
             });
         }
@@ -522,6 +542,29 @@ public:
         // The block failed where the plain statement did not: it cannot serve this database.
         if (value) m_generatorBlock = false;
         return value;
+    }
+
+    // Reads the values of the generators names[from...] (a block of kInListNames, or the
+    // rest) into values. A block the server refuses (a name it does not know) is read one
+    // generator at a time, as are the blocks of a server that refuses the block statement.
+    void readGeneratorBlock(const QStringList& names, qsizetype from,
+                            QHash<QString, std::optional<qint64>>& values) {
+        const QStringList block = InList(names, from);
+        if (m_generatorBlock) {
+            QStringList identifiers;
+            for (const QString& name : block) identifiers << SqlIdentifier(name);
+            try {
+                const QueryResult result = m_db.query(GeneratorsBlockSql(), identifiers, 3);
+                if (!result.isEmpty()) {
+                    for (int i = 0; i < block.size(); ++i)
+                        values.insert(block[i], result.integer(0, QStringLiteral("V%1").arg(i)));
+                    return;
+                }
+            } catch (const FirebirdError&) {
+            }
+        }
+        for (const QString& name : names.mid(from, kInListNames))
+            values.insert(name, readGeneratorValue(name));
     }
 
     TriggerRow trigger(const QString& name) override {
@@ -651,15 +694,23 @@ private:
     // Calls visit with the answers of the group's kind and the way one of its objects is
     // read, the run's own; a group whose objects are not read ahead is left alone.
     template <typename Visit>
-    void withKind(ObjectsAhead& ahead, const QString& group, Visit visit) {
-        if (group == kGroupProcedures) {
+    void withKind(ObjectsAhead& ahead, const GroupNames& group, Visit visit) {
+        if (group.group == kGroupProcedures) {
             visit(ahead.procedures, [this](const QString& name) { return readParams(name); });
-        } else if (group == kGroupGenerators) {
-            visit(ahead.generators,
-                  [this](const QString& name) { return readGeneratorValue(name); });
-        } else if (group == kGroupTriggers) {
+        } else if (group.group == kGroupGenerators) {
+            // A block of the group's names at a time, from the first one not read yet.
+            QHash<QString, std::optional<qint64>> values;
+            visit(ahead.generators, [this, &group, &values](const QString& name) {
+                if (!values.contains(name)) {
+                    const qsizetype at = group.names.indexOf(name);
+                    if (at < 0) return readGeneratorValue(name);
+                    readGeneratorBlock(group.names, at, values);
+                }
+                return values.take(name);
+            });
+        } else if (group.group == kGroupTriggers) {
             visit(ahead.triggers, [this](const QString& name) { return ReadTrigger(m_db, name); });
-        } else if (group == kGroupFunctions) {
+        } else if (group.group == kGroupFunctions) {
             visit(ahead.functions, [this](const QString& name) {
                 return ReadRoutine(m_db, QString(), name, true, !firebird3());
             });
@@ -671,7 +722,7 @@ private:
     void readObjects(ObjectsAhead& ahead, const std::vector<GroupNames>& objects) {
         try {
             for (const GroupNames& group : objects) {
-                withKind(ahead, group.group, [this, &ahead, &group](auto& of, const auto& read) {
+                withKind(ahead, group, [this, &ahead, &group](auto& of, const auto& read) {
                     for (const QString& name : group.names) {
                         if (m_droppingObjects) throw Dropped();
                         auto answer = read(name);

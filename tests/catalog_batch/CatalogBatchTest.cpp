@@ -478,10 +478,13 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
     struct Kind {
         const QString& group;
         const char* listSql;
+        bool unknownToo = true;  // and a name the catalogue does not know
     };
     const Kind kinds[] = {
         {kGroupProcedures, "select RDB$PROCEDURE_NAME from RDB$PROCEDURES order by 1"},
         {kGroupGenerators, "select RDB$GENERATOR_NAME from RDB$GENERATORS order by 1"},
+        // Generators are read in blocks, which an unknown name makes the server refuse.
+        {kGroupGenerators, "select RDB$GENERATOR_NAME from RDB$GENERATORS order by 1", false},
         {kGroupTriggers, "select RDB$TRIGGER_NAME from RDB$TRIGGERS order by 1"},
         {kGroupFunctions,
          "select RDB$FUNCTION_NAME from RDB$FUNCTIONS where RDB$PACKAGE_NAME is null order by 1"},
@@ -494,8 +497,8 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
         const ConnectionParams params = db.params();
         for (const Kind& kind : kinds) {
             SCOPED_TRACE(kind.group.toStdString());
-            const QStringList names = FirstColumn(db.query(QString::fromLatin1(kind.listSql))) +
-                                      QStringList{QStringLiteral("NO_SUCH_OBJECT")};
+            QStringList names = FirstColumn(db.query(QString::fromLatin1(kind.listSql)));
+            if (kind.unknownToo) names << QStringLiteral("NO_SUCH_OBJECT");
             std::vector<std::vector<std::string>> expected;
             for (const QString& name : names)
                 expected.push_back(DescribeObject(*MakeFirebirdCatalogReader(db), kind.group, name));
