@@ -621,7 +621,8 @@ private:
     // order; none when result is null.
     struct RowsOf {
         std::shared_ptr<const QueryResult> result;
-        std::vector<size_t> rows;
+        std::vector<size_t> rows;  // as read: Map puts them in order
+        RowOrder before = NoOrder;
     };
 
     // What a read ahead brought of one table. The rows are mapped when the run asks for
@@ -637,7 +638,13 @@ private:
     template <typename MapRows>
     static auto Map(const RowsOf& rows, MapRows map) -> decltype(map(*rows.result, rows.rows)) {
         if (!rows.result) return {};
-        return map(*rows.result, rows.rows);
+        // Ordered here, on the run's thread: the reading one has the statements to do.
+        std::vector<size_t> ordered = rows.rows;
+        const QueryResult& result = *rows.result;
+        std::stable_sort(ordered.begin(), ordered.end(), [&result, &rows](size_t a, size_t b) {
+            return rows.before(result, a, b);
+        });
+        return map(result, ordered);
     }
 
     // A procedure's parameters, and their descriptions when the statement brought them.
@@ -1002,7 +1009,7 @@ private:
                  into(batch, &TableRows::keys));
     }
 
-    // Hands each table's rows of result, in order, to take.
+    // Hands each table's rows of result to take, with the order Map puts them in.
     template <typename Take>
     static void takeRows(const std::shared_ptr<const QueryResult>& result, RowOrder before,
                          const Take& take) {
@@ -1019,13 +1026,8 @@ private:
             }
             rowsOfLast->push_back(r);
         }
-        for (auto it = tables.begin(); it != tables.end(); ++it) {
-            std::vector<size_t>& rows = it.value();
-            std::stable_sort(rows.begin(), rows.end(), [&result, before](size_t a, size_t b) {
-                return before(*result, a, b);
-            });
-            take(it.key(), RowsOf{result, std::move(rows)});
-        }
+        for (auto it = tables.begin(); it != tables.end(); ++it)
+            take(it.key(), RowsOf{result, std::move(it.value()), before});
     }
 
     static std::vector<size_t> AllRows(const QueryResult& result) {
