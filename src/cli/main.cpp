@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -171,7 +172,11 @@ int Document(const Options& o, session::DocumentationSession& doc) {
     // The texts go to the files as the run goes, so memory holds one object's lines.
     session::FileSetSink files(QDir(o.output), base);
     doc.document(run, files, progress);
-    return 0;
+    // The files are in place: the process ends here, with the connection closed, and leaves
+    // what the run built to the system instead of freeing it (some 50 ms at 5,000 tables).
+    doc.close();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 void List(session::DocumentationSession& doc) {

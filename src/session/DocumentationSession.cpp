@@ -120,14 +120,22 @@ QString DocumentationSession::objectDescription(int node) const {
     return descriptions::ObjectDescription(m_file.get(), m_dl, kind, object.caption);
 }
 
+struct DocumentationSession::RunCaches {
+    std::unique_ptr<catalog::CatalogReader> reader;
+    descriptions::DescriptionList dl;
+};
+
 void DocumentationSession::document(const generate::RunOptions& options, generate::OutputSink& sink,
                                     const generate::Progress& progress) {
-    auto reader = catalog::MakeFirebirdCatalogReader(m_db);
+    m_lastRun.reset();
+    auto run = std::make_unique<RunCaches>();
+    run->reader = catalog::MakeFirebirdCatalogReader(m_db);
     // The run caches member descriptions in its own copy of the list.
-    descriptions::DescriptionList dl = m_dl;
-    const generate::DocContext ctx{*reader, m_file.get(), dl, m_fda, m_fdc, options};
+    run->dl = m_dl;
+    const generate::DocContext ctx{*run->reader, m_file.get(), run->dl, m_fda, m_fdc, options};
     generate::RunGeneration(ctx, m_tree, sink, progress);
     sink.commit();
+    m_lastRun = std::move(run);
 }
 
 generate::SchemaModel DocumentationSession::schemaModel(const generate::RunOptions& options,
