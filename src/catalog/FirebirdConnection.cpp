@@ -159,6 +159,18 @@ struct OutputColumn {
     bool untypedBlob = false;
 };
 
+// Whether the VARCHAR OCTETS value of column in row holds the bytes of before.
+bool RepeatsBytes(const QVariant& before, const OutputColumn& column, const unsigned char* row) {
+    if (!column.octets || column.type != SQL_VARYING ||
+        before.typeId() != QMetaType::QByteArray ||
+        *reinterpret_cast<const short*>(row + column.nullOffset))
+        return false;
+    const unsigned char* data = row + column.offset;
+    const auto size = *reinterpret_cast<const unsigned short*>(data);
+    const auto* bytes = static_cast<const QByteArray*>(before.constData());
+    return bytes->size() == size && std::memcmp(bytes->constData(), data + 2, size) == 0;
+}
+
 // One prepared statement with the message layouts we bind and fetch through.
 struct Prepared {
     IStatement* statement = nullptr;
@@ -617,8 +629,16 @@ QueryResult FirebirdConnection::run(const QString& sql, const QStringList& param
             while (result.rows.size() < maxRows &&
                    cursor->fetchNext(&status, row.data()) == IStatus::RESULT_OK) {
                 std::vector<QVariant> values(count);
-                for (unsigned i = 0; i < count; ++i)
-                    values[i] = impl.readValue(&status, p.layout[i], row.data());
+                const std::vector<QVariant>* before =
+                    result.rows.empty() ? nullptr : &result.rows.back();
+                for (unsigned i = 0; i < count; ++i) {
+                    // A name repeated from the row before (a table's, on each of its column
+                    // rows) shares that row's bytes instead of copying them.
+                    if (before && RepeatsBytes((*before)[i], p.layout[i], row.data()))
+                        values[i] = (*before)[i];
+                    else
+                        values[i] = impl.readValue(&status, p.layout[i], row.data());
+                }
                 result.rows.push_back(std::move(values));
             }
             cursor->close(&status);
