@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace velloran::catalog {
@@ -323,7 +324,9 @@ qint64 QueryResult::integer(size_t r, const QString& name) const {
 struct FirebirdConnection::Impl {
     IAttachment* attachment = nullptr;
     ITransaction* transaction = nullptr;
-    QHash<QString, Prepared> statements;
+    // Prepared statements by their text, one table per dialect they were prepared in (0:
+    // the connection's): a key joining the two cost a copy of the text per query.
+    std::map<unsigned, QHash<QString, Prepared>> statements;
     std::unique_ptr<TextCodec> codec;
     bool passesStoredText = false;  // character set NONE or OCTETS
     unsigned dialect = 3;
@@ -334,7 +337,9 @@ struct FirebirdConnection::Impl {
     ~Impl() { close(); }
 
     void close() {
-        for (auto& p : statements) p.release();
+        for (auto& [dialect, prepared] : statements) {
+            for (auto& p : prepared) p.release();
+        }
         statements.clear();
         Status status;
         // Detaching must not throw from a destructor; a lost connection is closed all the same.
@@ -355,9 +360,9 @@ struct FirebirdConnection::Impl {
     }
 
     Prepared& prepare(const QString& sql, unsigned statementDialect) {
-        const QString key = QString::number(statementDialect) + QLatin1Char('|') + sql;
-        auto it = statements.find(key);
-        if (it != statements.end()) return it.value();
+        QHash<QString, Prepared>& prepared = statements[statementDialect];
+        auto it = prepared.find(sql);
+        if (it != prepared.end()) return it.value();
         Status status;
         Prepared p;
         try {
@@ -391,7 +396,7 @@ struct FirebirdConnection::Impl {
             p.release();
             throw;
         }
-        return statements.insert(key, p).value();
+        return prepared.insert(sql, p).value();
     }
 
     // Builds the input message: every parameter a VARCHAR in the connection charset.
