@@ -97,7 +97,9 @@ TEST(OutputPaneTest, FillInStepsEndsWithTheSameText) {
         EXPECT_TRUE(pane->editor()->isEnabled());
         EXPECT_EQ(pane->editor()->text(), reference->editor()->text());
         EXPECT_EQ(pane->lines(), reference->lines());
-        if (c.lines.size() > 1000) EXPECT_GT(steps, 4);
+        if (c.lines.size() > 1000) {
+            EXPECT_GT(steps, 4);
+        }
         EXPECT_FALSE(pane->editor()->isUndoAvailable());
     }
 }
