@@ -13,6 +13,8 @@
 
 #include <QStringBuilder>
 
+#include <array>
+
 namespace velloran::generate {
 
 namespace {
@@ -128,10 +130,9 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
         out.descriptions << (column.name % QLatin1Char('=') % c);
         if (!c.isEmpty()) {
             if (tableIdentifier.isNull()) tableIdentifier = catalog::SqlIdentifier(name);
-            out.sql << FormatLine(
-                QStringLiteral("COMMENT ON COLUMN %s.%s IS %s;"),
-                {tableIdentifier, catalog::SqlIdentifier(column.name),
-                 descriptions::QuoteSQLString(c)});
+            out.sql << FormatLine(QStringLiteral("COMMENT ON COLUMN %s.%s IS %s;"),
+                                  {tableIdentifier, catalog::SqlIdentifier(column.name),
+                                   descriptions::QuoteSQLString(c)});
         }
     }
     if (count == 0) out.html << QStringLiteral("</table>");
@@ -189,17 +190,21 @@ const QString kLastCellOpen[2] = {
     QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px 0 1px;\">"),
     QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px 1px 1px;\">")};
 
-// The mark cells, by row and by mark: [last row][marked].
+// The mark cells, made once, by row and by mark: [last row][marked].
 QString MarkCell(bool lastRow, bool mark) {
-    static const QString kCells[2][2] = {
-        {QStringLiteral("<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 0 1px;\">"
-                        "&nbsp;</td>"),
-         QStringLiteral("<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 0 1px;\">"
-                        "*</td>")},
-        {QStringLiteral("<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 1px 1px;\">"
-                        "&nbsp;</td>"),
-         QStringLiteral("<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 1px 1px;\">"
-                        "*</td>")}};
+    static const auto kCells = [] {
+        const QString open[2] = {
+            QStringLiteral(
+                "<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 0 1px;\">"),
+            QStringLiteral(
+                "<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 1px 1px;\">")};
+        std::array<std::array<QString, 2>, 2> cells;
+        for (const bool last : {false, true}) {
+            for (const bool marked : {false, true})
+                cells[last][marked] = open[last] + MarkOrBlank(marked) + QLatin1String("</td>");
+        }
+        return cells;
+    }();
     return kCells[lastRow][mark];
 }
 
