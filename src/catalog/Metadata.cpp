@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <future>
+#include <mutex>
 #include <system_error>
 
 namespace velloran::catalog {
@@ -1000,7 +1000,8 @@ private:
         QSet<QString> primary;
         for (size_t r = 0; r < keys.rows.size(); ++r) primary.insert(NameOf(keys, r, "INDEX_NAME"));
         if (m_dropping) throw Dropped();
-        QueryResult rows = m_db.query(BatchSql(kBatchIndexSegmentsSql, kIndicesTable, names), params);
+        QueryResult rows =
+            m_db.query(BatchSql(kBatchIndexSegmentsSql, kIndicesTable, names), params);
         const int type = rows.columnIndex(QLatin1String("INDEX_TYPE"));
         for (size_t r = 0; r < rows.rows.size(); ++r) {
             if (primary.contains(NameOf(rows, r, "INDEX_NAME"))) rows.rows[r][type] = qint64(2);

@@ -135,8 +135,9 @@ TEST(CatalogBatch, SourcesReadAsTheConnectionGivesThem) {
                                         "where RDB$TRIGGER_NAME = ?"),
                          {name})
                     .text(0, QStringLiteral("SOURCE"));
-            if (QLatin1String(charset) != QLatin1String("NONE"))
+            if (QLatin1String(charset) != QLatin1String("NONE")) {
                 EXPECT_TRUE(expected.contains(kWideChar));
+            }
             EXPECT_EQ(MakeFirebirdCatalogReader(db)->trigger(name).source, expected);
             EXPECT_EQ(ahead->trigger(name).source, expected);
         }
@@ -358,7 +359,8 @@ TEST(CatalogBatch, StoredNamesReadAsTheConnectionGivesThem) {
                                          {table}));
                 for (const ForeignKeyRow& key : reader->foreignKeys(table)) {
                     EXPECT_EQ(key.tableName, table);
-                    EXPECT_TRUE(tables.contains(key.refTableName)) << key.refTableName.toStdString();
+                    EXPECT_TRUE(tables.contains(key.refTableName))
+                        << key.refTableName.toStdString();
                     for (const ForeignKeyColumnRow& pair :
                          reader->foreignKeyColumns(key.name, table)) {
                         EXPECT_TRUE(columns.contains(pair.column)) << pair.column.toStdString();
@@ -501,7 +503,8 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
             if (kind.unknownToo) names << QStringLiteral("NO_SUCH_OBJECT");
             std::vector<std::vector<std::string>> expected;
             for (const QString& name : names)
-                expected.push_back(DescribeObject(*MakeFirebirdCatalogReader(db), kind.group, name));
+                expected.push_back(
+                    DescribeObject(*MakeFirebirdCatalogReader(db), kind.group, name));
             objects += static_cast<int>(names.size());
 
             auto batch = MakeFirebirdCatalogReader(db);

@@ -186,7 +186,9 @@ public:
     explicit NotRoot(bool wanted)
         : m_switched(wanted && ::geteuid() == 0 && ::seteuid(65534) == 0) {}
     ~NotRoot() {
-        if (m_switched) EXPECT_EQ(::seteuid(0), 0);
+        if (m_switched) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
     }
 
 private:
