@@ -44,6 +44,7 @@ void DocumentationSession::connect(const catalog::ConnectionParams& params) {
 }
 
 void DocumentationSession::refresh(const QString& descriptionsPath) {
+    m_lastRun.reset();  // read from the catalogue before this one
     m_file.reset();
     if (!descriptionsPath.isEmpty()) m_file = descriptions::OpenDescriptionsFile(descriptionsPath);
     m_tree.clear();

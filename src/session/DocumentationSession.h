@@ -74,9 +74,9 @@ private:
     descriptions::DescriptionList m_dl;
     std::unique_ptr<descriptions::DescriptionsFile> m_file;
     int m_fdc = 0;
-    // What the last run read and cached, freed when the next run starts or the session
-    // ends rather than at the end of the run: at 5,000 tables that took 50 ms, which a
-    // program that ends after the run need not spend.
+    // What the last run read and cached, freed when the next run or refresh starts or the
+    // session ends rather than at the end of the run: at 5,000 tables that took 50 ms,
+    // which a program that ends after the run need not spend.
     struct RunCaches;
     std::unique_ptr<RunCaches> m_lastRun;
 };
