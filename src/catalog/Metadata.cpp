@@ -211,7 +211,8 @@ constexpr const char* kParameterDescriptionLegacySql =
 constexpr const char* kDomainSql = R"(
 select f.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_LENGTH, f.RDB$FIELD_SCALE,
        f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION, f.RDB$SEGMENT_LENGTH,
-       f.RDB$VALIDATION_SOURCE, f.RDB$DEFAULT_SOURCE, f.RDB$DIMENSIONS,
+       )" VELLORAN_SOURCE_TEXT("f.RDB$VALIDATION_SOURCE", "VALIDATION_SOURCE") R"(,
+       )" VELLORAN_SOURCE_TEXT("f.RDB$DEFAULT_SOURCE", "DEFAULT_SOURCE") R"(, f.RDB$DIMENSIONS,
        fs.RDB$DIMENSION, fs.RDB$LOWER_BOUND, fs.RDB$UPPER_BOUND, f.RDB$NULL_FLAG,
        cr.RDB$CHARACTER_SET_NAME, co.RDB$COLLATION_NAME, f.RDB$CHARACTER_LENGTH,
        cr.RDB$DEFAULT_COLLATE_NAME
@@ -225,10 +226,12 @@ where f.RDB$FIELD_NAME = ?
 order by fs.RDB$DIMENSION)";
 
 // What a domain's section shows (kDomainSql's first row has the same facts: its joins only
-// add rows per dimension); read in its batch form, for many domains at once.
+// add rows per dimension); read in its batch form, for many domains at once. The sources
+// come inline: as blobs they cost the engine more than the rest of the statement.
 constexpr const char* kDomainFactsSql = R"(
 select f.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_LENGTH, f.RDB$FIELD_SUB_TYPE,
-       f.RDB$VALIDATION_SOURCE, f.RDB$DEFAULT_SOURCE, f.RDB$NULL_FLAG
+       )" VELLORAN_SOURCE_TEXT("f.RDB$VALIDATION_SOURCE", "VALIDATION_SOURCE") R"(,
+       )" VELLORAN_SOURCE_TEXT("f.RDB$DEFAULT_SOURCE", "DEFAULT_SOURCE") R"(, f.RDB$NULL_FLAG
 from RDB$FIELDS f
 where f.RDB$FIELD_NAME = ?
 order by 1)";
@@ -826,8 +829,10 @@ private:
         row.fieldType = IntOf(result, r, "RDB$FIELD_TYPE");
         row.fieldLength = IntOf(result, r, "RDB$FIELD_LENGTH");
         row.subType = IntOf(result, r, "RDB$FIELD_SUB_TYPE");
-        row.validationSource = result.text(r, QLatin1String("RDB$VALIDATION_SOURCE"));
-        row.defaultSource = result.text(r, QLatin1String("RDB$DEFAULT_SOURCE"));
+        row.validationSource = SourceTextOf(result, r, QLatin1String("VALIDATION_SOURCE"),
+                                            QLatin1String("VALIDATION_SOURCE_TEXT"));
+        row.defaultSource = SourceTextOf(result, r, QLatin1String("DEFAULT_SOURCE"),
+                                         QLatin1String("DEFAULT_SOURCE_TEXT"));
         row.nullFlag = IntOf(result, r, "RDB$NULL_FLAG");
         return row;
     }

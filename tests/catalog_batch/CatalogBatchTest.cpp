@@ -141,6 +141,29 @@ TEST(CatalogBatch, SourcesReadAsTheConnectionGivesThem) {
             EXPECT_EQ(MakeFirebirdCatalogReader(db)->trigger(name).source, expected);
             EXPECT_EQ(ahead->trigger(name).source, expected);
         }
+        // A domain's check and default, alone and read ahead.
+        const QStringList domains = {QStringLiteral("CHECK_AT_LIMIT"),
+                                     QStringLiteral("CHECK_OVER_LIMIT"),
+                                     QStringLiteral("CHECK_SHORT")};
+        ahead->readDomainsAhead(domains);
+        for (const QString& name : domains) {
+            SCOPED_TRACE(name.toStdString());
+            const QueryResult plain =
+                db.query(QStringLiteral(
+                             "select RDB$VALIDATION_SOURCE as CHECK_SOURCE, RDB$DEFAULT_SOURCE as "
+                             "DEFAULT_SOURCE from RDB$FIELDS where RDB$FIELD_NAME = ?"),
+                         {name});
+            const QString check = plain.text(0, QStringLiteral("CHECK_SOURCE"));
+            const QString byDefault = plain.text(0, QStringLiteral("DEFAULT_SOURCE"));
+            if (QLatin1String(charset) != QLatin1String("NONE")) {
+                EXPECT_TRUE(check.contains(kWideChar));
+            }
+            for (const DomainRow& row :
+                 {MakeFirebirdCatalogReader(db)->domain(name), ahead->domain(name)}) {
+                EXPECT_EQ(row.validationSource, check);
+                EXPECT_EQ(row.defaultSource, byDefault);
+            }
+        }
     }
 }
 
