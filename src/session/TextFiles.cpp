@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 
@@ -40,13 +44,8 @@ public:
         m_empty = false;
         errno = 0;
         if (m_file.write(bytes) != bytes.size()) fail(errno);
-#ifdef __linux__
-        // Starts writing what is written so far to the disk without waiting for it: the
-        // commit syncs the file before it takes its place, and would otherwise wait for
-        // all of a large document (some 50 ms for 80 MB) at the end.
-        ::sync_file_range(m_file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
     }
+    int handle() const { return m_file.handle(); }
     void commit() {
         if (!m_file.commit()) fail();
     }
@@ -82,9 +81,76 @@ struct FileSetSink::Target {
     SafeFile file;
 };
 
+// Starts writing the files to the disk as the run writes them, on a thread of its own. The
+// commit syncs each file before it takes its place and would otherwise wait for all of a
+// large document at the end (some 50 ms for 80 MB); started on the run's thread, the
+// system's part of the writing cost that thread a tenth of its time.
+class FileSetSink::WriteBehind {
+public:
+    explicit WriteBehind(std::vector<int> handles) : m_handles(std::move(handles)) {
+#ifdef __linux__
+        try {
+            m_thread = std::thread([this] { loop(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the commit's sync writes everything.
+        }
+#endif
+    }
+    ~WriteBehind() {
+        stop();
+    }
+    WriteBehind(const WriteBehind&) = delete;
+    WriteBehind& operator=(const WriteBehind&) = delete;
+
+    void written() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_written = true;
+        }
+        m_changed.notify_one();
+    }
+
+    // Returns once no call on the files is under way, before they are closed.
+    void stop() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    void loop() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stop || m_written; });
+            if (m_stop) return;
+            m_written = false;
+            lock.unlock();
+#ifdef __linux__
+            for (const int handle : m_handles)
+                ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+            lock.lock();
+        }
+    }
+
+    const std::vector<int> m_handles;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_written = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 FileSetSink::FileSetSink(const QDir& dir, const QString& base) {
-    for (const char* extension : {".html", ".ini", ".sql", ".pas"})
+    std::vector<int> handles;
+    for (const char* extension : {".html", ".ini", ".sql", ".pas"}) {
         m_files.push_back(std::make_unique<Target>(dir.filePath(base + extension)));
+        handles.push_back(m_files.back()->file.handle());
+    }
+    m_writeBehind = std::make_unique<WriteBehind>(std::move(handles));
 }
 
 FileSetSink::~FileSetSink() = default;
@@ -104,6 +170,7 @@ void FileSetSink::write() {
         m_files[i]->file.append(*lists[i]);
         lists[i]->clear();
     }
+    m_writeBehind->written();
 }
 
 namespace {
@@ -134,6 +201,7 @@ bool Restore(const QString& target, const QString& previous) {
 // too, the message names the files replaced and where their previous texts are.
 void FileSetSink::commit() {
     write();
+    m_writeBehind->stop();
     std::vector<QString> previous;  // second name of each previous file; empty: none
     for (const auto& target : m_files) previous.push_back(KeepPrevious(target->file.fileName()));
     size_t failed = m_files.size();

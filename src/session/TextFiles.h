@@ -49,7 +49,9 @@ private:
     void write();
 
     struct Target;
+    class WriteBehind;
     std::vector<std::unique_ptr<Target>> m_files;
+    std::unique_ptr<WriteBehind> m_writeBehind;  // after m_files: stops before they close
 };
 
 }  // namespace velloran::session
