@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -27,6 +28,27 @@ const QString kLineBreak = QStringLiteral("\r\n");
     throw Error(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason));
 }
 
+// Appends the lines' UTF-8, joined by line breaks, to bytes. Encoded line by line into room
+// made once: joining them first copied every line once more. A lone surrogate, which the
+// encoder writes as U+FFFD, takes the join's way, which writes "?", as the files always had.
+void AppendJoined(QByteArray& bytes, const QStringList& lines) {
+    const qsizetype at = bytes.size();
+    qsizetype room = 0;
+    for (const QString& line : lines) room += (line.size() + 2) * 3;
+    bytes.resize(at + room);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    char* out = bytes.data() + at;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        out = utf8.appendToBuffer(out, lines[i]);
+    }
+    bytes.truncate(utf8.hasError() ? at : out - bytes.constData());
+    if (utf8.hasError()) bytes += lines.join(kLineBreak).toUtf8();
+}
+
 // One file written through a temporary file. Unbuffered, a write the file system
 // refuses (a full disk) fails at write(); buffered, the last flush would happen
 // inside commit(), which ignores its failure and puts the short temporary file in
@@ -39,11 +61,12 @@ public:
     // Appends lines, each after a line break except the file's first line.
     void append(const QStringList& lines) {
         if (lines.isEmpty()) return;
-        QByteArray bytes = m_empty ? QByteArray() : kLineBreak.toUtf8();
-        bytes += JoinLines(lines);
+        m_bytes.resize(0);  // keeps its room
+        if (!m_empty) m_bytes += "\r\n";
+        AppendJoined(m_bytes, lines);
         m_empty = false;
         errno = 0;
-        if (m_file.write(bytes) != bytes.size()) fail(errno);
+        if (m_file.write(m_bytes) != m_bytes.size()) fail(errno);
     }
     int handle() const { return m_file.handle(); }
     void commit() {
@@ -61,13 +84,16 @@ private:
     }
 
     QSaveFile m_file;
+    QByteArray m_bytes;  // the last write's, kept for its room
     bool m_empty = true;
 };
 
 }  // namespace
 
 QByteArray JoinLines(const QStringList& lines) {
-    return lines.join(kLineBreak).toUtf8();
+    QByteArray bytes;
+    AppendJoined(bytes, lines);
+    return bytes;
 }
 
 void WriteTextFile(const QString& path, const QStringList& lines) {

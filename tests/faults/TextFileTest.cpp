@@ -53,3 +53,28 @@ TEST(WriteTextFileFaults, RefusedWritesKeepThePreviousFile) {
         }
     }
 }
+
+// The on-disk form is the lines joined by CR LF as UTF-8, a lone surrogate written as "?":
+// the form the files have always had, which the descriptions reader and the golden files
+// expect.
+TEST(TextFiles, OnDiskFormIsTheLinesJoinedAsUtf8) {
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    const struct {
+        const char* name;
+        QStringList lines;
+    } cases[] = {
+        {"one line", {QStringLiteral("x")}},
+        {"empty lines", {QString(), QString(), QStringLiteral("a"), QString()}},
+        {"two-byte and three-byte letters", {QStringLiteral("Příliš"), QStringLiteral("€ ∑")}},
+        {"a pair beyond the first plane", {QString(high) + low + QStringLiteral("!")}},
+        {"lone surrogates at the ends of lines",
+         {QStringLiteral("a") + high, QString(low) + QStringLiteral("b"), QString(low)}},
+        {"a lone surrogate among many lines",
+         QStringList(500, QStringLiteral("line é")) << QString(high) << QStringLiteral("end")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(session::JoinLines(c.lines), c.lines.join(QStringLiteral("\r\n")).toUtf8());
+    }
+}
