@@ -508,6 +508,15 @@ public:
         dropPending();
     }
 
+    void stopReading() override {
+        if (m_objectsRead.valid()) {
+            m_droppingObjects = true;
+            m_objectsRead.wait();
+            m_droppingObjects = false;
+        }
+        dropPending();
+    }
+
     DomainRow domain(const QString& name) override {
         const auto ahead = m_domains.constFind(name);
         if (ahead != m_domains.constEnd()) return ahead.value();

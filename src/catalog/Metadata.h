@@ -120,6 +120,9 @@ public:
     virtual void readObjectsAhead(const std::vector<GroupNames>& objects) { Q_UNUSED(objects); }
     // Names the domains the run documents, which the reader may read in a few statements.
     virtual void readDomainsAhead(const QStringList& domains) { Q_UNUSED(domains); }
+    // Stops what is still read ahead and waits for it: once it returns, no thread of the
+    // reader uses the connection. The answers read stay.
+    virtual void stopReading() {}
 };
 
 // Which system tables the reader may use: Firebird 3 added packages, stored functions

@@ -171,10 +171,9 @@ int Document(const Options& o, session::DocumentationSession& doc) {
     if (base.isEmpty()) base = QStringLiteral("database");
     // The texts go to the files as the run goes, so memory holds one object's lines.
     session::FileSetSink files(QDir(o.output), base);
-    doc.document(run, files, progress);
-    // The files are in place: the process ends here, with the connection closed, and leaves
+    doc.document(run, files, progress, session::DocumentationSession::AfterRun::Close);
+    // The files are in place and the connection closed: the process ends here, and leaves
     // what the run built to the system instead of freeing it (some 50 ms at 5,000 tables).
-    doc.close();
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -6,6 +6,9 @@
 #include "catalog/ObjectKinds.h"
 #include "descriptions/Markup.h"
 
+#include <system_error>
+#include <thread>
+
 namespace velloran::session {
 
 namespace {
@@ -127,7 +130,7 @@ struct DocumentationSession::RunCaches {
 };
 
 void DocumentationSession::document(const generate::RunOptions& options, generate::OutputSink& sink,
-                                    const generate::Progress& progress) {
+                                    const generate::Progress& progress, AfterRun after) {
     m_lastRun.reset();
     auto run = std::make_unique<RunCaches>();
     run->reader = catalog::MakeFirebirdCatalogReader(m_db);
@@ -135,6 +138,21 @@ void DocumentationSession::document(const generate::RunOptions& options, generat
     run->dl = m_dl;
     const generate::DocContext ctx{*run->reader, m_file.get(), run->dl, m_fda, m_fdc, options};
     generate::RunGeneration(ctx, m_tree, sink, progress);
+    std::thread closing;
+    if (after == AfterRun::Close) {
+        run->reader->stopReading();
+        try {
+            closing = std::thread([this] { close(); });
+        } catch (const std::system_error&) {
+            close();
+        }
+    }
+    struct Join {
+        std::thread& thread;
+        ~Join() {
+            if (thread.joinable()) thread.join();
+        }
+    } join{closing};
     sink.commit();
     m_lastRun = std::move(run);
 }

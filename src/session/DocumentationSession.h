@@ -49,8 +49,12 @@ public:
 
     // Documents the checked objects into sink and commits it. On a failure the
     // exception propagates, nothing is committed and the sink keeps what was written.
+    // With AfterRun::Close the connection is closed once the run has read the catalogue,
+    // while the sink commits: for a program that ends after the run (each step some 30 ms
+    // at 5,000 tables). A run that fails leaves it open.
+    enum class AfterRun { KeepOpen, Close };
     void document(const generate::RunOptions& options, generate::OutputSink& sink,
-                  const generate::Progress& progress = {});
+                  const generate::Progress& progress = {}, AfterRun after = AfterRun::KeepOpen);
 
     // Reads the checked objects into the model the Markdown, JSON, diff and coverage
     // outputs render, with the database facts. Failures propagate.

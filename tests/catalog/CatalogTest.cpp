@@ -258,3 +258,25 @@ TEST(Catalog, DatabaseInformation) {
     EXPECT_TRUE(text.contains("Charset: WIN1250\r\n"));
     EXPECT_TRUE(text.contains("could not be read"));
 }
+
+// A run that closes the connection when it has read the catalogue writes what a run that
+// keeps it open writes: the objects after the tables, read on the reader's thread, included.
+TEST(Catalog, ARunThatClosesTheConnectionWritesTheSameTexts) {
+    session::DocumentationSession doc;
+    doc.connect(EmbeddedParams(QStringLiteral("employee")));
+    doc.refresh(QString());
+    doc.selectAll();
+    generate::RunOptions options;
+    options.includeDomains = true;
+    options.includeIndices = true;
+    generate::MemorySink open;
+    doc.document(options, open);
+    EXPECT_TRUE(doc.connection().isOpen());
+    generate::MemorySink closed;
+    doc.document(options, closed, {}, session::DocumentationSession::AfterRun::Close);
+    EXPECT_FALSE(doc.connection().isOpen());
+    EXPECT_EQ(closed.lines().html, open.lines().html);
+    EXPECT_EQ(closed.lines().descriptions, open.lines().descriptions);
+    EXPECT_EQ(closed.lines().sql, open.lines().sql);
+    EXPECT_GT(open.lines().html.size(), 1000);
+}
