@@ -936,27 +936,38 @@ private:
     // Maps rows of a columns statement, all of one table, in order.
     TableColumns columnsOf(const QueryResult& result, const std::vector<size_t>& rows) const {
         const QString charset = m_db.params().charset;
+        const FieldColumns fieldColumns(result);
+        const auto column = [&result](const char* name) {
+            return result.columnIndex(QLatin1String(name));
+        };
+        const int isView = column("IS_VIEW");
+        const int identityType = column("IDENTITY_TYPE");
+        const int columnName = column("COLUMN_NAME");
+        const int nullFlag = column("NULL_FLAG");
+        const int precision = column("FIELD_PRECISION");
+        const int length = column("FIELD_CHAR_LENGTH");
+        const int description = column("DESCRIPTION");
+        const int descriptionText = column("DESCRIPTION_TEXT");
         TableColumns columns;
         for (const size_t r : rows) {
-            columns.isView = IntOf(result, r, "IS_VIEW") != 0;
-            FieldInfo field = FieldInfoOf(result, r);
-            const QVariant identity = result.value(r, QLatin1String("IDENTITY_TYPE"));
+            columns.isView = IntIn(result, r, isView) != 0;
+            FieldInfo field = FieldInfoOf(result, r, fieldColumns);
+            const QVariant& identity = ValueIn(result, r, identityType);
             field.identityType = identity.isValid() ? identity.toInt() : -1;
             ColumnRow row;
-            row.name = NameOf(result, r, "COLUMN_NAME");
+            row.name = NameFrom(ValueIn(result, r, columnName), result.storedBytesAsLatin1);
             row.typeName = TypeNameOf(field, true);
             // Only the column's own NOT NULL counts, not its domain's.
-            if (!result.value(r, QLatin1String("NULL_FLAG")).isValid())
-                row.attributes = caAllowNull;
+            if (!ValueIn(result, r, nullFlag).isValid()) row.attributes = caAllowNull;
             row.dataType = DataTypeOf(field, charset);
-            row.precision = IntOf(result, r, "FIELD_PRECISION");
+            row.precision = IntIn(result, r, precision);
             row.scale = -field.scale;
-            row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
+            row.length = IntIn(result, r, length);
+            const QVariant& text = ValueIn(result, r, descriptionText);
             columns.facts.insert(
-                row.name, {field.domainName,
-                           DescriptionOf(CatalogTextOf(result, r, QLatin1String("DESCRIPTION"),
-                                                       QLatin1String("DESCRIPTION_TEXT")),
-                                         charset)});
+                row.name,
+                {field.domainName,
+                 DescriptionOf(text.isValid() ? text : ValueIn(result, r, description), charset)});
             columns.rows.push_back(row);
         }
         return columns;

@@ -17,15 +17,31 @@ inline int IntOf(const QueryResult& result, size_t row, const char* column) {
     return static_cast<int>(result.integer(row, QLatin1String(column)));
 }
 
-// UNION results and stored names are VARCHAR, which keeps the blanks of the CHAR names
-// they took in.
-inline QString NameOf(const QueryResult& result, size_t row, const char* column) {
-    const QVariant value = result.value(row, QLatin1String(column));
+// A name from its value: UNION results and stored names are VARCHAR, which keeps the
+// blanks of the CHAR names they took in.
+inline QString NameFrom(const QVariant& value, bool storedBytesAsLatin1) {
     QString name = value.typeId() == QMetaType::QByteArray
-                       ? StoredText(value.toByteArray(), result.storedBytesAsLatin1)
+                       ? StoredText(value.toByteArray(), storedBytesAsLatin1)
                        : value.toString();
     while (name.endsWith(QLatin1Char(' '))) name.chop(1);
     return name;
+}
+
+inline QString NameOf(const QueryResult& result, size_t row, const char* column) {
+    return NameFrom(result.value(row, QLatin1String(column)), result.storedBytesAsLatin1);
+}
+
+// The value in a column found beforehand (columnIndex, -1 when absent): a large run maps
+// some 100,000 column rows, and finding the column by name for each value cost more than
+// the value.
+inline const QVariant& ValueIn(const QueryResult& result, size_t row, int column) {
+    static const QVariant kNone;
+    return column < 0 ? kNone : result.rows[row][static_cast<size_t>(column)];
+}
+
+inline int IntIn(const QueryResult& result, size_t row, int column) {
+    const QVariant& value = ValueIn(result, row, column);
+    return value.isValid() ? static_cast<int>(value.toLongLong()) : 0;
 }
 
 // Catalogue texts come as their stored bytes (see CatalogText.h) or, from older
@@ -59,15 +75,30 @@ inline QString SourceTextOf(const QueryResult& result, size_t row, QLatin1String
                            : QString();
 }
 
-// The domain facts the type rules need, from the common column aliases.
-inline FieldInfo FieldInfoOf(const QueryResult& result, size_t row) {
+// Where the common column aliases of the domain facts are in a result.
+struct FieldColumns {
+    explicit FieldColumns(const QueryResult& result)
+        : fieldType(result.columnIndex(QLatin1String("FIELD_TYPE"))),
+          subType(result.columnIndex(QLatin1String("SUB_TYPE"))),
+          scale(result.columnIndex(QLatin1String("SCALE"))),
+          charsetId(result.columnIndex(QLatin1String("CHARSET_ID"))),
+          source(result.columnIndex(QLatin1String("FIELD_SOURCE"))) {}
+    int fieldType, subType, scale, charsetId, source;
+};
+
+// The domain facts the type rules need.
+inline FieldInfo FieldInfoOf(const QueryResult& result, size_t row, const FieldColumns& columns) {
     FieldInfo field;
-    field.fieldType = IntOf(result, row, "FIELD_TYPE");
-    field.subType = IntOf(result, row, "SUB_TYPE");
-    field.scale = IntOf(result, row, "SCALE");
-    field.charsetId = IntOf(result, row, "CHARSET_ID");
-    field.domainName = NameOf(result, row, "FIELD_SOURCE");
+    field.fieldType = IntIn(result, row, columns.fieldType);
+    field.subType = IntIn(result, row, columns.subType);
+    field.scale = IntIn(result, row, columns.scale);
+    field.charsetId = IntIn(result, row, columns.charsetId);
+    field.domainName = NameFrom(ValueIn(result, row, columns.source), result.storedBytesAsLatin1);
     return field;
+}
+
+inline FieldInfo FieldInfoOf(const QueryResult& result, size_t row) {
+    return FieldInfoOf(result, row, FieldColumns(result));
 }
 
 }  // namespace velloran::catalog
