@@ -36,13 +36,19 @@ public:
     std::optional<QString> find(DescribedKind kind, const QString& object,
                                 const QString& member = QString()) const;
     // The entries as "name=text" or "object.member=text" lines, in the order added.
-    const QStringList& lines() const { return m_lines; }
-    int size() const { return m_lines.size(); }
+    QStringList lines() const;
+    int size() const { return static_cast<int>(m_entries.size()); }
 
 private:
+    // An entry as added, its line made only when asked for: a large run adds one per
+    // column, to a list that serves as its cache of descriptions.
+    struct Added {
+        QString object;
+        QString member;
+        QString text;
+    };
     struct Entry {
-        int line = -1;      // index in m_lines
-        int textStart = 0;  // where the text begins, after the name and "="
+        int index = -1;  // in m_entries
     };
     // Kind and names as they are: a large run looks up every column, and a key built as
     // one string cost more than the lookup.
@@ -57,8 +63,8 @@ private:
     friend size_t qHash(const Key& key, size_t seed) {
         return qHashMulti(seed, static_cast<int>(key.kind), key.object, key.member);
     }
-    QStringList m_lines;
-    QHash<Key, Entry> m_first;  // the first line of each
+    QList<Added> m_entries;  // shared by copies until one adds
+    QHash<Key, Entry> m_first;  // the first entry of each
 };
 
 }  // namespace velloran::descriptions
