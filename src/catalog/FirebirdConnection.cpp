@@ -247,7 +247,7 @@ QByteArray EncodingForCharset(const QString& firebirdCharset) {
     return "ISO-8859-1";
 }
 
-QString StoredText(const QByteArray& bytes, bool asLatin1) {
+QString StoredText(QByteArrayView bytes, bool asLatin1) {
     return asLatin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
 }
 

@@ -83,7 +83,7 @@ QString DecodeCatalogueText(const QByteArray& bytes, const QString& connectionCh
 // A catalogue text fetched as its stored bytes (VELLORAN_STORED_NAME, VELLORAN_SOURCE_TEXT),
 // read as the connection would have given it: unconverted, or converted from the
 // catalogue's UTF-8.
-QString StoredText(const QByteArray& bytes, bool asLatin1);
+QString StoredText(QByteArrayView bytes, bool asLatin1);
 
 // Name of the iconv encoding that stands for a Firebird character set (NONE/OCTETS: Latin-1).
 QByteArray EncodingForCharset(const QString& firebirdCharset);

@@ -18,12 +18,19 @@ inline int IntOf(const QueryResult& result, size_t row, const char* column) {
 }
 
 // A name from its value: UNION results and stored names are VARCHAR, which keeps the
-// blanks of the CHAR names they took in.
+// blanks of the CHAR names they took in (a stored name comes with all of them, some 60
+// bytes a name). They go before the bytes are decoded, at once.
 inline QString NameFrom(const QVariant& value, bool storedBytesAsLatin1) {
-    QString name = value.typeId() == QMetaType::QByteArray
-                       ? StoredText(value.toByteArray(), storedBytesAsLatin1)
-                       : value.toString();
-    while (name.endsWith(QLatin1Char(' '))) name.chop(1);
+    if (value.typeId() == QMetaType::QByteArray) {
+        const auto* bytes = static_cast<const QByteArray*>(value.constData());
+        qsizetype size = bytes->size();
+        while (size > 0 && bytes->at(size - 1) == ' ') --size;
+        return StoredText(QByteArrayView(bytes->constData(), size), storedBytesAsLatin1);
+    }
+    QString name = value.toString();
+    qsizetype size = name.size();
+    while (size > 0 && name.at(size - 1) == QLatin1Char(' ')) --size;
+    name.truncate(size);
     return name;
 }
 
