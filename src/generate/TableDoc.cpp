@@ -130,9 +130,9 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
         out.descriptions << (column.name % QLatin1Char('=') % c);
         if (!c.isEmpty()) {
             if (tableIdentifier.isNull()) tableIdentifier = catalog::SqlIdentifier(name);
-            out.sql << FormatLine(QStringLiteral("COMMENT ON COLUMN %s.%s IS %s;"),
-                                  {tableIdentifier, catalog::SqlIdentifier(column.name),
-                                   descriptions::QuoteSQLString(c)});
+            out.sql << (QLatin1String("COMMENT ON COLUMN ") % tableIdentifier % QLatin1Char('.') %
+                        catalog::SqlIdentifier(column.name) % QLatin1String(" IS ") %
+                        descriptions::QuoteSQLString(c) % QLatin1Char(';'));
         }
     }
     if (count == 0) out.html << QStringLiteral("</table>");
@@ -155,26 +155,32 @@ void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
 void AddFieldsHeader(QStringList& lines, bool showDomain, const QString& title,
                      const QString& description, const QString& note, const QString& scope) {
     AddTitleBlock(lines, title, description, note, scope);
-    const QStringList b = {HeaderTopBorder(note, scope)};
-    const QString markHeader = QStringLiteral(
-        "<td align=\"center\" width=\"20\" class=\"header\" style=\"border-width: %s 0 0 1px;\">"
-        "%s</td>");
-    const QString wideHeader = QStringLiteral(
-        "<td width=\"150\" class=\"header\" style=\"border-width: %s 0 0 1px;\">%s</td>");
+    // Built from their fixed parts: a large run writes a header per table.
+    const QString border = HeaderTopBorder(note, scope);
+    const auto mark = [&border](const char* caption) -> QString {
+        return QLatin1String(
+                   "<td align=\"center\" width=\"20\" class=\"header\" "
+                   "style=\"border-width: ") %
+               border % QLatin1String(" 0 0 1px;\">") % QLatin1String(caption) %
+               QLatin1String("</td>");
+    };
+    const auto wide = [&border](const char* caption) -> QString {
+        return QLatin1String("<td width=\"150\" class=\"header\" style=\"border-width: ") % border %
+               QLatin1String(" 0 0 1px;\">") % QLatin1String(caption) % QLatin1String("</td>");
+    };
     lines << kTableOpen;
     lines << QStringLiteral("<tr class=\"header\">");
-    lines << FormatLine(markHeader, {b[0], QStringLiteral("PK")});
-    lines << FormatLine(markHeader, {b[0], QStringLiteral("FK")});
-    lines << FormatLine(markHeader, {b[0], QStringLiteral("UNQ")});
-    lines << FormatLine(QStringLiteral("<td align=\"center\" width=\"30\" class=\"header\" "
-                                       "style=\"border-width: %s 0 0 1px;\">NOT NULL</td>"),
-                        b);
-    lines << FormatLine(wideHeader, {b[0], QStringLiteral("Field")});
-    lines << FormatLine(wideHeader, {b[0], QStringLiteral("Type")});
-    if (showDomain) lines << FormatLine(wideHeader, {b[0], QStringLiteral("Domain")});
-    lines << FormatLine(QStringLiteral("<td class=\"header\" style=\"border-width: %s 1px 0 1px;\">"
-                                       "Description</td>"),
-                        b);
+    lines << mark("PK");
+    lines << mark("FK");
+    lines << mark("UNQ");
+    lines << (QLatin1String("<td align=\"center\" width=\"30\" class=\"header\" "
+                            "style=\"border-width: ") %
+              border % QLatin1String(" 0 0 1px;\">NOT NULL</td>"));
+    lines << wide("Field");
+    lines << wide("Type");
+    if (showDomain) lines << wide("Domain");
+    lines << (QLatin1String("<td class=\"header\" style=\"border-width: ") % border %
+              QLatin1String(" 1px 0 1px;\">Description</td>"));
     lines << QStringLiteral("</tr>");
 }
 
@@ -252,20 +258,24 @@ void AddIndexTable(QStringList& lines, const QStringList& ilx) {
     lines << QStringLiteral(
         "<td class=\"header\" style=\"border-width: 0 1px 0 1px;\">Fields</td>");
     lines << QStringLiteral("</tr>");
-    const QString cell =
-        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 %s 1px;\">%s</td>");
+    // The cells built from their fixed parts, as the field rows' are; index 1 is the last row.
+    static const QString kCell[2] = {
+        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 0 1px;\">"),
+        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 1px 1px;\">")};
+    static const QString kLastCell[2] = {
+        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px 0 1px;\">"),
+        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px 1px 1px;\">")};
+    const QLatin1String close("</td>");
     for (int i = 0; i < ilx.size(); ++i) {
-        const QString e = i == ilx.size() - 1 ? QStringLiteral("1px") : QStringLiteral("0");
+        const int last = i == ilx.size() - 1 ? 1 : 0;
         const QString& entry = ilx[i];
         const int equals = entry.indexOf(QLatin1Char('='));
         const QString key = equals >= 0 ? entry.left(equals) : entry;
         const QString value = equals >= 0 ? entry.mid(equals + 1) : QString();
         lines << QStringLiteral("<tr class=\"cell\">");
-        lines << FormatLine(cell, {e, IndexKindText(key)});
-        lines << FormatLine(cell, {e, TrimBlanks(key.mid(1, 255))});
-        lines << FormatLine(
-            QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px %s 1px;\">%s</td>"),
-            {e, value});
+        lines << (kCell[last] % IndexKindText(key) % close);
+        lines << (kCell[last] % TrimBlanks(key.mid(1, 255)) % close);
+        lines << (kLastCell[last] % value % close);
         lines << QStringLiteral("</tr>");
     }
     lines << QStringLiteral("</table>");
