@@ -15,10 +15,23 @@ QString anchorFor(const QString& name) {
            QStringLiteral("</a>");
 }
 
+// Whether text holds none of the characters that start the markup (the backslash of a line
+// break, the "@" of a link) or, with quote, a quote. Most descriptions hold none and go as
+// they are: a large run formats each column's twice, and searching them for the markup
+// cost more than the rest of the row.
+bool PlainText(const QString& text, bool quote) {
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('@') || (quote && c == QLatin1Char('\'')))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString FormatDescription(const QString& text) {
     if (text.isEmpty()) return kBlank;
+    if (PlainText(text, false)) return text;
     QString html = text;
     html.replace(kLineBreakMark, QStringLiteral("<br/>"), Qt::CaseInsensitive);
     for (;;) {
@@ -37,6 +50,7 @@ QString FormatDescription(const QString& text) {
 }
 
 QString QuoteSQLString(const QString& text) {
+    if (PlainText(text, true)) return QLatin1Char('\'') + text + QLatin1Char('\'');
     QString sql = text;
     // Link marks go first, so "\@@n" becomes a line break.
     sql.remove(kLinkMark);
