@@ -509,11 +509,7 @@ public:
     }
 
     void stopReading() override {
-        if (m_objectsRead.valid()) {
-            m_droppingObjects = true;
-            m_objectsRead.wait();
-            m_droppingObjects = false;
-        }
+        stopObjects();
         dropPending();
     }
 
@@ -760,13 +756,19 @@ private:
         ahead.changed.notify_all();
     }
 
-    // Stops the reading of objects at its next statement and waits for it.
-    void dropObjects() {
+    // Stops the reading of objects at its next statement and waits for it; the answers read
+    // stay.
+    void stopObjects() {
         if (m_objectsRead.valid()) {
             m_droppingObjects = true;
             m_objectsRead.get();
             m_droppingObjects = false;
         }
+    }
+
+    // The same, and drops the answers.
+    void dropObjects() {
+        stopObjects();
         m_objects.reset();
     }
 

@@ -45,8 +45,12 @@ void AppendJoined(QByteArray& bytes, const QStringList& lines) {
         }
         out = utf8.appendToBuffer(out, lines[i]);
     }
-    bytes.truncate(utf8.hasError() ? at : out - bytes.constData());
-    if (utf8.hasError()) bytes += lines.join(kLineBreak).toUtf8();
+    if (utf8.hasError()) {
+        bytes.truncate(at);
+        bytes += lines.join(kLineBreak).toUtf8();
+        return;
+    }
+    bytes.truncate(out - bytes.constData());
 }
 
 // One file written through a temporary file. Unbuffered, a write the file system
