@@ -22,7 +22,7 @@ void DescriptionList::add(DescribedKind kind, const QString& object, const QStri
 std::optional<QString> DescriptionList::find(DescribedKind kind, const QString& object,
                                              const QString& member) const {
     const auto it = m_first.constFind(Key{kind, object, member});
-    if (it == m_first.constEnd()) return std::nullopt;
+    if (it == m_first.constEnd() || it->index < 0) return std::nullopt;
     return m_entries.at(it->index).text;
 }
 

@@ -26,6 +26,23 @@ enum class DescribedKind {
 // DescriptionList is `dl`: catalogue descriptions, line breaks stored as the markup
 // "\n", looked up by kind and exact name (an object, or an object and its member),
 // so that every object keeps its own.
+namespace detail {
+// An entry as added, its line made only when asked for: a large run adds one per
+// column, to a list that serves as its cache of descriptions.
+struct AddedDescription {
+    QString object;
+    QString member;
+    QString text;
+};
+}  // namespace detail
+
+}  // namespace velloran::descriptions
+
+// Moved as bytes: the list of a large run grows in place instead of moving its entries.
+Q_DECLARE_TYPEINFO(velloran::descriptions::detail::AddedDescription, Q_RELOCATABLE_TYPE);
+
+namespace velloran::descriptions {
+
 class DescriptionList {
 public:
     void clear();
@@ -35,18 +52,30 @@ public:
     void add(DescribedKind kind, const QString& object, const QString& member, const QString& text);
     std::optional<QString> find(DescribedKind kind, const QString& object,
                                 const QString& member = QString()) const;
+    // The text of the entry, or else read()'s, added as an entry (one lookup for both).
+    // A read that throws adds nothing.
+    template <typename Read>
+    QString findOrAdd(DescribedKind kind, const QString& object, const QString& member,
+                      const Read& read) {
+        Entry& first = m_first[Key{kind, object, member}];
+        if (first.index >= 0) return m_entries.at(first.index).text;
+        QString text;
+        try {
+            text = read();
+        } catch (...) {
+            m_first.remove(Key{kind, object, member});
+            throw;
+        }
+        first.index = static_cast<int>(m_entries.size());
+        m_entries.append({object, member, text});
+        return text;
+    }
     // The entries as "name=text" or "object.member=text" lines, in the order added.
     QStringList lines() const;
     int size() const { return static_cast<int>(m_entries.size()); }
 
 private:
-    // An entry as added, its line made only when asked for: a large run adds one per
-    // column, to a list that serves as its cache of descriptions.
-    struct Added {
-        QString object;
-        QString member;
-        QString text;
-    };
+    using Added = detail::AddedDescription;
     struct Entry {
         int index = -1;  // in m_entries
     };

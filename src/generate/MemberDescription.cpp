@@ -12,14 +12,13 @@ QString CatalogMemberDescription(catalog::CatalogReader& catalog, descriptions::
     const descriptions::DescribedKind described = kind == MemberKind::Column
                                                       ? descriptions::DescribedKind::Column
                                                       : descriptions::DescribedKind::Parameter;
-    if (const auto cached = dl.find(described, object, member)) return *cached;
-    const std::optional<QString> read = kind == MemberKind::Column
-                                            ? catalog.columnDescription(object, member)
-                                            : catalog.parameterDescription(object, member);
-    const QString description = read.value_or(QString());
     // Cached also when empty, so a member without description is asked for only once.
-    dl.add(described, object, member, description);
-    return description;
+    return dl.findOrAdd(described, object, member, [&] {
+        const std::optional<QString> read = kind == MemberKind::Column
+                                                ? catalog.columnDescription(object, member)
+                                                : catalog.parameterDescription(object, member);
+        return read.value_or(QString());
+    });
 }
 
 QString MemberDescription(const DocContext& ctx, MemberKind kind, const QString& object,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "QtPrint.h"
 
 namespace velloran::descriptions {
@@ -77,6 +79,40 @@ TEST(DescriptionList, EachObjectKeepsItsOwnEntryByKindAndExactName) {
     dl.add(DescribedKind::Relation, QStringLiteral("SAME"), QStringLiteral("after clear"));
     EXPECT_EQ(dl.find(DescribedKind::Relation, QStringLiteral("SAME")),
               QStringLiteral("after clear"));
+}
+
+TEST(DescriptionList, FindOrAddReadsOnceAndKeepsNothingOfAFailedRead) {
+    DescriptionList dl;
+    dl.add(DescribedKind::Column, QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("kept"));
+    int reads = 0;
+    const auto read = [&reads](QString text) {
+        return [&reads, text] {
+            ++reads;
+            return text;
+        };
+    };
+    EXPECT_EQ(dl.findOrAdd(DescribedKind::Column, "T", "A", read("never")), "kept");
+    EXPECT_EQ(reads, 0);
+
+    // A read that fails (a connection lost) leaves the member to be read again.
+    const auto failing = [&reads]() -> QString {
+        ++reads;
+        throw std::runtime_error("lost");
+    };
+    EXPECT_THROW(dl.findOrAdd(DescribedKind::Column, "T", "B", failing), std::runtime_error);
+    EXPECT_EQ(dl.find(DescribedKind::Column, "T", "B"), std::nullopt);
+    EXPECT_EQ(dl.findOrAdd(DescribedKind::Column, "T", "B", read(QString())), QString());
+    EXPECT_EQ(dl.findOrAdd(DescribedKind::Column, "T", "B", read("again")), QString());
+    EXPECT_EQ(reads, 2);
+
+    // Enough entries for the list to grow many times; every one stays as added.
+    for (int i = 0; i < 20000; ++i)
+        dl.findOrAdd(DescribedKind::Parameter, QStringLiteral("P%1").arg(i % 97),
+                     QStringLiteral("M%1").arg(i), read(QStringLiteral("text %1").arg(i)));
+    EXPECT_EQ(dl.size(), 20002);
+    EXPECT_EQ(dl.lines().at(1), QStringLiteral("T.B="));
+    EXPECT_EQ(dl.lines().last(), QStringLiteral("P17.M19999=text 19999"));
+    EXPECT_EQ(dl.find(DescribedKind::Parameter, "P0", "M0"), QStringLiteral("text 0"));
 }
 
 }  // namespace
