@@ -57,13 +57,13 @@ public:
     template <typename Read>
     QString findOrAdd(DescribedKind kind, const QString& object, const QString& member,
                       const Read& read) {
-        Entry& first = m_first[Key{kind, object, member}];
+        Entry& first = slot(kind, object, member);
         if (first.index >= 0) return m_entries.at(first.index).text;
         QString text;
         try {
             text = read();
         } catch (...) {
-            m_first.remove(Key{kind, object, member});
+            forget(kind, object, member);
             throw;
         }
         first.index = static_cast<int>(m_entries.size());
@@ -79,21 +79,28 @@ private:
     struct Entry {
         int index = -1;  // in m_entries
     };
-    // Kind and names as they are: a large run looks up every column, and a key built as
+    // Kind and name as they are: a large run looks up every column, and a key built as
     // one string cost more than the lookup.
     struct Key {
         DescribedKind kind;
         QString object;
-        QString member;
         bool operator==(const Key& other) const {
-            return kind == other.kind && object == other.object && member == other.member;
+            return kind == other.kind && object == other.object;
         }
     };
     friend size_t qHash(const Key& key, size_t seed) {
-        return qHashMulti(seed, static_cast<int>(key.kind), key.object, key.member);
+        return qHashMulti(seed, static_cast<int>(key.kind), key.object);
     }
+    // The entry of the names, added as absent (index -1) when there is none.
+    Entry& slot(DescribedKind kind, const QString& object, const QString& member);
+    const Entry* findSlot(DescribedKind kind, const QString& object, const QString& member) const;
+    void forget(DescribedKind kind, const QString& object, const QString& member);
+
     QList<Added> m_entries;  // shared by copies until one adds
-    QHash<Key, Entry> m_first;  // the first entry of each
+    QHash<Key, Entry> m_first;  // the first entry of each object
+    // The first entry of each member, by object: a run adds one per column, and one table
+    // of them all grew slower than small ones per object (it rehashed every name so far).
+    QHash<Key, QHash<QString, Entry>> m_members;
 };
 
 }  // namespace velloran::descriptions
