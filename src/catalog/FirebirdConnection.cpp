@@ -247,6 +247,27 @@ QByteArray EncodingForCharset(const QString& firebirdCharset) {
     return "ISO-8859-1";
 }
 
+const char* ByteArena::keep(const char* data, size_t n) {
+    // Blocks of 64 KB; a value of more than a quarter of one gets a block of its own, so
+    // that little of a block goes unused.
+    constexpr size_t kBlock = 64 * 1024;
+    if (n > kBlock / 4) {
+        m_blocks.emplace_back(new char[n]);  // not zeroed: filled at once
+        std::memcpy(m_blocks.back().get(), data, n);
+        return m_blocks.back().get();
+    }
+    if (m_left < n) {
+        m_blocks.emplace_back(new char[kBlock]);
+        m_next = m_blocks.back().get();
+        m_left = kBlock;
+    }
+    char* kept = m_next;
+    std::memcpy(kept, data, n);
+    m_next += n;
+    m_left -= n;
+    return kept;
+}
+
 QString StoredText(QByteArrayView bytes, bool asLatin1) {
     return asLatin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
 }
@@ -442,7 +463,12 @@ struct FirebirdConnection::Impl {
     }
 
     QVariant readValue(ThrowStatusWrapper* st, const OutputColumn& column,
-                       const unsigned char* row) {
+                       const unsigned char* row, ByteArena* arena) {
+        const auto bytesOf = [arena](const unsigned char* data, size_t n) {
+            const auto* bytes = reinterpret_cast<const char*>(data);
+            if (!arena || n == 0) return QByteArray(bytes, static_cast<qsizetype>(n));
+            return QByteArray::fromRawData(arena->keep(bytes, n), static_cast<qsizetype>(n));
+        };
         if (*reinterpret_cast<const short*>(row + column.nullOffset)) return {};
         const unsigned char* data = row + column.offset;
         const bool octets = column.octets;
@@ -457,14 +483,12 @@ struct FirebirdConnection::Impl {
                 size_t n = column.length;
                 // CHAR values come padded with blanks; names are wanted without them.
                 while (n > 0 && data[n - 1] == ' ') --n;
-                if (octets)
-                    return QByteArray(reinterpret_cast<const char*>(data),
-                                      static_cast<qsizetype>(n));
+                if (octets) return bytesOf(data, n);
                 return codec->decode(reinterpret_cast<const char*>(data), n);
             }
             case SQL_VARYING: {
                 const auto n = *reinterpret_cast<const unsigned short*>(data);
-                if (octets) return QByteArray(reinterpret_cast<const char*>(data + 2), n);
+                if (octets) return bytesOf(data + 2, n);
                 return codec->decode(reinterpret_cast<const char*>(data + 2), n);
             }
             case SQL_BLOB:
@@ -592,8 +616,15 @@ QueryResult FirebirdConnection::queryFirst(const QString& sql, const QStringList
     return run(sql, params, dialect, 1);
 }
 
+QueryResult FirebirdConnection::queryBorrowing(const QString& sql, const QStringList& params) {
+    auto arena = std::make_shared<ByteArena>();
+    QueryResult result = run(sql, params, 0, SIZE_MAX, arena.get());
+    result.arena = std::move(arena);
+    return result;
+}
+
 QueryResult FirebirdConnection::run(const QString& sql, const QStringList& params, unsigned dialect,
-                                    size_t maxRows) {
+                                    size_t maxRows, ByteArena* arena) {
     if (!m_impl) throw Error(QStringLiteral("Not connected to a database."));
     Impl& impl = *m_impl;
     const std::lock_guard<std::mutex> turn(impl.running);
@@ -642,7 +673,7 @@ QueryResult FirebirdConnection::run(const QString& sql, const QStringList& param
                     if (before && RepeatsBytes((*before)[i], p.layout[i], row.data()))
                         values[i] = (*before)[i];
                     else
-                        values[i] = impl.readValue(&status, p.layout[i], row.data());
+                        values[i] = impl.readValue(&status, p.layout[i], row.data(), arena);
                 }
                 result.rows.push_back(std::move(values));
             }

@@ -15,9 +15,24 @@ namespace velloran::catalog {
 // invalid QVariant; integers are qint64; text (BLOB text included) is QString with
 // trailing blanks of CHAR values removed; OCTETS text and binary BLOBs are
 // QByteArray; other types arrive as their text.
+// The bytes that the values of a borrowing query (FirebirdConnection::queryBorrowing)
+// point into: one allocation per block of values instead of one per value.
+class ByteArena {
+public:
+    // A copy of the n bytes at data, kept until the arena goes.
+    const char* keep(const char* data, size_t n);
+
+private:
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_next = nullptr;
+    size_t m_left = 0;
+};
+
 struct QueryResult {
     QStringList columns;  // upper-case column aliases
     std::vector<std::vector<QVariant>> rows;
+    // Holds the bytes of a borrowing query's values; shared by the result's copies.
+    std::shared_ptr<const ByteArena> arena;
     // The connection passes stored text through unconverted (character set NONE or
     // OCTETS, read as Latin-1): texts fetched as their stored bytes read so too.
     bool storedBytesAsLatin1 = false;
@@ -63,10 +78,16 @@ public:
     QueryResult queryFirst(const QString& sql, const QStringList& params = {},
                            unsigned dialect = 0);
 
+    // Like query(), but the OCTETS values borrow their bytes from the result (its arena):
+    // for the large catalogue reads, where an allocation per value cost a fifth of the
+    // statement. A QByteArray taken from such a value must not outlive every copy of the
+    // result; decode it (NameFrom, StoredText) or copy it to keep it.
+    QueryResult queryBorrowing(const QString& sql, const QStringList& params = {});
+
 private:
     void attachAs(const ConnectionParams& params);
     QueryResult run(const QString& sql, const QStringList& params, unsigned dialect,
-                    size_t maxRows);
+                    size_t maxRows, ByteArena* arena = nullptr);
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;

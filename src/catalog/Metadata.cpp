@@ -1015,7 +1015,8 @@ private:
     void readRows(const QString& sql, const QStringList& params, RowOrder before,
                   const Take& take) {
         if (m_dropping) throw Dropped();
-        takeRows(std::make_shared<const QueryResult>(m_db.query(sql, params)), before, take);
+        takeRows(std::make_shared<const QueryResult>(m_db.queryBorrowing(sql, params)), before,
+                 take);
     }
 
     // Reads the batch form of kIndexSegmentsSql (filter of names parameters, see BatchSql)
@@ -1028,7 +1029,7 @@ private:
         for (size_t r = 0; r < keys.rows.size(); ++r) primary.insert(NameOf(keys, r, "INDEX_NAME"));
         if (m_dropping) throw Dropped();
         QueryResult rows =
-            m_db.query(BatchSql(kBatchIndexSegmentsSql, kIndicesTable, names), params);
+            m_db.queryBorrowing(BatchSql(kBatchIndexSegmentsSql, kIndicesTable, names), params);
         const int type = rows.columnIndex(QLatin1String("INDEX_TYPE"));
         for (size_t r = 0; r < rows.rows.size(); ++r) {
             if (primary.contains(NameOf(rows, r, "INDEX_NAME"))) rows.rows[r][type] = qint64(2);

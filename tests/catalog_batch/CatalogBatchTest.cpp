@@ -118,6 +118,40 @@ TEST(CatalogBatch, LongAndShortTextsReadAlikeFromTheBatchAndTheSingleQueries) {
 
 // Trigger sources on both sides of the length read inline (8,000 bytes), in two-byte
 // characters, read alone and ahead: as the connection gives the source blob.
+// The large reads' values borrow their bytes from the result: they must read as the
+// owned ones, short, empty and long (a block of their own), and live as long as any copy
+// of the result, past the connection and after other reads took the memory freed since.
+TEST(CatalogBatch, BorrowedBytesLiveWithTheResultsCopies) {
+    const QString sql = QStringLiteral(
+        "select cast(RDB$RELATION_NAME as varchar(252) character set OCTETS) as NAME,"
+        " cast(trim(RDB$RELATION_NAME) || cast(? as varchar(10)) as varchar(300) character set OCTETS) as TAGGED,"
+        " cast('' as varchar(1) character set OCTETS) as EMPTY,"
+        " lpad(cast('' as varchar(1) character set OCTETS), 20000,"
+        " cast(trim(RDB$RELATION_NAME) as varchar(252) character set OCTETS)) as LONG_TEXT"
+        " from RDB$RELATIONS order by RDB$RELATION_NAME");
+    FirebirdConnection db;
+    db.attach(Embedded(QStringLiteral("long_texts"), QStringLiteral("UTF8")));
+    const QueryResult owned = db.query(sql, {QStringLiteral("-a")});
+    ASSERT_GT(owned.rows.size(), 40u);  // some megabyte of values, many blocks
+    std::optional<QueryResult> copy;
+    {
+        const QueryResult borrowed = db.queryBorrowing(sql, {QStringLiteral("-a")});
+        EXPECT_EQ(borrowed.rows, owned.rows);
+        copy = borrowed;
+    }
+    db.queryBorrowing(sql, {QStringLiteral("-b")});
+    db.query(sql, {QStringLiteral("-c")});
+    db.detach();
+    ASSERT_EQ(copy->rows.size(), owned.rows.size());
+    for (size_t r = 0; r < owned.rows.size(); ++r) {
+        SCOPED_TRACE(owned.rows[r][0].toByteArray().toStdString());
+        for (size_t c = 0; c < owned.rows[r].size(); ++c)
+            EXPECT_EQ(copy->rows[r][c].toByteArray(), owned.rows[r][c].toByteArray());
+    }
+    EXPECT_EQ(copy->rows[0][3].toByteArray().size(), 20000);
+    EXPECT_TRUE(copy->rows[0][2].toByteArray().isEmpty());
+}
+
 TEST(CatalogBatch, SourcesReadAsTheConnectionGivesThem) {
     const QStringList triggers = {QStringLiteral("SOURCE_AT_LIMIT"),
                                   QStringLiteral("SOURCE_OVER_LIMIT"),
