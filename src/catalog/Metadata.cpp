@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <future>
@@ -453,11 +454,14 @@ public:
     }
 
     void readAhead(const QStringList& tables) override {
-        // Freeing a batch's rows takes a while; the next read ahead does it on its thread.
+        // Freeing a batch's rows takes a while; the next read ahead does it on its thread,
+        // unless this one would only wait for the reading one meanwhile.
         m_retired = std::move(m_ahead);
         m_ahead.clear();
         AheadBatch batch;
         if (m_pending.valid() && tables == m_pendingTables) {
+            if (m_pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                QHash<QString, TableRows>().swap(m_retired);
             batch = m_pending.get();  // a failed read fails here, as if read now
         } else {
             dropPending();
