@@ -79,13 +79,21 @@ for n in $sizes; do
   count=$runs
   if [ "$n" -ge 5000 ] && [ "$count" -gt 3 ]; then count=3; fi
   echo "run-benchmarks: $n tables, $count runs each" >&2
+  # Some machines drop file pages unused for a minute or so (the shared virtual machines
+  # this was measured on do: DAMON pageout). Run after isql-fb -x, which takes minutes
+  # on the large databases, velloran-doc would first read its libraries and the
+  # database's pages from the disk again: so it runs first, after one untimed run.
+  "$doc" --database "$db" --all --domains --indices --output "$scratch/warm" >/dev/null 2>&1 || true
+  rm -rf "$scratch/warm"
   for ((i = 0; i < count; i++)); do
-    run_timed "isql-$n" isql-fb -x "$db"
     rm -rf "$scratch/out"
     run_timed "doc-$n" "$doc" --database "$db" --all --domains --indices --output "$scratch/out"
     run_timed "list-$n" "$doc" --database "$db" --list
   done
   rm -rf "$scratch/out"
+  for ((i = 0; i < count; i++)); do
+    run_timed "isql-$n" isql-fb -x "$db"
+  done
 done
 
 echo
