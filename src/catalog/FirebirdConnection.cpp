@@ -462,8 +462,8 @@ struct FirebirdConnection::Impl {
         return codec->decode(bytes.constData(), static_cast<size_t>(bytes.size()));
     }
 
-    QVariant readValue(ThrowStatusWrapper* st, const OutputColumn& column,
-                       const unsigned char* row, ByteArena* arena) {
+    QVariant readValue(ThrowStatusWrapper* st, const OutputColumn& column, const unsigned char* row,
+                       ByteArena* arena) {
         const auto bytesOf = [arena](const unsigned char* data, size_t n) {
             const auto* bytes = reinterpret_cast<const char*>(data);
             if (!arena || n == 0) return QByteArray(bytes, static_cast<qsizetype>(n));

@@ -11,10 +11,6 @@
 
 namespace velloran::catalog {
 
-// QueryResult holds every row of one executed statement. Values: NULL is an
-// invalid QVariant; integers are qint64; text (BLOB text included) is QString with
-// trailing blanks of CHAR values removed; OCTETS text and binary BLOBs are
-// QByteArray; other types arrive as their text.
 // The bytes that the values of a borrowing query (FirebirdConnection::queryBorrowing)
 // point into: one allocation per block of values instead of one per value.
 class ByteArena {
@@ -28,6 +24,10 @@ private:
     size_t m_left = 0;
 };
 
+// QueryResult holds every row of one executed statement. Values: NULL is an
+// invalid QVariant; integers are qint64; text (BLOB text included) is QString with
+// trailing blanks of CHAR values removed; OCTETS text and binary BLOBs are
+// QByteArray; other types arrive as their text.
 struct QueryResult {
     QStringList columns;  // upper-case column aliases
     std::vector<std::vector<QVariant>> rows;
@@ -86,8 +86,8 @@ public:
 
 private:
     void attachAs(const ConnectionParams& params);
-    QueryResult run(const QString& sql, const QStringList& params, unsigned dialect,
-                    size_t maxRows, ByteArena* arena = nullptr);
+    QueryResult run(const QString& sql, const QStringList& params, unsigned dialect, size_t maxRows,
+                    ByteArena* arena = nullptr);
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -23,9 +23,6 @@ enum class DescribedKind {
     Exception,
 };
 
-// DescriptionList is `dl`: catalogue descriptions, line breaks stored as the markup
-// "\n", looked up by kind and exact name (an object, or an object and its member),
-// so that every object keeps its own.
 namespace detail {
 // An entry as added, its line made only when asked for: a large run adds one per
 // column, to a list that serves as its cache of descriptions.
@@ -43,6 +40,9 @@ Q_DECLARE_TYPEINFO(velloran::descriptions::detail::AddedDescription, Q_RELOCATAB
 
 namespace velloran::descriptions {
 
+// DescriptionList is `dl`: catalogue descriptions, line breaks stored as the markup
+// "\n", looked up by kind and exact name (an object, or an object and its member),
+// so that every object keeps its own.
 class DescriptionList {
 public:
     void clear();
@@ -96,7 +96,7 @@ private:
     const Entry* findSlot(DescribedKind kind, const QString& object, const QString& member) const;
     void forget(DescribedKind kind, const QString& object, const QString& member);
 
-    QList<Added> m_entries;  // shared by copies until one adds
+    QList<Added> m_entries;     // shared by copies until one adds
     QHash<Key, Entry> m_first;  // the first entry of each object
     // The first entry of each member, by object: a run adds one per column, and one table
     // of them all grew slower than small ones per object (it rehashed every name so far).

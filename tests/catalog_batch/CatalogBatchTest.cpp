@@ -116,15 +116,14 @@ TEST(CatalogBatch, LongAndShortTextsReadAlikeFromTheBatchAndTheSingleQueries) {
     }
 }
 
-// Trigger sources on both sides of the length read inline (8,000 bytes), in two-byte
-// characters, read alone and ahead: as the connection gives the source blob.
 // The large reads' values borrow their bytes from the result: they must read as the
 // owned ones, short, empty and long (a block of their own), and live as long as any copy
 // of the result, past the connection and after other reads took the memory freed since.
 TEST(CatalogBatch, BorrowedBytesLiveWithTheResultsCopies) {
     const QString sql = QStringLiteral(
         "select cast(RDB$RELATION_NAME as varchar(252) character set OCTETS) as NAME,"
-        " cast(trim(RDB$RELATION_NAME) || cast(? as varchar(10)) as varchar(300) character set OCTETS) as TAGGED,"
+        " cast(trim(RDB$RELATION_NAME) || cast(? as varchar(10))"
+        " as varchar(300) character set OCTETS) as TAGGED,"
         " cast('' as varchar(1) character set OCTETS) as EMPTY,"
         " lpad(cast('' as varchar(1) character set OCTETS), 20000,"
         " cast(trim(RDB$RELATION_NAME) as varchar(252) character set OCTETS)) as LONG_TEXT"
@@ -152,6 +151,8 @@ TEST(CatalogBatch, BorrowedBytesLiveWithTheResultsCopies) {
     EXPECT_TRUE(copy->rows[0][2].toByteArray().isEmpty());
 }
 
+// Trigger sources on both sides of the length read inline (8,000 bytes), in two-byte
+// characters, read alone and ahead: as the connection gives the source blob.
 TEST(CatalogBatch, SourcesReadAsTheConnectionGivesThem) {
     const QStringList triggers = {QStringLiteral("SOURCE_AT_LIMIT"),
                                   QStringLiteral("SOURCE_OVER_LIMIT"),
