@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <numeric>
 #include <system_error>
 
 namespace velloran::catalog {
@@ -319,6 +320,13 @@ bool ForeignKeyRowBefore(const QueryResult& result, size_t a, size_t b) {
     return CompareNullableInts(result, a, b, "SEGMENT_POSITION") < 0;
 }
 
+// kParamsSql's order: "order by 2, 3, 4".
+bool ParamRowBefore(const QueryResult& result, size_t a, size_t b) {
+    if (const int c = CompareNullableInts(result, a, b, "PARAM_TYPE")) return c < 0;
+    if (const int c = CompareNullableInts(result, a, b, "PARAM_POSITION")) return c < 0;
+    return CompareNullableInts(result, a, b, "SOURCE_ORDER") < 0;
+}
+
 using RowOrder = bool (*)(const QueryResult&, size_t, size_t);
 
 bool NoOrder(const QueryResult&, size_t, size_t) { return false; }
@@ -350,6 +358,34 @@ const QString& GeneratorsBlockSql() {
                               "    into %4;\n  suspend;\nend")
             .arg(inputs.join(QLatin1String(", ")), outputs.join(QLatin1String(", ")),
                  values.join(QLatin1String(", ")), into.join(QLatin1String(", ")));
+    }();
+    return kSql;
+}
+
+// kParamsSql for the procedures whose names lie between two names (bound twice, as the
+// statement binds its one name), each row with its procedure's name as OWNER_NAME. An IN
+// list of names cost the engine more than a statement per procedure.
+const QString& ParamsRangeSql() {
+    static const QString kSql = [] {
+        QString sql = QLatin1String(kParamsSql);
+        const auto widen = [&sql](const QString& from, const QString& to) {
+            const int at = sql.indexOf(from);
+            if (at < 0 || sql.indexOf(from, at + 1) >= 0)
+                throw Error(QStringLiteral("No batch form of a catalogue statement."));
+            sql.replace(at, from.size(), to);
+        };
+        const QString range = QStringLiteral(" between ? and ?");
+        widen(QStringLiteral("select p.RDB$PARAMETER_NAME"),
+              QStringLiteral("select " VELLORAN_STORED_NAME(
+                  "p.RDB$PROCEDURE_NAME", "OWNER_NAME") ", p.RDB$PARAMETER_NAME"));
+        widen(QStringLiteral("select iif("), QStringLiteral("select " VELLORAN_STORED_NAME(
+                                                 "fn.RDB$FUNCTION_NAME", "OWNER_NAME") ", iif("));
+        widen(QStringLiteral("p.RDB$PROCEDURE_NAME = ?"),
+              QStringLiteral("p.RDB$PROCEDURE_NAME") + range);
+        widen(QStringLiteral("fn.RDB$FUNCTION_NAME = ?"),
+              QStringLiteral("fn.RDB$FUNCTION_NAME") + range);
+        sql.truncate(sql.lastIndexOf(QLatin1String("order by ")));
+        return sql;
     }();
     return kSql;
 }
@@ -715,7 +751,17 @@ private:
     template <typename Visit>
     void withKind(ObjectsAhead& ahead, const GroupNames& group, Visit visit) {
         if (group.group == kGroupProcedures) {
-            visit(ahead.procedures, [this](const QString& name) { return readParams(name); });
+            RangeBlocks<ProcedureParams> blocks;
+            blocks.ranges = firebird3();  // the legacy statement has no batch form
+            blocks.none.described = true;
+            visit(ahead.procedures, [this, &group, &blocks](const QString& name) {
+                return readInRanges(
+                    blocks, group.names, name,
+                    [this](const QString& low, const QString& high) {
+                        return readParamsRange(low, high);
+                    },
+                    [this](const QString& one) { return readParams(one); });
+            });
         } else if (group.group == kGroupGenerators) {
             // A block of the group's names at a time, from the first one not read yet.
             QHash<QString, std::optional<qint64>> values;
@@ -728,7 +774,15 @@ private:
                 return values.take(name);
             });
         } else if (group.group == kGroupTriggers) {
-            visit(ahead.triggers, [this](const QString& name) { return ReadTrigger(m_db, name); });
+            RangeBlocks<TriggerRow> blocks;
+            visit(ahead.triggers, [this, &group, &blocks](const QString& name) {
+                return readInRanges(
+                    blocks, group.names, name,
+                    [this](const QString& low, const QString& high) {
+                        return ReadTriggerRange(m_db, low, high);
+                    },
+                    [this](const QString& one) { return ReadTrigger(m_db, one); });
+            });
         } else if (group.group == kGroupFunctions) {
             visit(ahead.functions, [this](const QString& name) {
                 return ReadRoutine(m_db, QString(), name, true, !firebird3());
@@ -782,9 +836,76 @@ private:
         const QueryResult result =
             fb3 ? m_db.query(QLatin1String(kParamsSql), {procedure, procedure})
                 : m_db.query(QLatin1String(kParamsLegacySql), {procedure});
+        std::vector<size_t> rows(result.rows.size());
+        std::iota(rows.begin(), rows.end(), size_t(0));
+        return paramsOf(result, rows, fb3);
+    }
+
+    // The parameters of the procedures whose names lie between low and high, by procedure;
+    // a procedure without parameters has no entry.
+    QHash<QString, ProcedureParams> readParamsRange(const QString& low, const QString& high) {
+        const auto result = std::make_shared<const QueryResult>(
+            m_db.queryBorrowing(ParamsRangeSql(), {low, high, low, high}));
+        QHash<QString, ProcedureParams> found;
+        takeRows(result, ParamRowBefore, "OWNER_NAME",
+                 [this, &found](const QString& procedure, const RowsOf& rows) {
+                     found.insert(procedure, Map(rows, [this](const QueryResult& r,
+                                                              const std::vector<size_t>& of) {
+                                      return paramsOf(r, of, true);
+                                  }));
+                 });
+        return found;
+    }
+
+    // The answers of a kind's objects read a block of the group's names at a time.
+    template <typename Answer>
+    struct RangeBlocks {
+        QHash<QString, Answer> read;
+        bool ranges = true;  // whether ranges still pay
+        Answer none;         // the answer for a name the range does not have
+    };
+
+    // The answer for name, one of names: read with the block of names from it, from the
+    // first one not read yet, in one statement over the range of the block's names
+    // (readRange answers each object of the range by name). A name the server would match to
+    // another one (see StoredNames) is read by its own statement (readOne), as is every
+    // later one once a range brought more other objects than named ones. An IN list of
+    // names cost the engine more than a statement per object.
+    template <typename Answer, typename ReadRange, typename ReadOne>
+    static Answer readInRanges(RangeBlocks<Answer>& blocks, const QStringList& names,
+                               const QString& name, const ReadRange& readRange,
+                               const ReadOne& readOne) {
+        if (!blocks.read.contains(name)) {
+            const qsizetype at = blocks.ranges ? names.indexOf(name) : -1;
+            const QStringList block =
+                at >= 0 ? StoredNames(names.mid(at, kReadAheadBatch)) : QStringList();
+            if (!block.isEmpty()) {
+                QString low = block.front();
+                QString high = block.front();
+                for (const QString& each : block) {
+                    if (CompareCatalogNames(each, low) < 0) low = each;
+                    if (CompareCatalogNames(each, high) > 0) high = each;
+                }
+                const QHash<QString, Answer> found = readRange(low, high);
+                qsizetype named = 0;
+                for (const QString& each : block) {
+                    const auto it = found.constFind(each);
+                    if (it != found.constEnd()) ++named;
+                    blocks.read.insert(each, it != found.constEnd() ? it.value() : blocks.none);
+                }
+                blocks.ranges = found.size() - named <= named;
+            }
+            if (!blocks.read.contains(name)) return readOne(name);
+        }
+        return blocks.read.take(name);
+    }
+
+    // Maps rows of kParamsSql (fb3) or kParamsLegacySql, all of one procedure, in order.
+    ProcedureParams paramsOf(const QueryResult& result, const std::vector<size_t>& rows,
+                             bool fb3) const {
         const QString charset = m_db.params().charset;
         ProcedureParams params;
-        for (size_t r = 0; r < result.rows.size(); ++r) {
+        for (const size_t r : rows) {
             // Rows of the procedure itself bring the descriptions parameterDescription reads
             // (the legacy query brings none: there each parameter is asked for).
             if (fb3 && IntOf(result, r, "SOURCE_ORDER") == 0) {
@@ -1020,7 +1141,7 @@ private:
                   const Take& take) {
         if (m_dropping) throw Dropped();
         takeRows(std::make_shared<const QueryResult>(m_db.queryBorrowing(sql, params)), before,
-                 take);
+                 "TABLE_NAME", take);
     }
 
     // Reads the batch form of kIndexSegmentsSql (filter of names parameters, see BatchSql)
@@ -1038,23 +1159,23 @@ private:
         for (size_t r = 0; r < rows.rows.size(); ++r) {
             if (primary.contains(NameOf(rows, r, "INDEX_NAME"))) rows.rows[r][type] = qint64(2);
         }
-        takeRows(std::make_shared<const QueryResult>(std::move(rows)), IndexRowBefore,
+        takeRows(std::make_shared<const QueryResult>(std::move(rows)), IndexRowBefore, "TABLE_NAME",
                  into(batch, &TableRows::keys));
     }
 
     // Hands each table's rows of result to take, with the order Map puts them in.
     template <typename Take>
     static void takeRows(const std::shared_ptr<const QueryResult>& result, RowOrder before,
-                         const Take& take) {
+                         const char* key, const Take& take) {
         QHash<QString, std::vector<size_t>> tables;
         // Rows mostly come table by table: a run of one table's rows takes its list once.
-        const int tableColumn = result->columnIndex(QLatin1String("TABLE_NAME"));
+        const int tableColumn = result->columnIndex(QLatin1String(key));
         QVariant lastTable;
         std::vector<size_t>* rowsOfLast = nullptr;
         for (size_t r = 0; r < result->rows.size(); ++r) {
             const QVariant& table = result->rows[r][tableColumn];
             if (!rowsOfLast || table != lastTable) {
-                rowsOfLast = &tables[NameOf(*result, r, "TABLE_NAME")];
+                rowsOfLast = &tables[NameOf(*result, r, key)];
                 lastTable = table;
             }
             rowsOfLast->push_back(r);

@@ -7,13 +7,14 @@ namespace velloran::catalog {
 
 namespace {
 
-constexpr const char* kTriggerSql = R"(
-select RDB$TRIGGER_NAME as TRIGGER_NAME, RDB$RELATION_NAME as RELATION_NAME,
-       RDB$TRIGGER_TYPE as TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE as TRIGGER_POSITION,
-       RDB$TRIGGER_INACTIVE as INACTIVE,
-       )" VELLORAN_SOURCE_TEXT("RDB$TRIGGER_SOURCE", "SOURCE") R"(
-from RDB$TRIGGERS
-where RDB$TRIGGER_NAME = ?)";
+#define VELLORAN_TRIGGER_SELECT                                                    \
+    "select RDB$TRIGGER_NAME as TRIGGER_NAME, RDB$RELATION_NAME as RELATION_NAME," \
+    " RDB$TRIGGER_TYPE as TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE as TRIGGER_POSITION," \
+    " RDB$TRIGGER_INACTIVE as INACTIVE,"                                           \
+    " " VELLORAN_SOURCE_TEXT("RDB$TRIGGER_SOURCE", "SOURCE") " from RDB$TRIGGERS"
+constexpr const char* kTriggerSql = VELLORAN_TRIGGER_SELECT " where RDB$TRIGGER_NAME = ?";
+constexpr const char* kTriggerRangeSql =
+    VELLORAN_TRIGGER_SELECT " where RDB$TRIGGER_NAME between ? and ?";
 
 // The user triggers of one table in firing order; the triggers the engine makes for
 // CHECK constraints carry a system flag and stay out.
@@ -262,6 +263,17 @@ QString FiringText(const TriggerFiring& firing) {
 TriggerRow ReadTrigger(FirebirdConnection& db, const QString& name) {
     const QueryResult result = db.query(QLatin1String(kTriggerSql), {name});
     return result.isEmpty() ? TriggerRow() : TriggerOf(result, 0);
+}
+
+QHash<QString, TriggerRow> ReadTriggerRange(FirebirdConnection& db, const QString& low,
+                                            const QString& high) {
+    const QueryResult result = db.queryBorrowing(QLatin1String(kTriggerRangeSql), {low, high});
+    QHash<QString, TriggerRow> rows;
+    for (size_t r = 0; r < result.rows.size(); ++r) {
+        TriggerRow row = TriggerOf(result, r);
+        rows.insert(row.name, std::move(row));
+    }
+    return rows;
 }
 
 std::vector<TriggerRow> ReadTableTriggers(FirebirdConnection& db, const QString& table) {

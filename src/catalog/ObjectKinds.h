@@ -2,6 +2,7 @@
 
 #include "catalog/Metadata.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -86,6 +87,9 @@ struct ExceptionRow {
 // The readers behind CatalogReader's methods for these kinds. legacy: a catalogue
 // before Firebird 3 (no packages, only external functions).
 TriggerRow ReadTrigger(FirebirdConnection& db, const QString& name);
+// The triggers whose names lie between low and high, by name, as ReadTrigger reads each.
+QHash<QString, TriggerRow> ReadTriggerRange(FirebirdConnection& db, const QString& low,
+                                            const QString& high);
 std::vector<TriggerRow> ReadTableTriggers(FirebirdConnection& db, const QString& table);
 RoutineRow ReadRoutine(FirebirdConnection& db, const QString& package, const QString& name,
                        bool isFunction, bool legacy);

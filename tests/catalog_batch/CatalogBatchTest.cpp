@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -550,8 +551,12 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
          "select RDB$FUNCTION_NAME from RDB$FUNCTIONS where RDB$PACKAGE_NAME is null order by 1"},
     };
     int objects = 0;
-    for (const char* database : {"employee", "kinds"}) {
+    // metadata has a procedure and a stored function of one name, whose arguments'
+    // descriptions the run asks the server for, so it stays attached there; long_texts has
+    // parameters' descriptions at and over the inline limit.
+    for (const char* database : {"employee", "kinds", "long_texts", "metadata"}) {
         SCOPED_TRACE(database);
+        const bool detach = std::strcmp(database, "metadata") != 0;
         FirebirdConnection db;
         db.attach(Embedded(QString::fromLatin1(database), QStringLiteral("UTF8")));
         const ConnectionParams params = db.params();
@@ -569,12 +574,12 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
             batch->readObjectsAhead({{kind.group, names}});
             // Read in order: once the last one is in, every one is.
             EXPECT_EQ(DescribeObject(*batch, kind.group, names.back()), expected.back());
-            db.detach();
+            if (detach) db.detach();
             for (qsizetype i = 0; i < names.size(); ++i) {
                 SCOPED_TRACE(names[i].toStdString());
                 EXPECT_EQ(DescribeObject(*batch, kind.group, names[i]), expected[i]);
             }
-            db.attach(params);
+            if (detach) db.attach(params);
         }
     }
     EXPECT_GT(objects, 40);
