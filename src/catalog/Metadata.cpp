@@ -751,9 +751,12 @@ private:
     template <typename Visit>
     void withKind(ObjectsAhead& ahead, const GroupNames& group, Visit visit) {
         if (group.group == kGroupProcedures) {
-            RangeBlocks<ProcedureParams> blocks;
+            RangeBlocks<ProcedureParams> blocks{[](const QString&) {
+                ProcedureParams none;
+                none.described = true;
+                return none;
+            }};
             blocks.ranges = firebird3();  // the legacy statement has no batch form
-            blocks.none.described = true;
             visit(ahead.procedures, [this, &group, &blocks](const QString& name) {
                 return readInRanges(
                     blocks, group.names, name,
@@ -774,7 +777,7 @@ private:
                 return values.take(name);
             });
         } else if (group.group == kGroupTriggers) {
-            RangeBlocks<TriggerRow> blocks;
+            RangeBlocks<TriggerRow> blocks{[](const QString&) { return TriggerRow(); }};
             visit(ahead.triggers, [this, &group, &blocks](const QString& name) {
                 return readInRanges(
                     blocks, group.names, name,
@@ -784,8 +787,22 @@ private:
                     [this](const QString& one) { return ReadTrigger(m_db, one); });
             });
         } else if (group.group == kGroupFunctions) {
-            visit(ahead.functions, [this](const QString& name) {
-                return ReadRoutine(m_db, QString(), name, true, !firebird3());
+            RangeBlocks<RoutineRow> blocks{[](const QString& name) {
+                RoutineRow none;
+                none.name = name;
+                none.isFunction = true;
+                return none;
+            }};
+            blocks.ranges = firebird3();  // before it, functions have no sources to read
+            visit(ahead.functions, [this, &group, &blocks](const QString& name) {
+                return readInRanges(
+                    blocks, group.names, name,
+                    [this](const QString& low, const QString& high) {
+                        return ReadFunctionRange(m_db, low, high);
+                    },
+                    [this](const QString& one) {
+                        return ReadRoutine(m_db, QString(), one, true, !firebird3());
+                    });
             });
         }
     }
@@ -860,9 +877,10 @@ private:
     // The answers of a kind's objects read a block of the group's names at a time.
     template <typename Answer>
     struct RangeBlocks {
+        explicit RangeBlocks(Answer (*noneFor)(const QString& name)) : none(noneFor) {}
+        Answer (*none)(const QString& name);  // the answer for a name the range does not have
         QHash<QString, Answer> read;
         bool ranges = true;  // whether ranges still pay
-        Answer none;         // the answer for a name the range does not have
     };
 
     // The answer for name, one of names: read with the block of names from it, from the
@@ -891,7 +909,8 @@ private:
                 for (const QString& each : block) {
                     const auto it = found.constFind(each);
                     if (it != found.constEnd()) ++named;
-                    blocks.read.insert(each, it != found.constEnd() ? it.value() : blocks.none);
+                    blocks.read.insert(each,
+                                       it != found.constEnd() ? it.value() : blocks.none(each));
                 }
                 blocks.ranges = found.size() - named <= named;
             }

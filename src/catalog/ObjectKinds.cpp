@@ -3,6 +3,8 @@
 #include "catalog/FirebirdConnection.h"
 #include "catalog/RowMapping.h"
 
+#include <numeric>
+
 namespace velloran::catalog {
 
 namespace {
@@ -29,13 +31,16 @@ order by RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_NAME)";
 // A function outside packages is bound with an empty package name. The package is
 // compared as it is stored, so that the engine can use the index on package and name:
 // coalesce() around the column made it read every row of the table for each function.
-constexpr const char* kFunctionSql = R"(
-select RDB$DETERMINISTIC_FLAG as DETERMINISTIC_FLAG, coalesce(RDB$LEGACY_FLAG, 0) as LEGACY,
-       RDB$ENTRYPOINT as ENTRY_POINT, RDB$MODULE_NAME as MODULE_NAME,
-       )" VELLORAN_SOURCE_TEXT("RDB$FUNCTION_SOURCE", "SOURCE") R"(,
-       RDB$RETURN_ARGUMENT as RETURN_ARGUMENT
-from RDB$FUNCTIONS
-where RDB$FUNCTION_NAME = ? and RDB$PACKAGE_NAME is not distinct from nullif(?, ''))";
+#define VELLORAN_FUNCTION_SELECT                                                               \
+    "select RDB$FUNCTION_NAME as FUNCTION_NAME, RDB$DETERMINISTIC_FLAG as DETERMINISTIC_FLAG," \
+    " coalesce(RDB$LEGACY_FLAG, 0) as LEGACY, RDB$ENTRYPOINT as ENTRY_POINT,"                  \
+    " RDB$MODULE_NAME as MODULE_NAME, RDB$RETURN_ARGUMENT as RETURN_ARGUMENT,"                 \
+    " " VELLORAN_SOURCE_TEXT("RDB$FUNCTION_SOURCE", "SOURCE") " from RDB$FUNCTIONS"
+constexpr const char* kFunctionSql = VELLORAN_FUNCTION_SELECT
+    " where RDB$FUNCTION_NAME = ? and RDB$PACKAGE_NAME is not distinct from nullif(?, '')";
+// The functions outside packages whose names lie between two names.
+constexpr const char* kFunctionRangeSql = VELLORAN_FUNCTION_SELECT
+    " where RDB$FUNCTION_NAME between ? and ? and RDB$PACKAGE_NAME is null";
 
 // Before Firebird 3 every function is an external one.
 constexpr const char* kFunctionLegacySql = R"(
@@ -47,20 +52,26 @@ where RDB$FUNCTION_NAME = ? and '' = ?)";
 
 // Arguments typed by a domain take the domain's facts; an external function's
 // arguments carry their own.
-constexpr const char* kFunctionArgumentsSql = R"(
-select a.RDB$ARGUMENT_NAME as PARAM_NAME, a.RDB$ARGUMENT_POSITION as PARAM_POSITION,
-       a.RDB$FIELD_SOURCE as FIELD_SOURCE,
-       coalesce(f.RDB$FIELD_TYPE, a.RDB$FIELD_TYPE) as FIELD_TYPE,
-       coalesce(f.RDB$FIELD_SUB_TYPE, a.RDB$FIELD_SUB_TYPE) as SUB_TYPE,
-       coalesce(f.RDB$FIELD_SCALE, a.RDB$FIELD_SCALE) as SCALE,
-       coalesce(f.RDB$FIELD_PRECISION, a.RDB$FIELD_PRECISION) as FIELD_PRECISION,
-       coalesce(f.RDB$CHARACTER_LENGTH, a.RDB$CHARACTER_LENGTH) as FIELD_CHAR_LENGTH,
-       coalesce(f.RDB$CHARACTER_SET_ID, a.RDB$CHARACTER_SET_ID) as CHARSET_ID,
-       )" VELLORAN_CATALOG_TEXT("a.RDB$DESCRIPTION", "DESCRIPTION") R"(
-from RDB$FUNCTION_ARGUMENTS a
-left join RDB$FIELDS f on f.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE
-where a.RDB$FUNCTION_NAME = ? and a.RDB$PACKAGE_NAME is not distinct from nullif(?, '')
-order by a.RDB$ARGUMENT_POSITION)";
+#define VELLORAN_FUNCTION_ARGUMENTS_SELECT \
+    "select a.RDB$FUNCTION_NAME as FUNCTION_NAME, a.RDB$ARGUMENT_NAME as PARAM_NAME,"  \
+    " a.RDB$ARGUMENT_POSITION as PARAM_POSITION, a.RDB$FIELD_SOURCE as FIELD_SOURCE,"  \
+    " coalesce(f.RDB$FIELD_TYPE, a.RDB$FIELD_TYPE) as FIELD_TYPE,"                     \
+    " coalesce(f.RDB$FIELD_SUB_TYPE, a.RDB$FIELD_SUB_TYPE) as SUB_TYPE,"               \
+    " coalesce(f.RDB$FIELD_SCALE, a.RDB$FIELD_SCALE) as SCALE,"                        \
+    " coalesce(f.RDB$FIELD_PRECISION, a.RDB$FIELD_PRECISION) as FIELD_PRECISION,"      \
+    " coalesce(f.RDB$CHARACTER_LENGTH, a.RDB$CHARACTER_LENGTH) as FIELD_CHAR_LENGTH,"  \
+    " coalesce(f.RDB$CHARACTER_SET_ID, a.RDB$CHARACTER_SET_ID) as CHARSET_ID,"         \
+    " " VELLORAN_CATALOG_TEXT("a.RDB$DESCRIPTION", "DESCRIPTION")                      \
+    " from RDB$FUNCTION_ARGUMENTS a"                                                   \
+    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE"
+constexpr const char* kFunctionArgumentsSql = VELLORAN_FUNCTION_ARGUMENTS_SELECT
+    " where a.RDB$FUNCTION_NAME = ? and a.RDB$PACKAGE_NAME is not distinct from nullif(?, '')"
+    " order by a.RDB$ARGUMENT_POSITION";
+// The arguments of kFunctionRangeSql's functions, each function's in kFunctionArgumentsSql's
+// order.
+constexpr const char* kFunctionArgumentsRangeSql = VELLORAN_FUNCTION_ARGUMENTS_SELECT
+    " where a.RDB$FUNCTION_NAME between ? and ? and a.RDB$PACKAGE_NAME is null"
+    " order by a.RDB$FUNCTION_NAME, a.RDB$ARGUMENT_POSITION";
 
 constexpr const char* kFunctionArgumentsLegacySql = R"(
 select a.RDB$ARGUMENT_POSITION as PARAM_POSITION,
@@ -133,26 +144,17 @@ ParamRow ParamOf(const QueryResult& result, size_t r, const QString& charset) {
     return row;
 }
 
-RoutineRow ReadFunction(FirebirdConnection& db, const QString& package, const QString& name,
-                        bool legacy) {
-    RoutineRow row;
-    row.packageName = package;
-    row.name = name;
-    row.isFunction = true;
-    const QueryResult fn =
-        db.query(QLatin1String(legacy ? kFunctionLegacySql : kFunctionSql), {name, package});
-    if (fn.isEmpty()) return row;
+// A found function's row from its row of fn and its rows of args, in order.
+void FillFunction(RoutineRow& row, const QueryResult& fn, size_t f, const QueryResult& args,
+                  const std::vector<size_t>& argRows, const QString& charset) {
     row.found = true;
-    row.deterministic = IntOf(fn, 0, "DETERMINISTIC_FLAG") == 1;
-    row.legacy = IntOf(fn, 0, "LEGACY") == 1;
-    row.entryPoint = NameOf(fn, 0, "ENTRY_POINT");
-    row.moduleName = NameOf(fn, 0, "MODULE_NAME");
-    row.source = SourceTextOf(fn, 0, QLatin1String("SOURCE"), QLatin1String("SOURCE_TEXT"));
-    const int returnPosition = IntOf(fn, 0, "RETURN_ARGUMENT");
-    const QueryResult args = db.query(
-        QLatin1String(legacy ? kFunctionArgumentsLegacySql : kFunctionArgumentsSql), {name, package});
-    const QString charset = db.params().charset;
-    for (size_t r = 0; r < args.rows.size(); ++r) {
+    row.deterministic = IntOf(fn, f, "DETERMINISTIC_FLAG") == 1;
+    row.legacy = IntOf(fn, f, "LEGACY") == 1;
+    row.entryPoint = NameOf(fn, f, "ENTRY_POINT");
+    row.moduleName = NameOf(fn, f, "MODULE_NAME");
+    row.source = SourceTextOf(fn, f, QLatin1String("SOURCE"), QLatin1String("SOURCE_TEXT"));
+    const int returnPosition = IntOf(fn, f, "RETURN_ARGUMENT");
+    for (const size_t r : argRows) {
         ParamRow param = ParamOf(args, r, charset);
         const int position = IntOf(args, r, "PARAM_POSITION");
         if (position == returnPosition) {
@@ -165,6 +167,23 @@ RoutineRow ReadFunction(FirebirdConnection& db, const QString& package, const QS
         row.arguments.push_back(
             {param, DescriptionOf(CatalogTextOf(args, r, QStringLiteral("DESCRIPTION")), charset)});
     }
+}
+
+RoutineRow ReadFunction(FirebirdConnection& db, const QString& package, const QString& name,
+                        bool legacy) {
+    RoutineRow row;
+    row.packageName = package;
+    row.name = name;
+    row.isFunction = true;
+    const QueryResult fn =
+        db.query(QLatin1String(legacy ? kFunctionLegacySql : kFunctionSql), {name, package});
+    if (fn.isEmpty()) return row;
+    const QueryResult args =
+        db.query(QLatin1String(legacy ? kFunctionArgumentsLegacySql : kFunctionArgumentsSql),
+                 {name, package});
+    std::vector<size_t> argRows(args.rows.size());
+    std::iota(argRows.begin(), argRows.end(), size_t(0));
+    FillFunction(row, fn, 0, args, argRows, db.params().charset);
     return row;
 }
 
@@ -271,6 +290,26 @@ QHash<QString, TriggerRow> ReadTriggerRange(FirebirdConnection& db, const QStrin
     QHash<QString, TriggerRow> rows;
     for (size_t r = 0; r < result.rows.size(); ++r) {
         TriggerRow row = TriggerOf(result, r);
+        rows.insert(row.name, std::move(row));
+    }
+    return rows;
+}
+
+QHash<QString, RoutineRow> ReadFunctionRange(FirebirdConnection& db, const QString& low,
+                                             const QString& high) {
+    const QueryResult fn = db.queryBorrowing(QLatin1String(kFunctionRangeSql), {low, high});
+    const QueryResult args =
+        db.queryBorrowing(QLatin1String(kFunctionArgumentsRangeSql), {low, high});
+    QHash<QString, std::vector<size_t>> argRows;
+    for (size_t r = 0; r < args.rows.size(); ++r)
+        argRows[NameOf(args, r, "FUNCTION_NAME")].push_back(r);
+    const QString charset = db.params().charset;
+    QHash<QString, RoutineRow> rows;
+    for (size_t f = 0; f < fn.rows.size(); ++f) {
+        RoutineRow row;
+        row.name = NameOf(fn, f, "FUNCTION_NAME");
+        row.isFunction = true;
+        FillFunction(row, fn, f, args, argRows.value(row.name), charset);
         rows.insert(row.name, std::move(row));
     }
     return rows;

@@ -91,6 +91,10 @@ TriggerRow ReadTrigger(FirebirdConnection& db, const QString& name);
 QHash<QString, TriggerRow> ReadTriggerRange(FirebirdConnection& db, const QString& low,
                                             const QString& high);
 std::vector<TriggerRow> ReadTableTriggers(FirebirdConnection& db, const QString& table);
+// The stored functions outside packages whose names lie between low and high, by name, as
+// ReadRoutine reads each.
+QHash<QString, RoutineRow> ReadFunctionRange(FirebirdConnection& db, const QString& low,
+                                             const QString& high);
 RoutineRow ReadRoutine(FirebirdConnection& db, const QString& package, const QString& name,
                        bool isFunction, bool legacy);
 PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy);
