@@ -554,9 +554,11 @@ void FirebirdConnection::attachAs(const ConnectionParams& params) {
         if (params.connectTimeout > 0)
             dpb->insertInt(&status, isc_dpb_connect_timeout, params.connectTimeout);
         // The embedded engine opens the file for this process alone: a catalogue read once
-        // gains nothing from its default page cache (2,048 pages, 32 MB at 16 KB a page).
+        // gains nothing from its default page cache (2,048 pages, 32 MB at 16 KB a page),
+        // and each buffer costs page faults when first filled. 100 pages made a 1,000-table
+        // run some 20 ms faster than 256 did, and none slower.
         if (params.server().isEmpty())
-            dpb->insertString(&status, isc_dpb_config, "DefaultDbCachePages = 256");
+            dpb->insertString(&status, isc_dpb_config, "DefaultDbCachePages = 100");
         // An empty server opens the file in-process; otherwise "server:path" over TCP.
         const QByteArray path =
             params.pathBytes.isEmpty() ? QFile::encodeName(params.path()) : params.pathBytes;
