@@ -329,6 +329,18 @@ bool ParamRowBefore(const QueryResult& result, size_t a, size_t b) {
 
 using RowOrder = bool (*)(const QueryResult&, size_t, size_t);
 
+// The lowest and the highest of names (one at least) in the catalogue's order: the bounds of
+// a statement over their range.
+QStringList NameBounds(const QStringList& names) {
+    QString low = names.front();
+    QString high = names.front();
+    for (const QString& name : names) {
+        if (CompareCatalogNames(name, low) < 0) low = name;
+        if (CompareCatalogNames(name, high) > 0) high = name;
+    }
+    return {low, high};
+}
+
 bool NoOrder(const QueryResult&, size_t, size_t) { return false; }
 
 // How many names one IN list takes.
@@ -898,13 +910,8 @@ private:
             const QStringList block =
                 at >= 0 ? StoredNames(names.mid(at, kReadAheadBatch)) : QStringList();
             if (!block.isEmpty()) {
-                QString low = block.front();
-                QString high = block.front();
-                for (const QString& each : block) {
-                    if (CompareCatalogNames(each, low) < 0) low = each;
-                    if (CompareCatalogNames(each, high) > 0) high = each;
-                }
-                const QHash<QString, Answer> found = readRange(low, high);
+                const QStringList bounds = NameBounds(block);
+                const QHash<QString, Answer> found = readRange(bounds.front(), bounds.back());
                 qsizetype named = 0;
                 for (const QString& each : block) {
                     const auto it = found.constFind(each);
@@ -1030,13 +1037,7 @@ private:
     QStringList readAheadRange(const QStringList& names, const QSet<QString>& wanted,
                                AheadBatch& batch) {
         const bool fb3 = firebird3();
-        QString low = names.front();
-        QString high = names.front();
-        for (const QString& name : names) {
-            if (CompareCatalogNames(name, low) < 0) low = name;
-            if (CompareCatalogNames(name, high) > 0) high = name;
-        }
-        const QStringList range{low, high};
+        const QStringList range = NameBounds(names);
         size_t kept = 0;
         size_t others = 0;
         readRows(BatchSql(fb3 ? kBatchColumnsSql : kBatchColumnsLegacySql, kColumnsTable, 0), range,
