@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/Kinds.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -7,21 +9,7 @@
 
 namespace velloran::descriptions {
 
-// What a catalogue description belongs to. Objects of different kinds may share a
-// name (a table and a sequence), and a domain may be named like "TABLE.COLUMN".
-enum class DescribedKind {
-    Domain,
-    Relation,
-    Procedure,
-    Generator,
-    Column,
-    Parameter,
-    Trigger,
-    Function,
-    Package,
-    PackagedRoutine,  // named PACKAGE.ROUTINE
-    Exception,
-};
+using catalog::DescribedKind;
 
 namespace detail {
 // An entry as added, its line made only when asked for: a large run adds one per

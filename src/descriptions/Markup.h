@@ -1,13 +1,16 @@
 #pragma once
 
+#include "catalog/Kinds.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace velloran::descriptions {
 
+using catalog::DescribedKind;
+
 class DescriptionsFile;
 class DescriptionList;
-enum class DescribedKind;
 
 // The blank value: what FormatDescription yields for an empty text.
 inline const QString kBlank = QStringLiteral("&nbsp;");

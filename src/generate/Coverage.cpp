@@ -1,7 +1,7 @@
 #include "generate/Coverage.h"
 
+#include "catalog/Kinds.h"
 #include "catalog/Metadata.h"
-#include "catalog/ObjectKinds.h"
 #include "catalog/ObjectTree.h"
 
 namespace velloran::generate {
@@ -34,11 +34,17 @@ QString Singular(const QString& text) {
 
 // The coverage names, in their order.
 const QStringList& KindNames() {
-    static const QStringList names = {
-        catalog::kGroupDomains,    catalog::kGroupTables,    kColumns,
-        catalog::kGroupProcedures, kParameters,              catalog::kGroupGenerators,
-        catalog::kGroupTriggers,   catalog::kGroupFunctions, catalog::kGroupPackages,
-        kPackagedRoutines,         catalog::kGroupExceptions};
+    // Each kind's group, with the members counted after the kind that holds them.
+    static const QStringList names = [] {
+        QStringList list;
+        for (const catalog::Kind kind : catalog::kKinds) {
+            list << catalog::GroupWord(kind);
+            if (kind == catalog::Kind::Table) list << kColumns;
+            if (kind == catalog::Kind::Procedure) list << kParameters;
+            if (kind == catalog::Kind::Package) list << kPackagedRoutines;
+        }
+        return list;
+    }();
     return names;
 }
 
@@ -61,7 +67,7 @@ std::vector<KindCoverage> ComputeCoverage(const SchemaModel& model) {
     KindCoverage& parameters = kind(kParameters);
     for (const ObjectModel& o : model.objects) {
         const QString id = catalog::SqlIdentifier(o.name);
-        Count(kind(KindGroupWord(o.kind)), o.description, id);
+        Count(kind(catalog::GroupWord(o.kind)), o.description, id);
         for (const ColumnModel& c : o.columns)
             Count(columns, c.description, id + QLatin1Char('.') + catalog::SqlIdentifier(c.name));
         CountParameters(parameters, o, id);
@@ -88,8 +94,8 @@ std::optional<QString> CoverageKindName(const QString& text) {
     for (const QString& name : KindNames()) {
         if (Singular(name) == wanted) return name;
     }
-    if (wanted == QLatin1String("procedure")) return catalog::kGroupProcedures;
-    if (wanted == QLatin1String("function")) return catalog::kGroupFunctions;
+    if (wanted == QLatin1String("procedure")) return catalog::GroupWord(catalog::Kind::Procedure);
+    if (wanted == QLatin1String("function")) return catalog::GroupWord(catalog::Kind::Function);
     if (wanted == QLatin1String("routine")) return kPackagedRoutines;
     return std::nullopt;
 }

@@ -34,10 +34,4 @@ struct DocContext {
     const catalog::ObjectTree* tree = nullptr;  // what the run documents (null: nothing else)
 };
 
-// Whether the run documents the object of that group (so a link to it leads somewhere).
-bool IsDocumented(const DocContext& ctx, const QString& groupWord, const QString& name);
-
-// The object's value of key in the descriptions file (empty default), as HTML.
-QString FormattedValue(const DocContext& ctx, const QString& section, const QString& key);
-
 }  // namespace velloran::generate

@@ -2,29 +2,29 @@
 
 #include "catalog/FieldTypes.h"
 #include "catalog/Metadata.h"
-#include "descriptions/DescriptionList.h"
+#include "catalog/Model.h"
 #include "descriptions/Markup.h"
-#include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"
+#include "generate/RenderContext.h"
 
 namespace velloran::generate {
 
-void DocumentDomain(const DocContext& ctx, const QString& name, Outputs& out) {
-    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl,
-                                                      descriptions::DescribedKind::Domain, name);
+void RenderDomain(const RenderContext&, const catalog::Object& object, Outputs& out) {
+    const QString& name = object.name;
+    const QString& d = object.texts.description.text;
     AddDomainHeader(out.html, HtmlName(name), descriptions::FormatDescription(d),
-                    FormattedValue(ctx, name, QStringLiteral("_Note")),
-                    FormattedValue(ctx, name, QStringLiteral("_Scope")));
+                    descriptions::FormatDescription(object.texts.note),
+                    descriptions::FormatDescription(object.texts.scope));
     descriptions::AddTemplateSection(out.descriptions, name, d);
     if (!d.isEmpty()) {
         out.sql << FormatLine(QStringLiteral("COMMENT ON DOMAIN %s IS %s;"),
                               {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
     }
-    const catalog::DomainRow row = ctx.catalog.domain(name);
+    const catalog::DomainRow& row = object.as<catalog::Domain>().facts;
     AddDomainRow(out.html, row.nullFlag == 1, DomainTypeText(row),
                  StripKeyword(row.validationSource, QStringLiteral("check")),
                  StripKeyword(row.defaultSource, QStringLiteral("default")));
-    AddFooterBlock(out.html, FormattedValue(ctx, name, QStringLiteral("_FootNote")));
+    AddFooterBlock(out.html, descriptions::FormatDescription(object.texts.footnote));
     out.descriptions << QString();
 }
 

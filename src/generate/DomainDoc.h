@@ -7,15 +7,16 @@
 
 namespace velloran::catalog {
 struct DomainRow;
-}
+struct Object;
+}  // namespace velloran::catalog
 
 namespace velloran::generate {
 
-struct DocContext;
+struct RenderContext;
 
-// DocumentDomain writes a domain's HTML block, its descriptions section and,
+// RenderDomain writes a domain's HTML block, its descriptions section and,
 // when it has a description, its COMMENT ON DOMAIN statement.
-void DocumentDomain(const DocContext& ctx, const QString& name, Outputs& out);
+void RenderDomain(const RenderContext& ctx, const catalog::Object& domain, Outputs& out);
 
 // Title block plus the opening of the domain table and its header row.
 void AddDomainHeader(QStringList& lines, const QString& title, const QString& description,

@@ -4,12 +4,16 @@
 
 #include <QString>
 
+namespace velloran::catalog {
+struct Object;
+}
+
 namespace velloran::generate {
 
-struct DocContext;
+struct RenderContext;
 
-// DocumentException writes an exception's HTML block with its message text, its
+// RenderException writes an exception's HTML block with its message text, its
 // descriptions section and its COMMENT ON statement.
-void DocumentException(const DocContext& ctx, const QString& name, Outputs& out);
+void RenderException(const RenderContext& ctx, const catalog::Object& object, Outputs& out);
 
 }  // namespace velloran::generate

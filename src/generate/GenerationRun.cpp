@@ -1,8 +1,8 @@
 #include "generate/GenerationRun.h"
 
-#include "catalog/Metadata.h"
-#include "catalog/ObjectKinds.h"
+#include "catalog/Crawler.h"
 #include "catalog/ObjectTree.h"
+#include "descriptions/Resolver.h"
 #include "generate/DomainDoc.h"
 #include "generate/ExceptionDoc.h"
 #include "generate/FunctionDoc.h"
@@ -10,6 +10,7 @@
 #include "generate/HtmlFrame.h"
 #include "generate/PackageDoc.h"
 #include "generate/ProcedureDoc.h"
+#include "generate/RenderContext.h"
 #include "generate/TableDoc.h"
 #include "generate/TriggerDoc.h"
 
@@ -17,22 +18,26 @@ namespace velloran::generate {
 
 namespace {
 
-using Documenter = void (*)(const DocContext&, const QString&, Outputs&);
+using Renderer = void (*)(const RenderContext&, const catalog::Object&, Outputs&);
 
-struct Group {
-    const QString& word;
-    Documenter document;
-};
+// The renderers of the four texts, by kind.
+constexpr Renderer kRenderers[] = {RenderDomain,  RenderTable,    RenderProcedure, RenderGenerator,
+                                   RenderTrigger, RenderFunction, RenderPackage,   RenderException};
+static_assert(std::size(kRenderers) == catalog::kKinds.size());
 
-// The groups in the fixed order of a run.
-const Group kGroups[] = {
-    {catalog::kGroupDomains, DocumentDomain},       {catalog::kGroupTables, DocumentTable},
-    {catalog::kGroupProcedures, DocumentProcedure}, {catalog::kGroupGenerators, DocumentGenerator},
-    {catalog::kGroupTriggers, DocumentTrigger},     {catalog::kGroupFunctions, DocumentFunction},
-    {catalog::kGroupPackages, DocumentPackage},     {catalog::kGroupExceptions, DocumentException},
-};
+RenderContext MakeRenderContext(const DocContext& ctx, const catalog::CrawlPlan& plan) {
+    RenderContext render{ctx.options, ctx.fdc, {}};
+    for (size_t k = 0; k < plan.names.size(); ++k) {
+        for (const QString& name : plan.names[k]) render.documented[k].insert(name);
+    }
+    return render;
+}
 
 }  // namespace
+
+void RenderObject(const RenderContext& ctx, const catalog::Object& object, Outputs& out) {
+    kRenderers[static_cast<size_t>(object.kind())](ctx, object, out);
+}
 
 QStringList CheckedChildren(const catalog::ObjectTree& tree, const QString& word) {
     QStringList names;
@@ -50,67 +55,63 @@ int CheckedObjectCount(const catalog::ObjectTree& tree) {
 
 QStringList CheckedObjectNames(const catalog::ObjectTree& tree) {
     QStringList names;
-    for (const Group& group : kGroups) names += CheckedChildren(tree, group.word);
+    for (const catalog::Kind kind : catalog::kKinds)
+        names += CheckedChildren(tree, catalog::GroupWord(kind));
     return names;
 }
 
-void RunGeneration(const DocContext& runContext, const catalog::ObjectTree& tree, OutputSink& sink,
+catalog::CrawlPlan CheckedPlan(const catalog::ObjectTree& tree) {
+    catalog::CrawlPlan plan;
+    for (const catalog::Kind kind : catalog::kKinds)
+        plan.of(kind) = CheckedChildren(tree, catalog::GroupWord(kind));
+    return plan;
+}
+
+catalog::CrawlPlan DocumentPlan(const DocContext& ctx, const catalog::ObjectTree& tree) {
+    catalog::CrawlPlan plan = CheckedPlan(tree);
+    plan.columnDomains = ctx.fdc > 0 && ctx.options.includeDomains;
+    plan.tableTriggers = ctx.options.includeSources;
+    plan.viewSources = ctx.options.includeSources;
+    plan.memberDescriptions = ctx.fda;
+    return plan;
+}
+
+void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, OutputSink& sink,
                    const Progress& progress) {
-    // The generators see the tree to link only to sections the run writes.
-    DocContext ctx = runContext;
-    ctx.tree = &tree;
+    const catalog::CrawlPlan plan = DocumentPlan(ctx, tree);
+    // The renderers see what the run documents, to link only to sections it writes.
+    const RenderContext render = MakeRenderContext(ctx, plan);
+    const descriptions::Resolver resolver(ctx.descriptions, ctx.dl, ctx.fda);
     Outputs& out = sink.lines();
     out.descriptions << QStringLiteral("; use \\n for line break")
                      << QStringLiteral("; use @@name@@ for hypertext link") << QString();
     out.code << QStringLiteral("type");
     AddHTMLHead(out.html, ctx.options.cssLines);
-
-    // Domains in a few statements. Tables in batches: one read per batch instead of several
-    // per table, the next batch read while this one is documented (the first one while the
-    // domains are). The objects after the tables are read one after another while the last
-    // batch of tables and then they themselves are documented.
-    constexpr int batch = catalog::kReadAheadBatch;
-    std::vector<QStringList> checked;  // the names of each of kGroups, in its order
-    QStringList domains, tables;
-    std::vector<catalog::GroupNames> afterTables;
-    for (const Group& group : kGroups) {
-        checked.push_back(CheckedChildren(tree, group.word));
-        if (group.word == catalog::kGroupDomains)
-            domains = checked.back();
-        else if (group.word == catalog::kGroupTables)
-            tables = checked.back();
-        else
-            afterTables.push_back({group.word, checked.back()});
-    }
-    qsizetype total = 0;
-    for (const QStringList& names : checked) total += names.size();
+    const int total = plan.total();
     int done = 0;
-    if (!domains.isEmpty()) ctx.catalog.readDomainsAhead(domains);
-    if (tables.isEmpty())
-        ctx.catalog.readObjectsAhead(afterTables);
-    else
-        ctx.catalog.readAheadLater(tables.mid(0, batch));
-    for (size_t g = 0; g < std::size(kGroups); ++g) {
-        const Group& group = kGroups[g];
-        const bool isTables = group.word == catalog::kGroupTables;
-        const QStringList& names = checked[g];
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            const QString& name = names[i];
-            if (isTables && i % batch == 0) {
-                ctx.catalog.readAhead(names.mid(i, batch));
-                if (i + batch < names.size())
-                    ctx.catalog.readAheadLater(names.mid(i + batch, batch));
-                else
-                    ctx.catalog.readObjectsAhead(afterTables);
-            }
-            group.document(ctx, name, out);
-            sink.flush();
-            ++done;
-            if (progress) progress(done, static_cast<int>(total));
-        }
-    }
+    catalog::Crawl(ctx.catalog, plan, [&](catalog::Object&& object) {
+        resolver.resolve(object);
+        RenderObject(render, object, out);
+        sink.flush();
+        ++done;
+        if (progress) progress(done, total);
+    });
     out.html << QStringLiteral("</body></html>");
     sink.flush();
+}
+
+void DocumentObject(const DocContext& ctx, catalog::Kind kind, const QString& name, Outputs& out) {
+    catalog::CrawlPlan plan;
+    plan.of(kind) << name;
+    plan.columnDomains = ctx.fdc > 0 && ctx.options.includeDomains;
+    plan.tableTriggers = ctx.options.includeSources;
+    plan.viewSources = ctx.options.includeSources;
+    plan.memberDescriptions = ctx.fda;
+    RenderContext render{ctx.options, ctx.fdc, {}};
+    if (ctx.tree) render = MakeRenderContext(ctx, CheckedPlan(*ctx.tree));
+    catalog::Object object = catalog::ReadObject(ctx.catalog, plan, kind, name);
+    descriptions::Resolver(ctx.descriptions, ctx.dl, ctx.fda).resolve(object);
+    RenderObject(render, object, out);
 }
 
 }  // namespace velloran::generate

@@ -1,27 +1,26 @@
 #include "generate/GeneratorDoc.h"
 
 #include "catalog/Metadata.h"
-#include "descriptions/DescriptionList.h"
+#include "catalog/Model.h"
 #include "descriptions/Markup.h"
-#include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"
+#include "generate/RenderContext.h"
 
 namespace velloran::generate {
 
-void DocumentGenerator(const DocContext& ctx, const QString& name, Outputs& out) {
-    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl,
-                                                      descriptions::DescribedKind::Generator, name);
+void RenderGenerator(const RenderContext&, const catalog::Object& object, Outputs& out) {
+    const QString& name = object.name;
+    const QString& d = object.texts.description.text;
     descriptions::AddTemplateSection(out.descriptions, name, d);
     if (!d.isEmpty()) {
         out.sql << FormatLine(QStringLiteral("COMMENT ON SEQUENCE %s IS %s;"),
                               {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
     }
-    const QString note = FormattedValue(ctx, name, QStringLiteral("_Note"));
-    const QString scope = FormattedValue(ctx, name, QStringLiteral("_Scope"));
-    const std::optional<qint64> value = ctx.catalog.generatorValue(name);
-    AddGeneratorTable(out.html, HtmlName(name), descriptions::FormatDescription(d), note, scope,
-                      value);
-    AddFooterBlock(out.html, FormattedValue(ctx, name, QStringLiteral("_FootNote")));
+    AddGeneratorTable(out.html, HtmlName(name), descriptions::FormatDescription(d),
+                      descriptions::FormatDescription(object.texts.note),
+                      descriptions::FormatDescription(object.texts.scope),
+                      object.as<catalog::Generator>().value);
+    AddFooterBlock(out.html, descriptions::FormatDescription(object.texts.footnote));
     out.descriptions << QString();
 }
 

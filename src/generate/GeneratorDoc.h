@@ -6,14 +6,18 @@
 #include <QStringList>
 #include <optional>
 
+namespace velloran::catalog {
+struct Object;
+}
+
 namespace velloran::generate {
 
-struct DocContext;
+struct RenderContext;
 
-// DocumentGenerator writes a generator's (sequence's) HTML block with its current
+// RenderGenerator writes a generator's (sequence's) HTML block with its current
 // value, its descriptions section and, when it has a description, its
 // COMMENT ON SEQUENCE statement.
-void DocumentGenerator(const DocContext& ctx, const QString& name, Outputs& out);
+void RenderGenerator(const RenderContext& ctx, const catalog::Object& object, Outputs& out);
 
 // Title block plus the one-row value table; an unreadable value shows as "&nbsp;".
 void AddGeneratorTable(QStringList& lines, const QString& title, const QString& description,

@@ -1,9 +1,7 @@
 #include "generate/KindBlocks.h"
 
 #include "catalog/ObjectKinds.h"
-#include "descriptions/DescriptionsFile.h"
 #include "descriptions/Markup.h"
-#include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"
 
 #include <QRegularExpression>
@@ -58,14 +56,6 @@ void AddSourceBlock(QStringList& lines, const QString& caption, const QString& t
     escaped.last().append(QStringLiteral("</pre></td></tr>"));
     lines << escaped;
     lines << QStringLiteral("</table>");
-}
-
-QString ArgumentDescription(const DocContext& ctx, const QString& section,
-                            const catalog::ArgumentRow& argument) {
-    const QString fromFile =
-        descriptions::ReadTemplateValue(ctx.descriptions, section, argument.param.name, QString());
-    if (!fromFile.isEmpty() || !ctx.fda) return fromFile;
-    return argument.description.value_or(QString());
 }
 
 QString YesNo(bool value) {

@@ -6,14 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace velloran::catalog {
-struct ArgumentRow;
-struct ParamRow;
-}  // namespace velloran::catalog
-
 namespace velloran::generate {
-
-struct DocContext;
 
 // A name for AddTitleBlock: escaped, and "(" written as an entity so that the title
 // block does not take it for the start of the count.
@@ -31,11 +24,6 @@ void AddPropertyTable(QStringList& lines, const QString& topBorder,
 // A subtitle line, then the text in a preformatted block, one output line per
 // source line. Nothing when the text is blank.
 void AddSourceBlock(QStringList& lines, const QString& caption, const QString& text);
-
-// A routine argument's description: its key in the section of the descriptions
-// file, else (when the catalogue carries them) the catalogue's.
-QString ArgumentDescription(const DocContext& ctx, const QString& section,
-                            const catalog::ArgumentRow& argument);
 
 // "Yes" or "No".
 QString YesNo(bool value);

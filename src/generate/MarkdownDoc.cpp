@@ -9,48 +9,12 @@ namespace velloran::generate {
 
 namespace {
 
-QString Folder(ObjectKind kind) {
-    switch (kind) {
-        case ObjectKind::Domain:
-            return QStringLiteral("domains");
-        case ObjectKind::Table:
-            return QStringLiteral("tables");
-        case ObjectKind::Procedure:
-            return QStringLiteral("procedures");
-        case ObjectKind::Generator:
-            return QStringLiteral("generators");
-        case ObjectKind::Trigger:
-            return QStringLiteral("triggers");
-        case ObjectKind::Function:
-            return QStringLiteral("functions");
-        case ObjectKind::Package:
-            return QStringLiteral("packages");
-        case ObjectKind::Exception:
-            return QStringLiteral("exceptions");
-    }
-    return QString();
+const QString& Folder(ObjectKind kind) {
+    return catalog::FactsOf(kind).folder;
 }
 
-QString Title(ObjectKind kind) {
-    switch (kind) {
-        case ObjectKind::Domain:
-            return QStringLiteral("Domain");
-        case ObjectKind::Table:
-            return QStringLiteral("Table");
-        case ObjectKind::Procedure:
-            return QStringLiteral("Stored Procedure");
-        case ObjectKind::Generator:
-            return QStringLiteral("Generator");
-        case ObjectKind::Trigger:
-            return QStringLiteral("Trigger");
-        case ObjectKind::Function:
-            return QStringLiteral("Stored Function");
-        case ObjectKind::Package:
-            return QStringLiteral("Package");
-        case ObjectKind::Exception:
-            return QStringLiteral("Exception");
-    }
-    return QString();
+const QString& Title(ObjectKind kind) {
+    return catalog::FactsOf(kind).title;
 }
 
 QString PagePath(const ObjectModel& o) {
@@ -67,8 +31,8 @@ QString EscapeChar(const QString& text, int i) {
     if (kAlways.contains(c)) return QStringLiteral("\\") + c;
     if (c == QLatin1Char('_')) {
         // Between letters or digits "_" cannot open or close emphasis.
-        const bool inWord =
-            i > 0 && i + 1 < text.size() && IsWordChar(text.at(i - 1)) && IsWordChar(text.at(i + 1));
+        const bool inWord = i > 0 && i + 1 < text.size() && IsWordChar(text.at(i - 1)) &&
+                            IsWordChar(text.at(i + 1));
         return inWord ? QString(c) : QStringLiteral("\\_");
     }
     if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) return QStringLiteral("<br>");
@@ -190,7 +154,8 @@ QString YesNo(bool value) {
 // A fenced block of SQL under a subtitle; the fence is longer than any run of
 // backticks in the text. Nothing when the text is blank.
 void AddSource(QStringList& lines, const QString& subtitle, const QString& text) {
-    QStringList source = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+    QStringList source = QString(text)
+                             .replace(QLatin1String("\r\n"), QLatin1String("\n"))
                              .replace(QLatin1Char('\r'), QLatin1Char('\n'))
                              .split(QLatin1Char('\n'));
     for (QString& line : source) {
@@ -233,9 +198,9 @@ void AddTablePage(QStringList& lines, const SchemaModel& model, const ObjectMode
     std::vector<QStringList> rows;
     for (const ColumnModel& c : o.columns) {
         rows.push_back({MarkdownEscape(c.name), MarkdownEscape(c.type),
-                        c.domain.isEmpty() ? QString()
-                                           : MaybeLink(model, ObjectKind::Domain, c.domain,
-                                                       QStringLiteral("../")),
+                        c.domain.isEmpty()
+                            ? QString()
+                            : MaybeLink(model, ObjectKind::Domain, c.domain, QStringLiteral("../")),
                         Mark(c.primaryKey), Mark(c.foreignKey), Mark(c.unique), Mark(c.notNull),
                         Cell(model, c.description)});
     }
@@ -289,8 +254,8 @@ void AddParameters(QStringList& lines, const SchemaModel& model, const ObjectMod
     lines << QStringLiteral("%1 (%2)").arg(subtitle).arg(o.parameters.size()) << QString();
     std::vector<QStringList> rows;
     for (const ParameterModel& p : o.parameters) {
-        rows.push_back({MarkdownEscape(p.direction), MarkdownEscape(p.name),
-                        MarkdownEscape(p.type), Cell(model, p.description)});
+        rows.push_back({MarkdownEscape(p.direction), MarkdownEscape(p.name), MarkdownEscape(p.type),
+                        Cell(model, p.description)});
     }
     if (!o.returns.isEmpty())
         rows.push_back({QStringLiteral("RES"), QStringLiteral("Return"), MarkdownEscape(o.returns),
@@ -306,9 +271,9 @@ void AddProcedurePage(QStringList& lines, const SchemaModel& model, const Object
 }
 
 void AddTriggerPage(QStringList& lines, const SchemaModel& model, const ObjectModel& o) {
-    const QString target = o.table.isEmpty()
-                               ? MarkdownEscape(o.target)
-                               : MaybeLink(model, ObjectKind::Table, o.table, QStringLiteral("../"));
+    const QString target =
+        o.table.isEmpty() ? MarkdownEscape(o.target)
+                          : MaybeLink(model, ObjectKind::Table, o.table, QStringLiteral("../"));
     AddTable(lines,
              {QStringLiteral("For"), QStringLiteral("Fires"), QStringLiteral("Position"),
               QStringLiteral("State")},
@@ -331,12 +296,14 @@ void AddFunctionPage(QStringList& lines, const SchemaModel& model, const ObjectM
 QString Signature(const ObjectModel& routine) {
     QStringList inputs, outputs;
     for (const ParameterModel& p : routine.parameters)
-        (p.direction == QLatin1String("OUT") ? outputs : inputs) << p.name + QLatin1Char(' ') + p.type;
+        (p.direction == QLatin1String("OUT") ? outputs : inputs)
+            << p.name + QLatin1Char(' ') + p.type;
     QString signature = QLatin1Char('(') + inputs.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (!routine.returns.isEmpty())
         signature += QStringLiteral(" RETURNS ") + routine.returns;
     else if (!outputs.isEmpty())
-        signature += QStringLiteral(" RETURNS (") + outputs.join(QStringLiteral(", ")) + QLatin1Char(')');
+        signature +=
+            QStringLiteral(" RETURNS (") + outputs.join(QStringLiteral(", ")) + QLatin1Char(')');
     return MarkdownEscape(signature);
 }
 
@@ -349,8 +316,9 @@ void AddPackagePage(QStringList& lines, const SchemaModel& model, const ObjectMo
     lines << QStringLiteral("## Routines (%1)").arg(o.routines.size()) << QString();
     std::vector<QStringList> rows;
     for (const ObjectModel& r : o.routines) {
-        rows.push_back({r.kind == ObjectKind::Function ? QStringLiteral("FUNC") : QStringLiteral("PROC"),
-                        MarkdownEscape(r.name), Signature(r), Cell(model, r.description)});
+        rows.push_back(
+            {r.kind == ObjectKind::Function ? QStringLiteral("FUNC") : QStringLiteral("PROC"),
+             MarkdownEscape(r.name), Signature(r), Cell(model, r.description)});
     }
     AddTable(lines,
              {QStringLiteral("Kind"), QStringLiteral("Name"), QStringLiteral("Parameters"),
@@ -358,11 +326,13 @@ void AddPackagePage(QStringList& lines, const SchemaModel& model, const ObjectMo
              rows);
     AddSource(lines, QStringLiteral("## Header"), o.source);
     for (const ObjectModel& r : o.routines) {
-        lines << QStringLiteral("## %1 %2").arg(RoutineTitle(r), MarkdownEscape(r.name)) << QString();
+        lines << QStringLiteral("## %1 %2").arg(RoutineTitle(r), MarkdownEscape(r.name))
+              << QString();
         AddDescriptionBlock(lines, model, r);
         AddParameters(lines, model, r, QStringLiteral("### Parameters"));
         if (!r.footnote.isEmpty())
-            lines << GuardLineStart(Description(model, r.footnote, QStringLiteral("../"))) << QString();
+            lines << GuardLineStart(Description(model, r.footnote, QStringLiteral("../")))
+                  << QString();
     }
 }
 
@@ -379,8 +349,7 @@ void AddDomainPage(QStringList& lines, const ObjectModel& o) {
 }
 
 void AddGeneratorPage(QStringList& lines, const ObjectModel& o) {
-    AddTable(lines, {QStringLiteral("Value")},
-             {{o.value ? QString::number(*o.value) : QString()}});
+    AddTable(lines, {QStringLiteral("Value")}, {{o.value ? QString::number(*o.value) : QString()}});
 }
 
 QString ObjectPage(const SchemaModel& model, const ObjectModel& o) {
@@ -466,8 +435,10 @@ QString Readme(const SchemaModel& model) {
     QStringList lines;
     lines << QStringLiteral("# %1").arg(MarkdownEscape(db.name)) << QString();
     std::vector<QStringList> facts;
-    if (db.dialect > 0) facts.push_back({QStringLiteral("SQL Dialect"), QString::number(db.dialect)});
-    if (!db.charset.isEmpty()) facts.push_back({QStringLiteral("Charset"), MarkdownEscape(db.charset)});
+    if (db.dialect > 0)
+        facts.push_back({QStringLiteral("SQL Dialect"), QString::number(db.dialect)});
+    if (!db.charset.isEmpty())
+        facts.push_back({QStringLiteral("Charset"), MarkdownEscape(db.charset)});
     if (!db.ods.isEmpty()) facts.push_back({QStringLiteral("ODS"), MarkdownEscape(db.ods)});
     if (db.pageSize > 0)
         facts.push_back({QStringLiteral("Page Size"), QStringLiteral("%1 B").arg(db.pageSize)});
@@ -483,8 +454,10 @@ QString Readme(const SchemaModel& model) {
                             Description(model, o.description.text, QString())});
         }
         if (rows.empty()) continue;
-        lines << QStringLiteral("## %1 (%2)").arg(KindGroupWord(kind)).arg(rows.size()) << QString();
-        AddTable(lines, {QStringLiteral("Name"), SummaryHeader(kind), QStringLiteral("Description")},
+        lines << QStringLiteral("## %1 (%2)").arg(catalog::GroupWord(kind)).arg(rows.size())
+              << QString();
+        AddTable(lines,
+                 {QStringLiteral("Name"), SummaryHeader(kind), QStringLiteral("Description")},
                  rows);
     }
     if (!tables.empty()) {
@@ -593,12 +566,14 @@ QString MarkdownFileName(const QString& name) {
             file += QStringLiteral("-%1").arg(b, 2, 16, QLatin1Char('0'));
     }
     static const QSet<QString> kDevices = {
-        QStringLiteral("con"),  QStringLiteral("prn"),  QStringLiteral("aux"),  QStringLiteral("nul"),
-        QStringLiteral("com1"), QStringLiteral("com2"), QStringLiteral("com3"), QStringLiteral("com4"),
-        QStringLiteral("com5"), QStringLiteral("com6"), QStringLiteral("com7"), QStringLiteral("com8"),
-        QStringLiteral("com9"), QStringLiteral("lpt1"), QStringLiteral("lpt2"), QStringLiteral("lpt3"),
-        QStringLiteral("lpt4"), QStringLiteral("lpt5"), QStringLiteral("lpt6"), QStringLiteral("lpt7"),
-        QStringLiteral("lpt8"), QStringLiteral("lpt9")};
+        QStringLiteral("con"),  QStringLiteral("prn"),  QStringLiteral("aux"),
+        QStringLiteral("nul"),  QStringLiteral("com1"), QStringLiteral("com2"),
+        QStringLiteral("com3"), QStringLiteral("com4"), QStringLiteral("com5"),
+        QStringLiteral("com6"), QStringLiteral("com7"), QStringLiteral("com8"),
+        QStringLiteral("com9"), QStringLiteral("lpt1"), QStringLiteral("lpt2"),
+        QStringLiteral("lpt3"), QStringLiteral("lpt4"), QStringLiteral("lpt5"),
+        QStringLiteral("lpt6"), QStringLiteral("lpt7"), QStringLiteral("lpt8"),
+        QStringLiteral("lpt9")};
     // "--" never comes out of the escaping above, so these stay apart from every name.
     if (kDevices.contains(file)) file += QStringLiteral("--");
     constexpr int kMaxLength = 200;  // file systems allow 255 bytes; ".md" and room to spare

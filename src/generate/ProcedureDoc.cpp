@@ -1,31 +1,30 @@
 #include "generate/ProcedureDoc.h"
 
 #include "catalog/Metadata.h"
-#include "descriptions/DescriptionList.h"
+#include "catalog/Model.h"
 #include "descriptions/Markup.h"
-#include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"
-#include "generate/MemberDescription.h"
+#include "generate/RenderContext.h"
 
 namespace velloran::generate {
 
-void DocumentProcedure(const DocContext& ctx, const QString& name, Outputs& out) {
-    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl,
-                                                      descriptions::DescribedKind::Procedure, name);
+void RenderProcedure(const RenderContext&, const catalog::Object& object, Outputs& out) {
+    const QString& name = object.name;
+    const QString& d = object.texts.description.text;
     descriptions::AddTemplateSection(out.descriptions, name, d);
     if (!d.isEmpty()) {
         out.sql << FormatLine(QStringLiteral("COMMENT ON PROCEDURE %s IS %s;"),
                               {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
     }
-    const std::vector<catalog::ParamRow> params = ctx.catalog.procedureParams(name);
+    const std::vector<catalog::Parameter>& params = object.as<catalog::Procedure>().parameters;
     const int count = static_cast<int>(params.size());
     AddParamsHeader(
         out.html, FormatLine(QStringLiteral("%s (%d)"), {HtmlName(name), QString::number(count)}),
-        descriptions::FormatDescription(d), FormattedValue(ctx, name, QStringLiteral("_Note")),
-        FormattedValue(ctx, name, QStringLiteral("_Scope")));
+        descriptions::FormatDescription(d), descriptions::FormatDescription(object.texts.note),
+        descriptions::FormatDescription(object.texts.scope));
     for (int i = 0; i < count; ++i) {
-        const catalog::ParamRow& param = params[i];
-        const QString c = MemberDescription(ctx, MemberKind::Parameter, name, param.name);
+        const catalog::ParamRow& param = params[i].facts;
+        const QString& c = params[i].description.text;
         AddParamRow(out.html, ParamKindText(param.paramType), HtmlName(param.name),
                     ParamTypeText(param), descriptions::FormatDescription(c), i == count - 1);
         out.descriptions << FormatLine(QStringLiteral("%s=%s"), {param.name, c});
@@ -36,7 +35,7 @@ void DocumentProcedure(const DocContext& ctx, const QString& name, Outputs& out)
         }
     }
     if (count == 0) out.html << QStringLiteral("</table>");
-    AddFooterBlock(out.html, FormattedValue(ctx, name, QStringLiteral("_FootNote")));
+    AddFooterBlock(out.html, descriptions::FormatDescription(object.texts.footnote));
     out.descriptions << QString();
 }
 

@@ -7,15 +7,16 @@
 
 namespace velloran::catalog {
 struct ParamRow;
-}
+struct Object;
+}  // namespace velloran::catalog
 
 namespace velloran::generate {
 
-struct DocContext;
+struct RenderContext;
 
-// DocumentProcedure writes a stored procedure's HTML block, its descriptions
+// RenderProcedure writes a stored procedure's HTML block, its descriptions
 // section with one line per parameter and its COMMENT ON statements.
-void DocumentProcedure(const DocContext& ctx, const QString& name, Outputs& out);
+void RenderProcedure(const RenderContext& ctx, const catalog::Object& object, Outputs& out);
 
 // Title block plus the opening of the parameter table and its header row.
 void AddParamsHeader(QStringList& lines, const QString& title, const QString& description,

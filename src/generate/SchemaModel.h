@@ -1,25 +1,23 @@
 #pragma once
 
+#include "catalog/Kinds.h"
 #include "generate/GenerationRun.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
+
+namespace velloran::catalog {
+struct Object;
+}
 
 namespace velloran::generate {
 
 // The kinds of objects, in the fixed order of a run.
-enum class ObjectKind {
-    Domain,
-    Table,
-    Procedure,
-    Generator,
-    Trigger,
-    Function,
-    Package,
-    Exception,
-};
+using ObjectKind = catalog::Kind;
 
 // A description in markup ("\n", "@@name@@") with where it came from.
 struct Described {
@@ -75,9 +73,10 @@ struct TableTriggerModel {
 // the package; their descriptions come from the "PACKAGE.ROUTINE" section.
 struct ObjectModel {
     ObjectKind kind = ObjectKind::Table;
+    bool view = false;  // tables: a view
     QString name;
     Described description;
-    QString note, scope, footnote;  // descriptions file markup
+    QString note, scope, footnote;             // descriptions file markup
     std::vector<ColumnModel> columns;          // tables
     std::vector<IndexModel> indices;           // tables
     std::vector<ForeignKeyModel> foreignKeys;  // tables
@@ -95,7 +94,7 @@ struct ObjectModel {
     bool deterministic = false;                // functions
     bool external = false;                     // functions declared as external (UDF)
     QString entryPoint, module;                // external functions
-    QString source;                            // triggers, functions; a package's header
+    QString source;                            // triggers, functions, views; a package's header
     std::vector<ObjectModel> routines;         // packages: public routines, procedures first
     QString message;                           // exceptions
 };
@@ -115,20 +114,31 @@ struct SchemaModel {
     std::vector<ObjectModel> objects;
 
     // The object of this name: spelt exactly, else the first without regard to case
-    // (kinds in run order for the first form); null when none.
+    // (kinds in run order for the first form); null when none. Looks names up in an index
+    // made at the first lookup and made anew when objects were added or removed since.
     const ObjectModel* find(const QString& name) const;
     const ObjectModel* find(ObjectKind kind, const QString& name) const;
+
+private:
+    struct NameIndex {
+        size_t indexed = 0;  // objects.size() when made
+        bool made = false;
+        QHash<QString, size_t> exact[catalog::kKinds.size()];
+        QHash<QString, size_t> folded[catalog::kKinds.size()];
+    };
+    mutable std::shared_ptr<NameIndex> m_index;
+    const NameIndex& index() const;
 };
 
-// Lower-case word of a kind ("domain", "table", "procedure", "generator", "trigger",
-// "function", "package", "exception").
-QString KindWord(ObjectKind kind);
-// The tree's group word of a kind ("Stored Procedures", ...).
-const QString& KindGroupWord(ObjectKind kind);
-std::optional<ObjectKind> KindFromWord(const QString& word);
-inline constexpr ObjectKind kAllKinds[] = {
-    ObjectKind::Domain,  ObjectKind::Table,    ObjectKind::Procedure, ObjectKind::Generator,
-    ObjectKind::Trigger, ObjectKind::Function, ObjectKind::Package,   ObjectKind::Exception};
+using catalog::KindWord;
+inline std::optional<ObjectKind> KindFromWord(const QString& word) {
+    return catalog::KindOfWord(word);
+}
+
+inline constexpr auto& kAllKinds = catalog::kKinds;
+
+// The model of one crawled object with its descriptions resolved.
+ObjectModel ObjectModelOf(const catalog::Object& crawled);
 
 // Reads the checked objects of tree through ctx, with the same description rules as
 // the run, into a model (database facts left for the caller). Failures propagate.

@@ -1,14 +1,14 @@
 #include "generate/TableDoc.h"
 
 #include "catalog/Metadata.h"
-#include "catalog/ObjectKinds.h"
+#include "catalog/Model.h"
 #include "descriptions/DescriptionList.h"
 #include "descriptions/Markup.h"
 #include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"
 #include "generate/InterfaceCode.h"
 #include "generate/KindBlocks.h"
-#include "generate/MemberDescription.h"
+#include "generate/RenderContext.h"
 #include "generate/TriggerDoc.h"
 
 #include <QStringBuilder>
@@ -18,15 +18,6 @@
 namespace velloran::generate {
 
 namespace {
-
-// The table generator's working lists, filled anew for each table.
-struct TableLists {
-    QStringList kl;   // primary key columns, as SQL identifiers
-    QStringList il;   // columns of unique indices
-    QStringList fl;   // referencing columns of foreign keys
-    QStringList ilx;  // index entries for the indices table
-    QStringList pl;   // property lines of the interface declaration
-};
 
 QString IndexKindLetter(int indexType) {
     switch (indexType) {
@@ -39,33 +30,29 @@ QString IndexKindLetter(int indexType) {
     }
 }
 
-void ReadIndices(catalog::CatalogReader& catalog, const QString& table, TableLists& lists) {
-    for (const catalog::IndexRow& index : catalog.indices(table)) {
+// The entries of the indices table: "<kind letter><name>=<fields>", the indices first,
+// then the foreign keys with links to the tables they reference.
+QStringList IndexEntries(const catalog::Relation& relation) {
+    QStringList entries;
+    for (const catalog::Index& index : relation.indices) {
         QString fields;
-        for (const QString& column : catalog.indexColumns(index.name, index.tableName)) {
-            if (index.indexType == 1) lists.il << column;
-            fields += HtmlName(column) + QLatin1Char(',');
-        }
+        for (const QString& column : index.columns) fields += HtmlName(column) + QLatin1Char(',');
         fields.chop(1);
-        lists.ilx << FormatLine(QStringLiteral("%s%s=%s"),
-                                {IndexKindLetter(index.indexType), HtmlName(index.name), fields});
+        entries << FormatLine(QStringLiteral("%s%s=%s"), {IndexKindLetter(index.facts.indexType),
+                                                          HtmlName(index.facts.name), fields});
     }
-}
-
-void ReadForeignKeys(catalog::CatalogReader& catalog, const QString& table, TableLists& lists) {
-    for (const catalog::ForeignKeyRow& key : catalog.foreignKeys(table)) {
+    for (const catalog::ForeignKey& key : relation.foreignKeys) {
         QString links;
-        for (const catalog::ForeignKeyColumnRow& column :
-             catalog.foreignKeyColumns(key.name, key.tableName)) {
-            lists.fl << column.column;
-            const QString refTable = HtmlName(key.refTableName);
+        for (const catalog::ForeignKeyColumnRow& column : key.columns) {
+            const QString refTable = HtmlName(key.facts.refTableName);
             links += FormatLine(
                 QStringLiteral("%s-><a href=#%s>%s</a>.%s<br/>"),
                 {HtmlName(column.column), refTable, refTable, HtmlName(column.refColumn)});
         }
         links.chop(5);
-        lists.ilx << FormatLine(QStringLiteral("F%s=%s"), {HtmlName(key.name), links});
+        entries << FormatLine(QStringLiteral("F%s=%s"), {HtmlName(key.facts.name), links});
     }
+    return entries;
 }
 
 QString IndexKindText(const QString& key) {
@@ -78,77 +65,64 @@ QString IndexKindText(const QString& key) {
 
 }  // namespace
 
-void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out) {
-    TableLists lists;
-    lists.kl = ctx.catalog.primaryKeyColumns(name);
-    ReadIndices(ctx.catalog, name, lists);
-    ReadForeignKeys(ctx.catalog, name, lists);
-
+void RenderTable(const RenderContext& ctx, const catalog::Object& object, Outputs& out) {
+    const QString& name = object.name;
+    const catalog::Relation& relation = object.as<catalog::Relation>();
     const bool showDomain = ctx.fdc > 0 && ctx.options.includeDomains;
-    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl,
-                                                      descriptions::DescribedKind::Relation, name);
-    const std::vector<catalog::ColumnRow> columns = ctx.catalog.tableColumns(name);
-    const int count = static_cast<int>(columns.size());
+    const QString& d = object.texts.description.text;
+    const int count = static_cast<int>(relation.columns.size());
     AddFieldsHeader(out.html, showDomain,
                     FormatLine(QStringLiteral("%s (%d)"), {HtmlName(name), QString::number(count)}),
                     descriptions::FormatDescription(d),
-                    FormattedValue(ctx, name, QStringLiteral("_Note")),
-                    FormattedValue(ctx, name, QStringLiteral("_Scope")));
+                    descriptions::FormatDescription(object.texts.note),
+                    descriptions::FormatDescription(object.texts.scope));
     descriptions::AddTemplateSection(out.descriptions, name, d);
+    QStringList properties;  // the property lines of the interface declaration
     AddInterfaceOpening(out.code, DatabaseFileBase(ctx.options.databaseField), name);
-    // The view's source, read once and only when sources are shown.
-    std::optional<std::optional<QString>> viewSource;
-    const auto readViewSource = [&]() -> const std::optional<QString>& {
-        if (!viewSource) viewSource = ctx.catalog.viewSource(name);
-        return *viewSource;
-    };
     if (!d.isEmpty()) {
         // Firebird refuses COMMENT ON TABLE for a view, and isql stops the script there.
-        const QString format = ctx.catalog.isView(name)
-                                   ? QStringLiteral("COMMENT ON VIEW %s IS %s;")
-                                   : QStringLiteral("COMMENT ON TABLE %s IS %s;");
+        const QString format = relation.isView ? QStringLiteral("COMMENT ON VIEW %s IS %s;")
+                                               : QStringLiteral("COMMENT ON TABLE %s IS %s;");
         out.sql << FormatLine(format,
                               {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
     }
 
     QString tableIdentifier;  // the table's name in the comments, made at the first one
     for (int i = 0; i < count; ++i) {
-        const catalog::ColumnRow& column = columns[i];
+        const catalog::Column& column = relation.columns[i];
         QString domainText;
         if (showDomain) {
-            domainText = HtmlName(ctx.catalog.columnDomain(name, column.name));
+            domainText = HtmlName(column.domain);
             if (domainText.isEmpty()) domainText = descriptions::kBlank;
         }
-        const QString c = MemberDescription(ctx, MemberKind::Column, name, column.name);
-        AddFieldRow(out.html, showDomain, catalog::IdentifiersName(lists.kl, column.name),
-                    lists.fl.contains(column.name, Qt::CaseSensitive),
-                    lists.il.contains(column.name, Qt::CaseSensitive),
-                    (column.attributes & catalog::caAllowNull) == 0, HtmlName(column.name),
-                    ColumnTypeText(column), domainText, descriptions::FormatDescription(c),
-                    i == count - 1);
-        AddInterfaceColumn(out.code, lists.pl, column.name, PascalTypeOf(column.dataType));
-        out.descriptions << (column.name % QLatin1Char('=') % c);
+        const QString& c = column.description.text;
+        AddFieldRow(out.html, showDomain, column.primaryKey, column.foreignKey, column.unique,
+                    (column.facts.attributes & catalog::caAllowNull) == 0,
+                    HtmlName(column.facts.name), ColumnTypeText(column.facts), domainText,
+                    descriptions::FormatDescription(c), i == count - 1);
+        AddInterfaceColumn(out.code, properties, column.facts.name,
+                           PascalTypeOf(column.facts.dataType));
+        out.descriptions << (column.facts.name % QLatin1Char('=') % c);
         if (!c.isEmpty()) {
             if (tableIdentifier.isNull()) tableIdentifier = catalog::SqlIdentifier(name);
             out.sql << (QLatin1String("COMMENT ON COLUMN ") % tableIdentifier % QLatin1Char('.') %
-                        catalog::SqlIdentifier(column.name) % QLatin1String(" IS ") %
+                        catalog::SqlIdentifier(column.facts.name) % QLatin1String(" IS ") %
                         descriptions::QuoteSQLString(c) % QLatin1Char(';'));
         }
     }
     if (count == 0) out.html << QStringLiteral("</table>");
-    AddInterfaceClosing(out.code, lists.pl);
+    AddInterfaceClosing(out.code, properties);
 
-    if (!lists.ilx.isEmpty() && ctx.options.includeIndices) {
-        // Kept readable for files that carry it; the indices table shows no such text.
-        FormattedValue(ctx, name, QStringLiteral("_IndexSection"));
-        AddIndexTable(out.html, lists.ilx);
+    if (ctx.options.includeIndices) {
+        const QStringList entries = IndexEntries(relation);
+        if (!entries.isEmpty()) AddIndexTable(out.html, entries);
     }
     if (ctx.options.includeSources) {
-        AddTableTriggers(out.html, ctx, ctx.catalog.tableTriggers(name));
-        if (const std::optional<QString>& source = readViewSource())
-            AddSourceBlock(out.html, QStringLiteral("Source"), *source);
+        AddTableTriggers(out.html, ctx, relation.triggers);
+        if (relation.viewSource)
+            AddSourceBlock(out.html, QStringLiteral("Source"), *relation.viewSource);
     }
-    AddFooterBlock(out.html, FormattedValue(ctx, name, QStringLiteral("_FootNote")));
+    AddFooterBlock(out.html, descriptions::FormatDescription(object.texts.footnote));
     out.descriptions << QString();
 }
 

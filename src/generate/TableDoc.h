@@ -7,16 +7,17 @@
 
 namespace velloran::catalog {
 struct ColumnRow;
-}
+struct Object;
+}  // namespace velloran::catalog
 
 namespace velloran::generate {
 
-struct DocContext;
+struct RenderContext;
 
-// DocumentTable writes a table's (or view's) HTML block, its descriptions section
+// RenderTable writes a table's (or view's) HTML block, its descriptions section
 // with one line per column, its COMMENT ON statements and its interface code; with
 // sources included, its triggers and a view's SQL after the columns and indices.
-void DocumentTable(const DocContext& ctx, const QString& name, Outputs& out);
+void RenderTable(const RenderContext& ctx, const catalog::Object& table, Outputs& out);
 
 // Title block plus the opening of the column table and its header row.
 void AddFieldsHeader(QStringList& lines, bool showDomain, const QString& title,

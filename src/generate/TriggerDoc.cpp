@@ -1,12 +1,12 @@
 #include "generate/TriggerDoc.h"
 
 #include "catalog/Metadata.h"
+#include "catalog/Model.h"
 #include "catalog/ObjectKinds.h"
-#include "descriptions/DescriptionList.h"
 #include "descriptions/Markup.h"
-#include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"
 #include "generate/KindBlocks.h"
+#include "generate/RenderContext.h"
 
 namespace velloran::generate {
 
@@ -30,18 +30,18 @@ QString StateText(bool active) {
 
 }  // namespace
 
-void DocumentTrigger(const DocContext& ctx, const QString& name, Outputs& out) {
-    const QString d = descriptions::ObjectDescription(ctx.descriptions, ctx.dl,
-                                                      descriptions::DescribedKind::Trigger, name);
+void RenderTrigger(const RenderContext&, const catalog::Object& object, Outputs& out) {
+    const QString& name = object.name;
+    const QString& d = object.texts.description.text;
     descriptions::AddTemplateSection(out.descriptions, name, d);
     if (!d.isEmpty()) {
         out.sql << FormatLine(QStringLiteral("COMMENT ON TRIGGER %s IS %s;"),
                               {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
     }
-    const QString note = FormattedValue(ctx, name, QStringLiteral("_Note"));
-    const QString scope = FormattedValue(ctx, name, QStringLiteral("_Scope"));
+    const QString note = descriptions::FormatDescription(object.texts.note);
+    const QString scope = descriptions::FormatDescription(object.texts.scope);
     AddTitleBlock(out.html, TitleName(name), descriptions::FormatDescription(d), note, scope);
-    const catalog::TriggerRow row = ctx.catalog.trigger(name);
+    const catalog::TriggerRow& row = object.as<catalog::Trigger>().facts;
     std::vector<Property> properties;
     if (row.found) {
         const catalog::TriggerFiring firing = catalog::DecodeTriggerType(row.type);
@@ -54,11 +54,11 @@ void DocumentTrigger(const DocContext& ctx, const QString& name, Outputs& out) {
     }
     AddPropertyTable(out.html, HeaderTopBorder(note, scope), properties);
     AddSourceBlock(out.html, QStringLiteral("Source"), row.source);
-    AddFooterBlock(out.html, FormattedValue(ctx, name, QStringLiteral("_FootNote")));
+    AddFooterBlock(out.html, descriptions::FormatDescription(object.texts.footnote));
     out.descriptions << QString();
 }
 
-void AddTableTriggers(QStringList& lines, const DocContext& ctx,
+void AddTableTriggers(QStringList& lines, const RenderContext& ctx,
                       const std::vector<catalog::TriggerRow>& triggers) {
     if (triggers.empty()) return;
     lines << kTableOpen;
@@ -82,7 +82,7 @@ void AddTableTriggers(QStringList& lines, const DocContext& ctx,
     for (size_t i = 0; i < triggers.size(); ++i) {
         const catalog::TriggerRow& trigger = triggers[i];
         const QString e = i + 1 == triggers.size() ? QStringLiteral("1px") : QStringLiteral("0");
-        const QString shown = IsDocumented(ctx, catalog::kGroupTriggers, trigger.name)
+        const QString shown = ctx.isDocumented(catalog::Kind::Trigger, trigger.name)
                                   ? SectionLink(trigger.name, trigger.name)
                                   : HtmlName(trigger.name);
         lines << QStringLiteral("<tr class=\"cell\">");

@@ -8,20 +8,21 @@
 
 namespace velloran::catalog {
 struct TriggerRow;
-}
+struct Object;
+}  // namespace velloran::catalog
 
 namespace velloran::generate {
 
-struct DocContext;
+struct RenderContext;
 
-// DocumentTrigger writes a trigger's HTML block (what it is for, when it fires, its
+// RenderTrigger writes a trigger's HTML block (what it is for, when it fires, its
 // position, whether it is active, its source), its descriptions section and its
 // COMMENT ON statement.
-void DocumentTrigger(const DocContext& ctx, const QString& name, Outputs& out);
+void RenderTrigger(const RenderContext& ctx, const catalog::Object& object, Outputs& out);
 
 // A table's triggers under a "Triggers (n)" subtitle; names link to the triggers
 // that the run documents.
-void AddTableTriggers(QStringList& lines, const DocContext& ctx,
+void AddTableTriggers(QStringList& lines, const RenderContext& ctx,
                       const std::vector<catalog::TriggerRow>& triggers);
 
 }  // namespace velloran::generate

@@ -1,9 +1,9 @@
 #include "session/DocumentationSession.h"
 
 #include "catalog/CatalogText.h"
+#include "catalog/Kinds.h"
 #include "catalog/Metadata.h"
 #include "catalog/ObjectCatalog.h"
-#include "catalog/ObjectKinds.h"
 #include "descriptions/Markup.h"
 
 #include <system_error>
@@ -21,14 +21,8 @@ bool CheckedInFile(const descriptions::DescriptionsFile* file, const QString& na
 
 // The kind of the objects of a group, by the group's bare word or its caption.
 descriptions::DescribedKind KindOfGroup(const QString& word) {
-    if (word.startsWith(catalog::kGroupDomains)) return descriptions::DescribedKind::Domain;
-    if (word.startsWith(catalog::kGroupProcedures)) return descriptions::DescribedKind::Procedure;
-    if (word.startsWith(catalog::kGroupGenerators)) return descriptions::DescribedKind::Generator;
-    if (word.startsWith(catalog::kGroupTriggers)) return descriptions::DescribedKind::Trigger;
-    if (word.startsWith(catalog::kGroupFunctions)) return descriptions::DescribedKind::Function;
-    if (word.startsWith(catalog::kGroupPackages)) return descriptions::DescribedKind::Package;
-    if (word.startsWith(catalog::kGroupExceptions)) return descriptions::DescribedKind::Exception;
-    return descriptions::DescribedKind::Relation;
+    const std::optional<catalog::Kind> kind = catalog::KindOfGroup(word);
+    return catalog::FactsOf(kind.value_or(catalog::Kind::Table)).described;
 }
 
 }  // namespace
@@ -65,7 +59,7 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
         }
         m_tree.setCaption(group, QStringLiteral("%1 (%2) ").arg(word).arg(objects.size()));
         m_tree.updateGroupState(group);
-        const bool isDomains = word == catalog::kGroupDomains;
+        const bool isDomains = word == catalog::GroupWord(catalog::Kind::Domain);
         if (isDomains) domains = static_cast<int>(objects.size());
         if (!m_fda) return;
         // Domains keep an entry even without a description; the other kinds only with one.
@@ -118,9 +112,9 @@ QString DocumentationSession::objectDescription(int node) const {
     if (node < 0 || node >= m_tree.nodeCount() || m_tree.isGroup(node)) return QString();
     const catalog::ObjectTree::Node& object = m_tree.node(node);
     // A packaged routine hangs under its package, not under a group.
-    const descriptions::DescribedKind kind =
-        m_tree.isGroup(object.parent) ? KindOfGroup(m_tree.node(object.parent).caption)
-                                      : descriptions::DescribedKind::PackagedRoutine;
+    const descriptions::DescribedKind kind = m_tree.isGroup(object.parent)
+                                                 ? KindOfGroup(m_tree.node(object.parent).caption)
+                                                 : descriptions::DescribedKind::PackagedRoutine;
     return descriptions::ObjectDescription(m_file.get(), m_dl, kind, object.caption);
 }
 

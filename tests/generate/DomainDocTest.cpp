@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "generate/DomainDoc.h"
+#include "generate/GenerationRun.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST(DomainDoc, PlainDomainBlock) {
     DocFixture f;
     f.catalog.domainRows[QStringLiteral("D_ID")] = Row(8);
     generate::Outputs out;
-    generate::DocumentDomain(f.context(), QStringLiteral("D_ID"), out);
+    generate::DocumentObject(f.context(), catalog::Kind::Domain, QStringLiteral("D_ID"), out);
 
     const QStringList expected =
         Lines({R"(<h3 class=""><a name="D_ID">D_ID</a>&nbsp;</h3>)"}) + kHeaderTop1px +
@@ -60,7 +61,7 @@ TEST(DomainDoc, DescribedNotNullDomainWithNoteCheckAndDefault) {
         Row(37, 40, 0, QStringLiteral("\r\n  CHECK (VALUE <> '')\t"),
             QStringLiteral("DEFAULT 'none'"), 1);
     generate::Outputs out;
-    generate::DocumentDomain(f.context(), QStringLiteral("D_NAME"), out);
+    generate::DocumentObject(f.context(), catalog::Kind::Domain, QStringLiteral("D_NAME"), out);
 
     const QStringList expected = Lines({
         R"(<h3 class=""><a name="D_NAME">D_NAME</a> - It's the name<br/>of a thing</h3>)",
@@ -115,7 +116,8 @@ TEST(DomainDoc, FileDescriptionWinsOverCatalogue) {
                  QStringLiteral("From catalogue"));
         f.catalog.domainRows[QStringLiteral("D_AMOUNT")] = Row(16);
         generate::Outputs out;
-        generate::DocumentDomain(f.context(), QStringLiteral("D_AMOUNT"), out);
+        generate::DocumentObject(f.context(), catalog::Kind::Domain, QStringLiteral("D_AMOUNT"),
+                                 out);
         EXPECT_EQ(out.html.value(0),
                   QStringLiteral("<h3 class=\"\"><a name=\"D_AMOUNT\">D_AMOUNT</a> - ") +
                       c.expectedDescription + QStringLiteral("</h3>"));
@@ -187,7 +189,7 @@ TEST(DomainDoc, CheckAndDefaultLoseOnlyTheirFirstKeyword) {
 TEST(DomainDoc, DroppedDomainStillGetsItsBlock) {
     DocFixture f;
     generate::Outputs out;
-    generate::DocumentDomain(f.context(), QStringLiteral("D_GONE"), out);
+    generate::DocumentObject(f.context(), catalog::Kind::Domain, QStringLiteral("D_GONE"), out);
     const QStringList row = out.html.mid(8, 7);
     EXPECT_TRUE(SameLines(
         row,
@@ -200,18 +202,19 @@ TEST(DomainDoc, DroppedDomainStillGetsItsBlock) {
              "</table>"})));
 }
 
-TEST(DomainDoc, FailingQueryKeepsWhatWasWritten) {
+// The object is read whole before any of it is written: a failed read leaves no half section.
+TEST(DomainDoc, FailingQueryWritesNothingOfTheObject) {
     DocFixture f;
     f.dl.add(descriptions::DescribedKind::Domain, QStringLiteral("D_X"),
              QStringLiteral("Described"));
     f.catalog.failOn = QStringLiteral("domain D_X");
     generate::Outputs out;
-    EXPECT_THROW(generate::DocumentDomain(f.context(), QStringLiteral("D_X"), out),
-                 catalog::FirebirdError);
-    EXPECT_EQ(out.html.size(), 1 + kHeaderTop1px.size());
-    EXPECT_EQ(out.html.last(), QStringLiteral("</tr>"));
-    EXPECT_EQ(out.descriptions.size(), 6);
-    EXPECT_EQ(out.sql, QStringList{QStringLiteral("COMMENT ON DOMAIN D_X IS 'Described';")});
+    EXPECT_THROW(
+        generate::DocumentObject(f.context(), catalog::Kind::Domain, QStringLiteral("D_X"), out),
+        catalog::FirebirdError);
+    EXPECT_TRUE(out.html.isEmpty());
+    EXPECT_TRUE(out.descriptions.isEmpty());
+    EXPECT_TRUE(out.sql.isEmpty());
 }
 
 }  // namespace

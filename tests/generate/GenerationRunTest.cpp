@@ -124,13 +124,13 @@ TEST(GenerationRun, FailureMidTableKeepsEarlierOutputAndRethrows) {
     EXPECT_THROW(f.run(), catalog::FirebirdError);
     const generate::Outputs& out = f.sink.lines();
 
-    EXPECT_EQ(Headings(out.html), Lines({"D_ONE", "ALPHA", "BETA"}));
+    // BETA failed while it was read: the texts end with ALPHA, whole, and no closing line.
+    EXPECT_EQ(Headings(out.html), Lines({"D_ONE", "ALPHA"}));
     EXPECT_NE(out.html.last(), QStringLiteral("</body></html>"));
-    // BETA stopped inside its column loop: one closed row, no closing line of the table.
-    EXPECT_EQ(out.html.last(), QStringLiteral("</tr>"));
-    EXPECT_EQ(out.descriptions.last(), QStringLiteral("ID="));
+    EXPECT_EQ(out.descriptions.last(), QString());
+    EXPECT_EQ(out.descriptions.value(out.descriptions.size() - 2), QStringLiteral("ID="));
     EXPECT_EQ(out.sql, QStringList{QStringLiteral("COMMENT ON DOMAIN D_ONE IS 'Domain one';")});
-    EXPECT_EQ(out.code.last(), QStringLiteral("    procedure Set_ID(const Value: Integer);"));
+    EXPECT_EQ(out.code.last(), QString());
     EXPECT_EQ(f.catalog.callCount(QStringLiteral("generatorValue")), 0);
     const std::vector<std::pair<int, int>> expectedProgress = {{1, 4}, {2, 4}};
     EXPECT_EQ(f.progress, expectedProgress);

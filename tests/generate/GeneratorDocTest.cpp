@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "generate/GenerationRun.h"
 #include "generate/GeneratorDoc.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,8 @@ TEST(GeneratorDoc, PlainGeneratorBlock) {
     DocFixture f;
     f.catalog.generatorValues[QStringLiteral("GEN_ORDER")] = 145;
     generate::Outputs out;
-    generate::DocumentGenerator(f.context(), QStringLiteral("GEN_ORDER"), out);
+    generate::DocumentObject(f.context(), catalog::Kind::Generator, QStringLiteral("GEN_ORDER"),
+                             out);
 
     EXPECT_TRUE(SameLines(
         out.html,
@@ -35,7 +37,7 @@ TEST(GeneratorDoc, DescribedGeneratorWithNote) {
              QStringLiteral("It's the key source"));
     f.catalog.generatorValues[QStringLiteral("GEN_X")] = 7;
     generate::Outputs out;
-    generate::DocumentGenerator(f.context(), QStringLiteral("GEN_X"), out);
+    generate::DocumentObject(f.context(), catalog::Kind::Generator, QStringLiteral("GEN_X"), out);
 
     EXPECT_TRUE(SameLines(
         out.html,
@@ -71,7 +73,7 @@ TEST(GeneratorDoc, ValueCell) {
         DocFixture f;
         f.catalog.generatorValues[QStringLiteral("G")] = c.value;
         generate::Outputs out;
-        generate::DocumentGenerator(f.context(), QStringLiteral("G"), out);
+        generate::DocumentObject(f.context(), catalog::Kind::Generator, QStringLiteral("G"), out);
         EXPECT_EQ(out.html.value(4),
                   QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px 1px 1px;\">") +
                       c.expected + QStringLiteral("</td>"));

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "generate/GenerationRun.h"
 #include "generate/InterfaceCode.h"
 #include "generate/TableDoc.h"
 
@@ -29,7 +30,7 @@ TEST(InterfaceCode, DeclarationOfTwoColumns) {
         Column("ID", "INTEGER", catalog::dtInt32),
         Column("NAME", "VARCHAR", catalog::dtAnsiString, 30)};
     generate::Outputs out;
-    generate::DocumentTable(f.context(), QStringLiteral("CUSTOMER"), out);
+    generate::DocumentObject(f.context(), catalog::Kind::Table, QStringLiteral("CUSTOMER"), out);
 
     ASSERT_EQ(out.code.size(), 12);
     const QString guidLine = out.code[2];
@@ -60,8 +61,8 @@ TEST(InterfaceCode, GuidsAreFreshAndInRegistryForm) {
     DocFixture f;
     generate::Outputs one;
     generate::Outputs two;
-    generate::DocumentTable(f.context(), QStringLiteral("T"), one);
-    generate::DocumentTable(f.context(), QStringLiteral("T"), two);
+    generate::DocumentObject(f.context(), catalog::Kind::Table, QStringLiteral("T"), one);
+    generate::DocumentObject(f.context(), catalog::Kind::Table, QStringLiteral("T"), two);
     EXPECT_NE(one.code.value(2), two.code.value(2));
 }
 
@@ -133,7 +134,7 @@ TEST(InterfaceCode, TypeIsNotCarriedOverFromThePreviousColumn) {
     f.catalog.columns[QStringLiteral("T")] = {Column("WHEN", "TIMESTAMP", catalog::dtDateTimeStamp),
                                               Column("FLAG", "BOOLEAN", catalog::dtBoolean)};
     generate::Outputs out;
-    generate::DocumentTable(f.context(), QStringLiteral("T"), out);
+    generate::DocumentObject(f.context(), catalog::Kind::Table, QStringLiteral("T"), out);
     EXPECT_EQ(out.code.value(5), QStringLiteral("    function Get_FLAG: Boolean;"));
 }
 

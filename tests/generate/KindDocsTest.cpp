@@ -3,6 +3,7 @@
 #include "catalog/ObjectTree.h"
 #include "generate/ExceptionDoc.h"
 #include "generate/FunctionDoc.h"
+#include "generate/GenerationRun.h"
 #include "generate/HtmlFrame.h"
 #include "generate/KindBlocks.h"
 #include "generate/PackageDoc.h"
@@ -59,7 +60,7 @@ TEST(KindDocs, TriggerBlock) {
     f.dl.add(descriptions::DescribedKind::Trigger, row.name,
              QStringLiteral("Keeps totals & dates"));
     generate::Outputs out;
-    generate::DocumentTrigger(f.context(), row.name, out);
+    generate::DocumentObject(f.context(), catalog::Kind::Trigger, row.name, out);
 
     EXPECT_TRUE(SameLines(
         out.html,
@@ -123,7 +124,7 @@ TEST(KindDocs, TriggerTargetAndState) {
         DocFixture f;
         f.catalog.triggers[c.row.name] = c.row;
         generate::Outputs out;
-        generate::DocumentTrigger(f.context(), c.row.name, out);
+        generate::DocumentObject(f.context(), catalog::Kind::Trigger, c.row.name, out);
         const QString html = out.html.join(QLatin1Char('\n'));
         for (const char* cell : {c.forCell, c.firesCell, c.stateCell}) {
             EXPECT_TRUE(
@@ -154,7 +155,7 @@ TEST(KindDocs, StoredFunctionBlock) {
     f.catalog.routines[QStringLiteral("NET")] = NetFunction();
     f.writeDescriptions(QStringLiteral("[NET]\n_Description=Net of @@TAX@@\nRATE=Percent\n"));
     generate::Outputs out;
-    generate::DocumentFunction(f.context(), QStringLiteral("NET"), out);
+    generate::DocumentObject(f.context(), catalog::Kind::Function, QStringLiteral("NET"), out);
 
     const QStringList rows = Slice(out.html, QStringLiteral(">RATE<"), QStringLiteral("</table>"));
     EXPECT_TRUE(SameLines(
@@ -203,7 +204,7 @@ TEST(KindDocs, ExternalFunctionShowsEntryPointNotSource) {
     f.catalog.routines[row.name] = row;
     f.dl.add(descriptions::DescribedKind::Function, row.name, QStringLiteral("Length"));
     generate::Outputs out;
-    generate::DocumentFunction(f.context(), row.name, out);
+    generate::DocumentObject(f.context(), catalog::Kind::Function, row.name, out);
     const QString html = out.html.join(QLatin1Char('\n'));
     EXPECT_TRUE(html.contains(QLatin1String(">IB_UDF_strlen</td>")));
     EXPECT_TRUE(html.contains(QLatin1String(">ib_udf</td>")));
@@ -241,7 +242,7 @@ TEST(KindDocs, PackageListsRoutinesAndWritesTheirSections) {
              QStringLiteral("Order entry"));
     f.writeDescriptions(QStringLiteral("[BILLING.open]\n_Description=Open <total>\n"));
     generate::Outputs out;
-    generate::DocumentPackage(f.context(), QStringLiteral("BILLING"), out);
+    generate::DocumentObject(f.context(), catalog::Kind::Package, QStringLiteral("BILLING"), out);
 
     const QString html = out.html.join(QLatin1Char('\n'));
     EXPECT_TRUE(html.contains(QLatin1String(
@@ -296,7 +297,7 @@ TEST(KindDocs, ExceptionEscapesNameAndMessage) {
     const QString name = QStringLiteral("Out & (about)");
     f.catalog.exceptions[name] = row;
     generate::Outputs out;
-    generate::DocumentException(f.context(), name, out);
+    generate::DocumentObject(f.context(), catalog::Kind::Exception, name, out);
     EXPECT_TRUE(SameLines(
         out.html,
         Lines({
@@ -339,6 +340,7 @@ TEST(KindDocs, TableSourcesOnlyWhenIncluded) {
         SCOPED_TRACE(c.name);
         DocFixture f;
         const QString view = QStringLiteral("V");
+        f.catalog.views << view;
         f.catalog.columns[view] = {catalog::ColumnRow{QStringLiteral("ID"),
                                                       QStringLiteral("INTEGER"),
                                                       catalog::caAllowNull, catalog::dtInt32}};
@@ -354,7 +356,7 @@ TEST(KindDocs, TableSourcesOnlyWhenIncluded) {
         ctx.options.includeSources = c.includeSources;
         ctx.tree = &tree;
         generate::Outputs out;
-        generate::DocumentTable(ctx, view, out);
+        generate::DocumentObject(ctx, catalog::Kind::Table, view, out);
         const QString html = out.html.join(QLatin1Char('\n'));
         for (const QString& s : c.present) EXPECT_TRUE(html.contains(s)) << s.toStdString();
         for (const QString& s : c.absent) EXPECT_FALSE(html.contains(s)) << s.toStdString();

@@ -1,0 +1,186 @@
+#include "catalog/Crawler.h"
+
+#include "catalog/Metadata.h"
+
+namespace velloran::catalog {
+
+namespace {
+
+std::vector<Parameter> ParametersOf(std::vector<ArgumentRow>&& arguments) {
+    std::vector<Parameter> parameters;
+    parameters.reserve(arguments.size());
+    for (ArgumentRow& argument : arguments)
+        parameters.push_back({std::move(argument.param), std::move(argument.description), {}});
+    arguments.clear();
+    return parameters;
+}
+
+Routine RoutineOf(RoutineRow&& row, const QString& section) {
+    Routine routine;
+    routine.section = section;
+    routine.arguments = ParametersOf(std::move(row.arguments));
+    routine.facts = std::move(row);
+    return routine;
+}
+
+Relation ReadRelation(CatalogReader& reader, const CrawlPlan& plan, const QString& name) {
+    Relation relation;
+    relation.primaryKey = reader.primaryKeyColumns(name);
+    QStringList unique, referencing;
+    for (IndexRow& row : reader.indices(name)) {
+        Index index{row, reader.indexColumns(row.name, row.tableName)};
+        if (row.indexType == 1) unique << index.columns;
+        relation.indices.push_back(std::move(index));
+    }
+    for (ForeignKeyRow& row : reader.foreignKeys(name)) {
+        ForeignKey key{row, reader.foreignKeyColumns(row.name, row.tableName)};
+        for (const ForeignKeyColumnRow& column : key.columns) referencing << column.column;
+        relation.foreignKeys.push_back(std::move(key));
+    }
+    std::vector<ColumnRow> rows = reader.tableColumns(name);
+    relation.isView = reader.isView(name);
+    relation.columns.reserve(rows.size());
+    for (ColumnRow& row : rows) {
+        Column column;
+        if (plan.columnDomains) column.domain = reader.columnDomain(name, row.name);
+        if (plan.memberDescriptions)
+            column.catalogDescription = reader.columnDescription(name, row.name);
+        column.primaryKey = IdentifiersName(relation.primaryKey, row.name);
+        column.foreignKey = referencing.contains(row.name, Qt::CaseSensitive);
+        column.unique = unique.contains(row.name, Qt::CaseSensitive);
+        column.facts = std::move(row);
+        relation.columns.push_back(std::move(column));
+    }
+    if (plan.tableTriggers) relation.triggers = reader.tableTriggers(name);
+    if (plan.viewSources && relation.isView) relation.viewSource = reader.viewSource(name);
+    return relation;
+}
+
+Procedure ReadProcedure(CatalogReader& reader, const CrawlPlan& plan, const QString& name) {
+    Procedure procedure;
+    for (ParamRow& row : reader.procedureParams(name)) {
+        Parameter parameter;
+        if (plan.memberDescriptions)
+            parameter.catalogDescription = reader.parameterDescription(name, row.name);
+        parameter.facts = std::move(row);
+        procedure.parameters.push_back(std::move(parameter));
+    }
+    return procedure;
+}
+
+Package ReadPackage(CatalogReader& reader, const QString& name) {
+    Package package;
+    package.facts = reader.package(name);
+    for (const PackagedRoutine& entry : package.facts.routines) {
+        package.routines.push_back(RoutineOf(reader.routine(name, entry.name, entry.isFunction),
+                                             name + QLatin1Char('.') + entry.name));
+    }
+    return package;
+}
+
+}  // namespace
+
+int CrawlPlan::total() const {
+    int count = 0;
+    for (const QStringList& list : names) count += static_cast<int>(list.size());
+    return count;
+}
+
+ObjectFacts EmptyFacts(Kind kind) {
+    switch (kind) {
+        case Kind::Domain:
+            return Domain{};
+        case Kind::Table:
+            return Relation{};
+        case Kind::Procedure:
+            return Procedure{};
+        case Kind::Generator:
+            return Generator{};
+        case Kind::Trigger:
+            return Trigger{};
+        case Kind::Function:
+            return Function{};
+        case Kind::Package:
+            return Package{};
+        case Kind::Exception:
+            break;
+    }
+    return Exception{};
+}
+
+Object ReadObject(CatalogReader& reader, const CrawlPlan& plan, Kind kind, const QString& name) {
+    Object object{name, {}, EmptyFacts(kind)};
+    switch (kind) {
+        case Kind::Domain:
+            object.facts = Domain{reader.domain(name)};
+            break;
+        case Kind::Table:
+            object.facts = ReadRelation(reader, plan, name);
+            break;
+        case Kind::Procedure:
+            object.facts = ReadProcedure(reader, plan, name);
+            break;
+        case Kind::Generator:
+            object.facts = Generator{reader.generatorValue(name)};
+            break;
+        case Kind::Trigger:
+            object.facts = Trigger{reader.trigger(name)};
+            break;
+        case Kind::Function:
+            object.facts = Function{RoutineOf(reader.routine(QString(), name, true), name)};
+            break;
+        case Kind::Package:
+            object.facts = ReadPackage(reader, name);
+            break;
+        case Kind::Exception:
+            object.facts = Exception{reader.exception(name)};
+            break;
+    }
+    return object;
+}
+
+void Crawl(CatalogReader& reader, const CrawlPlan& plan,
+           const std::function<void(Object&&)>& visit) {
+    // Whatever ends the crawl, the reader's threads stop using the connection.
+    struct Stop {
+        CatalogReader& reader;
+        ~Stop() {
+            try {
+                reader.stopReading();
+            } catch (...) {
+            }
+        }
+    } stop{reader};
+    constexpr int batch = kReadAheadBatch;
+    const QStringList& domains = plan.of(Kind::Domain);
+    const QStringList& tables = plan.of(Kind::Table);
+    std::vector<GroupNames> afterTables;
+    for (const Kind kind : kKinds) {
+        if (kind != Kind::Domain && kind != Kind::Table)
+            afterTables.push_back({GroupWord(kind), plan.of(kind)});
+    }
+    // Domains in a few statements. Tables in batches: one read per batch instead of several
+    // per table, the next batch read while this one is visited (the first one while the
+    // domains are). The objects after the tables are read one after another while the last
+    // batch of tables and then they themselves are visited.
+    if (!domains.isEmpty()) reader.readDomainsAhead(domains);
+    if (tables.isEmpty())
+        reader.readObjectsAhead(afterTables);
+    else
+        reader.readAheadLater(tables.mid(0, batch));
+    for (const Kind kind : kKinds) {
+        const QStringList& names = plan.of(kind);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (kind == Kind::Table && i % batch == 0) {
+                reader.readAhead(names.mid(i, batch));
+                if (i + batch < names.size())
+                    reader.readAheadLater(names.mid(i + batch, batch));
+                else
+                    reader.readObjectsAhead(afterTables);
+            }
+            visit(ReadObject(reader, plan, kind, names[i]));
+        }
+    }
+}
+
+}  // namespace velloran::catalog

@@ -1,0 +1,74 @@
+#include "descriptions/Resolver.h"
+
+#include "descriptions/DescriptionList.h"
+#include "descriptions/DescriptionsFile.h"
+
+namespace velloran::descriptions {
+
+using catalog::Described;
+using catalog::TextSource;
+
+catalog::SectionTexts Resolver::sectionTexts(DescribedKind kind, const QString& section) const {
+    catalog::SectionTexts texts;
+    const auto value = [&](const QString& key) {
+        return ReadTemplateValue(m_file, section, key, QString());
+    };
+    const QString fromFile = value(QStringLiteral("_Description"));
+    if (!fromFile.isEmpty()) {
+        texts.description = {fromFile, TextSource::File};
+    } else if (const auto fromList = m_dl.find(kind, section); fromList && !fromList->isEmpty()) {
+        texts.description = {*fromList, TextSource::Catalogue};
+    }
+    texts.note = value(QStringLiteral("_Note"));
+    texts.scope = value(QStringLiteral("_Scope"));
+    texts.footnote = value(QStringLiteral("_FootNote"));
+    return texts;
+}
+
+Described Resolver::member(const QString& section, const QString& name,
+                           const std::optional<QString>& fromCatalogue) const {
+    const QString fromFile = ReadTemplateValue(m_file, section, name, QString());
+    if (!fromFile.isEmpty()) return {fromFile, TextSource::File};
+    if (m_fda && fromCatalogue && !fromCatalogue->isEmpty())
+        return {*fromCatalogue, TextSource::Catalogue};
+    return {};
+}
+
+void Resolver::resolveRoutine(catalog::Routine& routine) const {
+    for (catalog::Parameter& argument : routine.arguments)
+        argument.description =
+            member(routine.section, argument.facts.name, argument.catalogDescription);
+}
+
+void Resolver::resolve(catalog::Object& object) const {
+    const catalog::Kind kind = object.kind();
+    object.texts = sectionTexts(catalog::FactsOf(kind).described, object.name);
+    switch (kind) {
+        case catalog::Kind::Table:
+            for (catalog::Column& column : object.as<catalog::Relation>().columns)
+                column.description =
+                    member(object.name, column.facts.name, column.catalogDescription);
+            break;
+        case catalog::Kind::Procedure:
+            for (catalog::Parameter& parameter : object.as<catalog::Procedure>().parameters)
+                parameter.description =
+                    member(object.name, parameter.facts.name, parameter.catalogDescription);
+            break;
+        case catalog::Kind::Function: {
+            catalog::Routine& routine = object.as<catalog::Function>().routine;
+            routine.texts = object.texts;
+            resolveRoutine(routine);
+            break;
+        }
+        case catalog::Kind::Package:
+            for (catalog::Routine& routine : object.as<catalog::Package>().routines) {
+                routine.texts = sectionTexts(DescribedKind::PackagedRoutine, routine.section);
+                resolveRoutine(routine);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace velloran::descriptions
