@@ -67,13 +67,21 @@ catalog::CrawlPlan CheckedPlan(const catalog::ObjectTree& tree) {
     return plan;
 }
 
-catalog::CrawlPlan DocumentPlan(const DocContext& ctx, const catalog::ObjectTree& tree) {
-    catalog::CrawlPlan plan = CheckedPlan(tree);
+namespace {
+
+// What the four texts read beyond the objects' own facts under ctx's switches.
+catalog::CrawlPlan WithNeedsOfFourTexts(const DocContext& ctx, catalog::CrawlPlan plan) {
     plan.columnDomains = ctx.fdc > 0 && ctx.options.includeDomains;
     plan.tableTriggers = ctx.options.includeSources;
     plan.viewSources = ctx.options.includeSources;
     plan.memberDescriptions = ctx.fda;
     return plan;
+}
+
+}  // namespace
+
+catalog::CrawlPlan DocumentPlan(const DocContext& ctx, const catalog::ObjectTree& tree) {
+    return WithNeedsOfFourTexts(ctx, CheckedPlan(tree));
 }
 
 void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, OutputSink& sink,
@@ -101,12 +109,9 @@ void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, Outpu
 }
 
 void DocumentObject(const DocContext& ctx, catalog::Kind kind, const QString& name, Outputs& out) {
-    catalog::CrawlPlan plan;
-    plan.of(kind) << name;
-    plan.columnDomains = ctx.fdc > 0 && ctx.options.includeDomains;
-    plan.tableTriggers = ctx.options.includeSources;
-    plan.viewSources = ctx.options.includeSources;
-    plan.memberDescriptions = ctx.fda;
+    catalog::CrawlPlan one{};
+    one.of(kind) = QStringList{name};
+    const catalog::CrawlPlan plan = WithNeedsOfFourTexts(ctx, std::move(one));
     RenderContext render{ctx.options, ctx.fdc, {}};
     if (ctx.tree) render = MakeRenderContext(ctx, CheckedPlan(*ctx.tree));
     catalog::Object object = catalog::ReadObject(ctx.catalog, plan, kind, name);
