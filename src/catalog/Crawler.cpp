@@ -163,6 +163,7 @@ void Crawl(CatalogReader& reader, const CrawlPlan& plan,
     // per table, the next batch read while this one is visited (the first one while the
     // domains are). The objects after the tables are read one after another while the last
     // batch of tables and then they themselves are visited.
+    reader.setTableNeeds({plan.tableTriggers, plan.viewSources});
     if (!domains.isEmpty()) reader.readDomainsAhead(domains);
     if (tables.isEmpty())
         reader.readObjectsAhead(afterTables);

@@ -33,7 +33,7 @@ constexpr const char* kFirebird3ProbeSql =
 // lookups and the view test need no further query. The batch form leaves the view test
 // out: its join costs the engine a quarter of the statement, and kViewNamesSql answers
 // it for a whole batch.
-#define VELLORAN_COLUMNS_SELECT(description)                                              \
+#define VELLORAN_COLUMNS_SELECT(description) \
     "select " VELLORAN_STORED_NAME("rf.RDB$RELATION_NAME", "TABLE_NAME") ","             \
     " " VELLORAN_STORED_NAME("rf.RDB$FIELD_NAME", "COLUMN_NAME") ","                      \
     " rf.RDB$FIELD_POSITION as FIELD_POSITION, rf.RDB$NULL_FLAG as NULL_FLAG,"           \
@@ -41,17 +41,16 @@ constexpr const char* kFirebird3ProbeSql =
     " f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,"                  \
     " f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,"              \
     " f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID"
-#define VELLORAN_COLUMNS_FROM                                                   \
-    " from RDB$RELATION_FIELDS rf"                                              \
+#define VELLORAN_COLUMNS_FROM      \
+    " from RDB$RELATION_FIELDS rf" \
     " left join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
-#define VELLORAN_COLUMNS_VIEW                                                   \
-    ", case when r.RDB$VIEW_BLR is null then 0 else 1 end as IS_VIEW"           \
-    VELLORAN_COLUMNS_FROM                                                       \
+#define VELLORAN_COLUMNS_VIEW                                                               \
+    ", case when r.RDB$VIEW_BLR is null then 0 else 1 end as IS_VIEW" VELLORAN_COLUMNS_FROM \
     " left join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME"
 #define VELLORAN_COLUMNS_WHERE \
     " where rf.RDB$RELATION_NAME = ? order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME"
-#define VELLORAN_COLUMNS_DESCRIPTION                                                 \
-    VELLORAN_CATALOG_TEXT("rf.RDB$DESCRIPTION", "DESCRIPTION")                       \
+#define VELLORAN_COLUMNS_DESCRIPTION                           \
+    VELLORAN_CATALOG_TEXT("rf.RDB$DESCRIPTION", "DESCRIPTION") \
     ", rf.RDB$IDENTITY_TYPE as IDENTITY_TYPE"
 // Before Firebird 3 there are no identity columns.
 #define VELLORAN_COLUMNS_LEGACY_DESCRIPTION \
@@ -59,12 +58,14 @@ constexpr const char* kFirebird3ProbeSql =
 
 constexpr const char* kColumnsSql = VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_DESCRIPTION)
     VELLORAN_COLUMNS_VIEW VELLORAN_COLUMNS_WHERE;
-constexpr const char* kColumnsLegacySql = VELLORAN_COLUMNS_SELECT(
-    VELLORAN_COLUMNS_LEGACY_DESCRIPTION) VELLORAN_COLUMNS_VIEW VELLORAN_COLUMNS_WHERE;
+constexpr const char* kColumnsLegacySql =
+    VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_LEGACY_DESCRIPTION)
+        VELLORAN_COLUMNS_VIEW VELLORAN_COLUMNS_WHERE;
 constexpr const char* kBatchColumnsSql = VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_DESCRIPTION)
     VELLORAN_COLUMNS_FROM VELLORAN_COLUMNS_WHERE;
-constexpr const char* kBatchColumnsLegacySql = VELLORAN_COLUMNS_SELECT(
-    VELLORAN_COLUMNS_LEGACY_DESCRIPTION) VELLORAN_COLUMNS_FROM VELLORAN_COLUMNS_WHERE;
+constexpr const char* kBatchColumnsLegacySql =
+    VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_LEGACY_DESCRIPTION)
+        VELLORAN_COLUMNS_FROM VELLORAN_COLUMNS_WHERE;
 
 // Which of the relations are views, for a batch (its filter widened as the others').
 constexpr const char* kViewNamesSql =
@@ -74,7 +75,7 @@ constexpr const char* kViewNamesSql =
 // Every index of a table with its columns, one row per column in index order: index
 // type 2 for the primary key's, 1 for other unique ones, else 0. An index without
 // segments (an expression index) still gives one row, with a NULL column.
-#define VELLORAN_INDEX_SEGMENTS(indexType)                                                  \
+#define VELLORAN_INDEX_SEGMENTS(indexType) \
     "select " VELLORAN_STORED_NAME("i.RDB$INDEX_NAME", "INDEX_NAME") ","                  \
     " " VELLORAN_STORED_NAME("i.RDB$RELATION_NAME", "TABLE_NAME") ","                      \
     " " indexType " as INDEX_TYPE,"                                                         \
@@ -238,6 +239,39 @@ from RDB$FIELDS f
 where f.RDB$FIELD_NAME = ?
 order by 1)";
 
+// The user triggers of one table in firing order; the triggers the engine makes for
+// CHECK constraints carry a system flag and stay out. The batch forms name the table
+// as the other batch statements do and leave the order to the reader.
+#define VELLORAN_TABLE_TRIGGERS_SELECT                                             \
+    "select RDB$TRIGGER_NAME as TRIGGER_NAME, RDB$RELATION_NAME as RELATION_NAME," \
+    " RDB$TRIGGER_TYPE as TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE as TRIGGER_POSITION," \
+    " RDB$TRIGGER_INACTIVE as INACTIVE"
+#define VELLORAN_TABLE_TRIGGERS_BATCH_SELECT \
+    VELLORAN_TABLE_TRIGGERS_SELECT ", " VELLORAN_STORED_NAME("RDB$RELATION_NAME", "TABLE_NAME")
+#define VELLORAN_USER_TRIGGERS " and coalesce(RDB$SYSTEM_FLAG, 0) = 0"
+// An IN list of kInListNames names.
+#define VELLORAN_IN_LIST                                                                       \
+    " in (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?," \
+    " ?, ?, ?, ?)"
+constexpr const char* kTableTriggersSql = VELLORAN_TABLE_TRIGGERS_SELECT
+    " from RDB$TRIGGERS where RDB$RELATION_NAME = ?" VELLORAN_USER_TRIGGERS
+    " order by RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_NAME";
+constexpr const char* kTableTriggersRangeSql = VELLORAN_TABLE_TRIGGERS_BATCH_SELECT
+    " from RDB$TRIGGERS where RDB$RELATION_NAME between ? and ?" VELLORAN_USER_TRIGGERS;
+constexpr const char* kTableTriggersInListSql = VELLORAN_TABLE_TRIGGERS_BATCH_SELECT
+    " from RDB$TRIGGERS where RDB$RELATION_NAME" VELLORAN_IN_LIST VELLORAN_USER_TRIGGERS;
+
+// A view's source; the batch forms mark the views of a batch as kViewNamesSql does and
+// bring their sources along.
+#define VELLORAN_VIEW_SOURCES_SELECT \
+    "select " VELLORAN_STORED_NAME("RDB$RELATION_NAME", "TABLE_NAME") "," \
+    " " VELLORAN_SOURCE_TEXT("RDB$VIEW_SOURCE", "SOURCE") " from RDB$RELATIONS"
+constexpr const char* kViewSourceSql = VELLORAN_VIEW_SOURCES_SELECT " where RDB$RELATION_NAME = ?";
+constexpr const char* kViewSourcesRangeSql = VELLORAN_VIEW_SOURCES_SELECT
+    " where RDB$RELATION_NAME between ? and ? and RDB$VIEW_BLR is not null";
+constexpr const char* kViewSourcesInListSql = VELLORAN_VIEW_SOURCES_SELECT
+    " where RDB$RELATION_NAME" VELLORAN_IN_LIST " and RDB$VIEW_BLR is not null";
+
 // The table filter of the per-table statements, which their batch forms widen.
 constexpr const char* kColumnsTable = "rf.RDB$RELATION_NAME";
 constexpr const char* kViewsTable = "RDB$RELATION_NAME";
@@ -327,6 +361,13 @@ bool ParamRowBefore(const QueryResult& result, size_t a, size_t b) {
     return CompareNullableInts(result, a, b, "SOURCE_ORDER") < 0;
 }
 
+// kTableTriggersSql's order.
+bool TriggerRowBefore(const QueryResult& result, size_t a, size_t b) {
+    if (const int c = CompareNullableInts(result, a, b, "TRIGGER_TYPE")) return c < 0;
+    if (const int c = CompareNullableInts(result, a, b, "TRIGGER_POSITION")) return c < 0;
+    return CompareNames(result, a, b, "TRIGGER_NAME") < 0;
+}
+
 using RowOrder = bool (*)(const QueryResult&, size_t, size_t);
 
 // The lowest and the highest of names (one at least) in the catalogue's order: the bounds of
@@ -341,10 +382,19 @@ QStringList NameBounds(const QStringList& names) {
     return {low, high};
 }
 
-bool NoOrder(const QueryResult&, size_t, size_t) { return false; }
+bool NoOrder(const QueryResult&, size_t, size_t) {
+    return false;
+}
 
 // How many names one IN list takes.
 constexpr int kInListNames = 32;
+
+constexpr int CountMarks(const char* text) {
+    int marks = 0;
+    for (; *text; ++text) marks += *text == '?';
+    return marks;
+}
+static_assert(CountMarks(VELLORAN_IN_LIST) == kInListNames);
 
 // The IN list of the names from from on: one statement text for every list, so a short
 // one repeats its last name.
@@ -365,9 +415,10 @@ const QString& GeneratorsBlockSql() {
             values << QStringLiteral("gen_id(' || :G%1 || ', 0)").arg(i);
             into << QStringLiteral(":V%1").arg(i);
         }
-        return QStringLiteral("execute block (%1) returns (%2) as\nbegin\n"
-                              "  execute statement 'select %3 from RDB$DATABASE'\n"
-                              "    into %4;\n  suspend;\nend")
+        return QStringLiteral(
+                   "execute block (%1) returns (%2) as\nbegin\n"
+                   "  execute statement 'select %3 from RDB$DATABASE'\n"
+                   "    into %4;\n  suspend;\nend")
             .arg(inputs.join(QLatin1String(", ")), outputs.join(QLatin1String(", ")),
                  values.join(QLatin1String(", ")), into.join(QLatin1String(", ")));
     }();
@@ -413,10 +464,10 @@ public:
         m_cachedColumns.clear();
         TableColumns columns;
         if (const TableRows* ahead = readAheadRows(table)) {
-            columns = Map(ahead->columns, [this](const QueryResult& result,
-                                                 const std::vector<size_t>& rows) {
-                return columnsOf(result, rows);
-            });
+            columns = Map(ahead->columns,
+                          [this](const QueryResult& result, const std::vector<size_t>& rows) {
+                              return columnsOf(result, rows);
+                          });
             columns.isView = ahead->isView;
         } else {
             const QueryResult result =
@@ -507,28 +558,31 @@ public:
         m_retired = std::move(m_ahead);
         m_ahead.clear();
         AheadBatch batch;
-        if (m_pending.valid() && tables == m_pendingTables) {
+        if (m_pending.valid() && tables == m_pendingTables && m_pendingNeeds == m_needs) {
             if (m_pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
                 QHash<QString, TableRows>().swap(m_retired);
             batch = m_pending.get();  // a failed read fails here, as if read now
         } else {
             dropPending();
-            batch = readBatch(tables, m_rangeReads);
+            batch = readBatch(tables, m_rangeReads, m_needs);
         }
         m_ahead = std::move(batch.tables);
         m_rangeReads = batch.rangeReads;
+        m_aheadNeeds = batch.needs;
     }
 
     void readAheadLater(const QStringList& tables) override {
         dropPending();
         firebird3();  // settled here: the reading thread only looks at the level
         m_pendingTables = tables;
+        m_pendingNeeds = m_needs;
         try {
-            m_pending = std::async(std::launch::async, [this, tables, range = m_rangeReads,
-                                                        retired = std::move(m_retired)]() mutable {
-                QHash<QString, TableRows>().swap(retired);
-                return readBatch(tables, range);
-            });
+            m_pending =
+                std::async(std::launch::async, [this, tables, range = m_rangeReads, needs = m_needs,
+                                                retired = std::move(m_retired)]() mutable {
+                    QHash<QString, TableRows>().swap(retired);
+                    return readBatch(tables, range, needs);
+                });
         } catch (const std::system_error&) {
             // No thread to be had: the readAhead reads the batch itself.
             m_pending = {};
@@ -546,9 +600,8 @@ public:
             });
         }
         try {
-            m_objectsRead = std::async(std::launch::async, [this, ahead, objects] {
-                readObjects(*ahead, objects);
-            });
+            m_objectsRead = std::async(std::launch::async,
+                                       [this, ahead, objects] { readObjects(*ahead, objects); });
         } catch (const std::system_error&) {
             return;  // no thread to be had: the run reads each object itself
         }
@@ -633,7 +686,12 @@ public:
     }
 
     std::vector<TriggerRow> tableTriggers(const QString& table) override {
-        return ReadTableTriggers(m_db, table);
+        if (m_aheadNeeds.triggers) {
+            if (const TableRows* ahead = readAheadRows(table))
+                return Map(ahead->triggers, &TriggersOf);
+        }
+        const QueryResult result = m_db.query(QLatin1String(kTableTriggersSql), {table});
+        return TriggersOf(result, AllRows(result));
     }
 
     RoutineRow routine(const QString& package, const QString& name, bool isFunction) override {
@@ -650,8 +708,14 @@ public:
     ExceptionRow exception(const QString& name) override { return ReadException(m_db, name); }
 
     std::optional<QString> viewSource(const QString& relation) override {
-        return ReadViewSource(m_db, relation);
+        if (m_aheadNeeds.viewSources) {
+            if (const TableRows* ahead = readAheadRows(relation)) return ahead->viewSource;
+        }
+        const QueryResult result = m_db.query(QLatin1String(kViewSourceSql), {relation});
+        return result.isEmpty() ? std::nullopt : ViewSourceOf(result, 0);
     }
+
+    void setTableNeeds(TableNeeds needs) override { m_needs = needs; }
 
 private:
     struct CachedColumn {
@@ -692,6 +756,8 @@ private:
         bool isView = false;
         RowsOf keys;
         RowsOf foreignKeys;
+        RowsOf triggers;                    // when the batch's needs say so
+        std::optional<QString> viewSource;  // the same
     };
 
     // The answer map gives for rows, or an empty one when the statement brought none.
@@ -718,6 +784,7 @@ private:
     struct AheadBatch {
         QHash<QString, TableRows> tables;
         bool rangeReads = true;
+        TableNeeds needs;  // what it read besides columns, indices and keys
     };
 
     // The answers for the objects of one kind after the tables.
@@ -938,7 +1005,7 @@ private:
                 params.descriptions.insert(
                     NameOf(result, r, "PARAM_NAME"),
                     DescriptionOf(CatalogTextOf(result, r, QLatin1String("DESCRIPTION"),
-                                                       QLatin1String("DESCRIPTION_TEXT")),
+                                                QLatin1String("DESCRIPTION_TEXT")),
                                   charset));
             }
             const FieldInfo field = FieldInfoOf(result, r);
@@ -1001,13 +1068,13 @@ private:
 
     // Reads a batch; runs on the run's thread or on the one reading ahead, so it changes
     // nothing of the reader.
-    AheadBatch readBatch(const QStringList& tables, bool rangeReads) {
+    AheadBatch readBatch(const QStringList& tables, bool rangeReads, TableNeeds needs) {
         AheadBatch batch;
         batch.rangeReads = rangeReads;
+        batch.needs = needs;
         QStringList names = StoredNames(tables);
         const QSet<QString> wanted(names.begin(), names.end());
-        if (rangeReads && names.size() > kInListNames)
-            names = readAheadRange(names, wanted, batch);
+        if (rangeReads && names.size() > kInListNames) names = readAheadRange(names, wanted, batch);
         readAheadInLists(names, batch);
         return batch;
     }
@@ -1024,10 +1091,27 @@ private:
     // What readRows hands the rows of kViewNamesSql to: marks the batch's views (after
     // their columns, which say "not a view" in a batch).
     static auto markViews(AheadBatch& batch) {
-        return [&batch](const QString& table, const RowsOf&) {
+        return [&batch](const QString& table, const RowsOf& rows) {
             const auto it = batch.tables.find(table);
-            if (it != batch.tables.end()) it->isView = true;
+            if (it == batch.tables.end()) return;
+            it->isView = true;
+            if (batch.needs.viewSources)
+                it->viewSource = ViewSourceOf(*rows.result, rows.rows.front());
         };
+    }
+
+    // The statement that marks a batch's views: with their sources when the run needs them.
+    static QString ViewsSql(const AheadBatch& batch, int names) {
+        if (batch.needs.viewSources)
+            return QLatin1String(names > 0 ? kViewSourcesInListSql : kViewSourcesRangeSql);
+        return BatchSql(kViewNamesSql, kViewsTable, names);
+    }
+
+    // A batch's table triggers, when the run needs them.
+    void readTriggerRows(const QStringList& params, int names, AheadBatch& batch) {
+        if (!batch.needs.triggers) return;
+        readRows(QLatin1String(names > 0 ? kTableTriggersInListSql : kTableTriggersRangeSql),
+                 params, TriggerRowBefore, into(batch, &TableRows::triggers));
     }
 
     // Reads the tables named in one statement per kind, over the range of names from the
@@ -1041,8 +1125,7 @@ private:
         size_t kept = 0;
         size_t others = 0;
         readRows(BatchSql(fb3 ? kBatchColumnsSql : kBatchColumnsLegacySql, kColumnsTable, 0), range,
-                 ColumnRowBefore,
-                 [&](const QString& table, const RowsOf& rows) {
+                 ColumnRowBefore, [&](const QString& table, const RowsOf& rows) {
                      if (!wanted.contains(table)) {
                          others += rows.rows.size();
                          return;
@@ -1051,10 +1134,11 @@ private:
                      batch.tables[table].columns = rows;
                  });
         if (others > kept) batch.rangeReads = false;
-        readRows(BatchSql(kViewNamesSql, kViewsTable, 0), range, NoOrder, markViews(batch));
+        readRows(ViewsSql(batch, 0), range, NoOrder, markViews(batch));
         readIndexRows(range, 0, batch);
-        readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, 0), range,
-                 ForeignKeyRowBefore, into(batch, &TableRows::foreignKeys));
+        readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, 0), range, ForeignKeyRowBefore,
+                 into(batch, &TableRows::foreignKeys));
+        readTriggerRows(range, 0, batch);
         // A table without columns, or one this ordering of names placed wrongly.
         QStringList left;
         for (const QString& name : names)
@@ -1072,11 +1156,11 @@ private:
             readRows(BatchSql(fb3 ? kBatchColumnsSql : kBatchColumnsLegacySql, kColumnsTable,
                               kInListNames),
                      list, ColumnRowBefore, into(batch, &TableRows::columns));
-            readRows(BatchSql(kViewNamesSql, kViewsTable, kInListNames), list, NoOrder,
-                     markViews(batch));
+            readRows(ViewsSql(batch, kInListNames), list, NoOrder, markViews(batch));
             readIndexRows(list, kInListNames, batch);
             readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, kInListNames), list,
                      ForeignKeyRowBefore, into(batch, &TableRows::foreignKeys));
+            readTriggerRows(list, kInListNames, batch);
         }
     }
 
@@ -1134,6 +1218,23 @@ private:
                 keys.primaryKey << SqlIdentifier(column);
         }
         return keys;
+    }
+
+    // Maps rows of a table triggers statement, all of one table, in order.
+    static std::vector<TriggerRow> TriggersOf(const QueryResult& result,
+                                              const std::vector<size_t>& rows) {
+        std::vector<TriggerRow> triggers;
+        triggers.reserve(rows.size());
+        for (const size_t r : rows) triggers.push_back(TriggerOf(result, r));
+        return triggers;
+    }
+
+    // A row's view source; none for a relation without one (a table).
+    static std::optional<QString> ViewSourceOf(const QueryResult& result, size_t r) {
+        if (!CatalogTextOf(result, r, QLatin1String("SOURCE"), QLatin1String("SOURCE_TEXT"))
+                 .isValid())
+            return std::nullopt;
+        return SourceTextOf(result, r, QLatin1String("SOURCE"), QLatin1String("SOURCE_TEXT"));
     }
 
     // Maps rows of a foreign key segments statement, all of one table, in order.
@@ -1317,6 +1418,8 @@ private:
     // Cleared, on either thread, when the block cannot serve this database.
     std::atomic<bool> m_generatorBlock{true};
     bool m_rangeReads = true;
+    TableNeeds m_needs;       // what the run asks of tables
+    TableNeeds m_aheadNeeds;  // what m_ahead's batch read
     QHash<QString, TableRows> m_ahead;
     QHash<QString, TableRows> m_retired;  // the batch before, not yet freed
     QHash<QString, DomainRow> m_domains;  // read ahead
@@ -1324,6 +1427,7 @@ private:
     std::atomic<bool> m_droppingObjects{false};
     // The batch being read on another thread; last, so that it ends before the rest goes.
     QStringList m_pendingTables;
+    TableNeeds m_pendingNeeds;
     std::future<AheadBatch> m_pending;
     std::shared_ptr<ObjectsAhead> m_objects;
     std::future<void> m_objectsRead;

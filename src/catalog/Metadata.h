@@ -70,6 +70,15 @@ struct GroupNames {
     QStringList names;
 };
 
+// What a run asks of each table beyond its columns, indices and keys.
+struct TableNeeds {
+    bool triggers = false;     // tableTriggers
+    bool viewSources = false;  // viewSource
+    bool operator==(const TableNeeds& other) const {
+        return triggers == other.triggers && viewSources == other.viewSources;
+    }
+};
+
 // CatalogReader is what the generators read of the catalogue: one method per
 // kind of rows. Names are passed exactly as listed; a name that matches nothing
 // gives empty results. Failures throw FirebirdError.
@@ -108,6 +117,9 @@ public:
     virtual ExceptionRow exception(const QString& name) = 0;
     // A view's SQL source; nullopt for a table.
     virtual std::optional<QString> viewSource(const QString& relation) = 0;
+    // Tells the reader what the run asks of each table besides its columns, indices and keys,
+    // so that reading tables ahead brings that too.
+    virtual void setTableNeeds(TableNeeds needs) { Q_UNUSED(needs); }
     // Tells the reader which tables come next, so that it may read their columns, indices
     // and keys for all of them at once; the answers stay the same either way.
     virtual void readAhead(const QStringList& tables) { Q_UNUSED(tables); }

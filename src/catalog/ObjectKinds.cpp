@@ -18,16 +18,6 @@ constexpr const char* kTriggerSql = VELLORAN_TRIGGER_SELECT " where RDB$TRIGGER_
 constexpr const char* kTriggerRangeSql =
     VELLORAN_TRIGGER_SELECT " where RDB$TRIGGER_NAME between ? and ?";
 
-// The user triggers of one table in firing order; the triggers the engine makes for
-// CHECK constraints carry a system flag and stay out.
-constexpr const char* kTableTriggersSql = R"(
-select RDB$TRIGGER_NAME as TRIGGER_NAME, RDB$RELATION_NAME as RELATION_NAME,
-       RDB$TRIGGER_TYPE as TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE as TRIGGER_POSITION,
-       RDB$TRIGGER_INACTIVE as INACTIVE
-from RDB$TRIGGERS
-where RDB$RELATION_NAME = ? and coalesce(RDB$SYSTEM_FLAG, 0) = 0
-order by RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_NAME)";
-
 // A function outside packages is bound with an empty package name. The package is
 // compared as it is stored, so that the engine can use the index on package and name:
 // coalesce() around the column made it read every row of the table for each function.
@@ -116,21 +106,6 @@ order by 1, 2)";
 constexpr const char* kExceptionSql =
     "select RDB$MESSAGE as MESSAGE from RDB$EXCEPTIONS where RDB$EXCEPTION_NAME = ?";
 
-constexpr const char* kViewSourceSql =
-    "select RDB$VIEW_SOURCE as SOURCE from RDB$RELATIONS where RDB$RELATION_NAME = ?";
-
-TriggerRow TriggerOf(const QueryResult& result, size_t r) {
-    TriggerRow row;
-    row.found = true;
-    row.name = NameOf(result, r, "TRIGGER_NAME");
-    row.relationName = NameOf(result, r, "RELATION_NAME");
-    row.type = result.integer(r, QStringLiteral("TRIGGER_TYPE"));
-    row.position = IntOf(result, r, "TRIGGER_POSITION");
-    row.active = IntOf(result, r, "INACTIVE") == 0;
-    row.source = SourceTextOf(result, r, QLatin1String("SOURCE"), QLatin1String("SOURCE_TEXT"));
-    return row;
-}
-
 ParamRow ParamOf(const QueryResult& result, size_t r, const QString& charset) {
     const FieldInfo field = FieldInfoOf(result, r);
     ParamRow row;
@@ -201,7 +176,8 @@ RoutineRow ReadPackagedProcedure(FirebirdConnection& db, const QString& package,
         ParamRow param = ParamOf(params, r, charset);
         param.paramType = IntOf(params, r, "PARAM_TYPE");
         row.arguments.push_back(
-            {param, DescriptionOf(CatalogTextOf(params, r, QStringLiteral("DESCRIPTION")), charset)});
+            {param,
+             DescriptionOf(CatalogTextOf(params, r, QStringLiteral("DESCRIPTION")), charset)});
     }
     return row;
 }
@@ -209,22 +185,53 @@ RoutineRow ReadPackagedProcedure(FirebirdConnection& db, const QString& package,
 // Names of DDL events by bit number; 13 to 15 are not events.
 const char* const kDdlEvents[] = {
     nullptr,
-    "CREATE TABLE", "ALTER TABLE", "DROP TABLE",
-    "CREATE PROCEDURE", "ALTER PROCEDURE", "DROP PROCEDURE",
-    "CREATE FUNCTION", "ALTER FUNCTION", "DROP FUNCTION",
-    "CREATE TRIGGER", "ALTER TRIGGER", "DROP TRIGGER",
-    nullptr, nullptr, nullptr,
-    "CREATE EXCEPTION", "ALTER EXCEPTION", "DROP EXCEPTION",
-    "CREATE VIEW", "ALTER VIEW", "DROP VIEW",
-    "CREATE DOMAIN", "ALTER DOMAIN", "DROP DOMAIN",
-    "CREATE ROLE", "ALTER ROLE", "DROP ROLE",
-    "CREATE INDEX", "ALTER INDEX", "DROP INDEX",
-    "CREATE SEQUENCE", "ALTER SEQUENCE", "DROP SEQUENCE",
-    "CREATE USER", "ALTER USER", "DROP USER",
-    "CREATE COLLATION", "DROP COLLATION", "ALTER CHARACTER SET",
-    "CREATE PACKAGE", "ALTER PACKAGE", "DROP PACKAGE",
-    "CREATE PACKAGE BODY", "DROP PACKAGE BODY",
-    "CREATE MAPPING", "ALTER MAPPING", "DROP MAPPING",
+    "CREATE TABLE",
+    "ALTER TABLE",
+    "DROP TABLE",
+    "CREATE PROCEDURE",
+    "ALTER PROCEDURE",
+    "DROP PROCEDURE",
+    "CREATE FUNCTION",
+    "ALTER FUNCTION",
+    "DROP FUNCTION",
+    "CREATE TRIGGER",
+    "ALTER TRIGGER",
+    "DROP TRIGGER",
+    nullptr,
+    nullptr,
+    nullptr,
+    "CREATE EXCEPTION",
+    "ALTER EXCEPTION",
+    "DROP EXCEPTION",
+    "CREATE VIEW",
+    "ALTER VIEW",
+    "DROP VIEW",
+    "CREATE DOMAIN",
+    "ALTER DOMAIN",
+    "DROP DOMAIN",
+    "CREATE ROLE",
+    "ALTER ROLE",
+    "DROP ROLE",
+    "CREATE INDEX",
+    "ALTER INDEX",
+    "DROP INDEX",
+    "CREATE SEQUENCE",
+    "ALTER SEQUENCE",
+    "DROP SEQUENCE",
+    "CREATE USER",
+    "ALTER USER",
+    "DROP USER",
+    "CREATE COLLATION",
+    "DROP COLLATION",
+    "ALTER CHARACTER SET",
+    "CREATE PACKAGE",
+    "ALTER PACKAGE",
+    "DROP PACKAGE",
+    "CREATE PACKAGE BODY",
+    "DROP PACKAGE BODY",
+    "CREATE MAPPING",
+    "ALTER MAPPING",
+    "DROP MAPPING",
 };
 
 constexpr qint64 kDatabaseTrigger = 0x2000;
@@ -279,6 +286,18 @@ QString FiringText(const TriggerFiring& firing) {
     return firing.moment.isEmpty() ? events : firing.moment + QLatin1Char(' ') + events;
 }
 
+TriggerRow TriggerOf(const QueryResult& result, size_t r) {
+    TriggerRow row;
+    row.found = true;
+    row.name = NameOf(result, r, "TRIGGER_NAME");
+    row.relationName = NameOf(result, r, "RELATION_NAME");
+    row.type = result.integer(r, QStringLiteral("TRIGGER_TYPE"));
+    row.position = IntOf(result, r, "TRIGGER_POSITION");
+    row.active = IntOf(result, r, "INACTIVE") == 0;
+    row.source = SourceTextOf(result, r, QLatin1String("SOURCE"), QLatin1String("SOURCE_TEXT"));
+    return row;
+}
+
 TriggerRow ReadTrigger(FirebirdConnection& db, const QString& name) {
     const QueryResult result = db.query(QLatin1String(kTriggerSql), {name});
     return result.isEmpty() ? TriggerRow() : TriggerOf(result, 0);
@@ -315,13 +334,6 @@ QHash<QString, RoutineRow> ReadFunctionRange(FirebirdConnection& db, const QStri
     return rows;
 }
 
-std::vector<TriggerRow> ReadTableTriggers(FirebirdConnection& db, const QString& table) {
-    const QueryResult result = db.query(QLatin1String(kTableTriggersSql), {table});
-    std::vector<TriggerRow> rows;
-    for (size_t r = 0; r < result.rows.size(); ++r) rows.push_back(TriggerOf(result, r));
-    return rows;
-}
-
 RoutineRow ReadRoutine(FirebirdConnection& db, const QString& package, const QString& name,
                        bool isFunction, bool legacy) {
     if (isFunction) return ReadFunction(db, package, name, legacy);
@@ -355,14 +367,6 @@ ExceptionRow ReadException(FirebirdConnection& db, const QString& name) {
     row.found = true;
     row.message = result.text(0, QStringLiteral("MESSAGE"));
     return row;
-}
-
-std::optional<QString> ReadViewSource(FirebirdConnection& db, const QString& relation) {
-    const QueryResult result = db.query(QLatin1String(kViewSourceSql), {relation});
-    if (result.isEmpty()) return std::nullopt;
-    const QVariant source = result.value(0, QStringLiteral("SOURCE"));
-    if (!source.isValid()) return std::nullopt;
-    return source.toString();
 }
 
 }  // namespace velloran::catalog

@@ -84,13 +84,17 @@ struct ExceptionRow {
     QString message;
 };
 
+struct QueryResult;
+// A trigger from a row of a statement with the trigger columns' aliases (TRIGGER_NAME,
+// RELATION_NAME, TRIGGER_TYPE, TRIGGER_POSITION, INACTIVE, the SOURCE pair when read).
+TriggerRow TriggerOf(const QueryResult& result, size_t row);
+
 // The readers behind CatalogReader's methods for these kinds. legacy: a catalogue
 // before Firebird 3 (no packages, only external functions).
 TriggerRow ReadTrigger(FirebirdConnection& db, const QString& name);
 // The triggers whose names lie between low and high, by name, as ReadTrigger reads each.
 QHash<QString, TriggerRow> ReadTriggerRange(FirebirdConnection& db, const QString& low,
                                             const QString& high);
-std::vector<TriggerRow> ReadTableTriggers(FirebirdConnection& db, const QString& table);
 // The stored functions outside packages whose names lie between low and high, by name, as
 // ReadRoutine reads each.
 QHash<QString, RoutineRow> ReadFunctionRange(FirebirdConnection& db, const QString& low,
@@ -99,6 +103,5 @@ RoutineRow ReadRoutine(FirebirdConnection& db, const QString& package, const QSt
                        bool isFunction, bool legacy);
 PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy);
 ExceptionRow ReadException(FirebirdConnection& db, const QString& name);
-std::optional<QString> ReadViewSource(FirebirdConnection& db, const QString& relation);
 
 }  // namespace velloran::catalog

@@ -4,12 +4,12 @@
 // catalogue texts as VARCHAR, long ones as blobs. These tests hold those answers
 // against the single-row queries and against independent catalogue queries.
 
+#include "../metadata/RowText.h"
 #include "catalog/ConnectionParams.h"
 #include "catalog/FirebirdConnection.h"
 #include "catalog/Metadata.h"
 #include "catalog/ObjectKinds.h"
 #include "catalog/ObjectTree.h"
-#include "../metadata/RowText.h"
 
 #include <gtest/gtest.h>
 
@@ -292,12 +292,14 @@ std::vector<std::string> Describe(CatalogReader& reader, const QString& table) {
     auto add = [&lines](const QString& line) { lines.push_back(line.toStdString()); };
     add("key " + reader.primaryKeyColumns(table).join(','));
     for (const IndexRow& index : reader.indices(table)) {
-        add(QStringLiteral("index %1 %2 %3: ").arg(index.name, index.tableName).arg(index.indexType) +
+        add(QStringLiteral("index %1 %2 %3: ")
+                .arg(index.name, index.tableName)
+                .arg(index.indexType) +
             reader.indexColumns(index.name, index.tableName).join(','));
     }
     for (const ForeignKeyRow& key : reader.foreignKeys(table)) {
-        QString line = QStringLiteral("foreign key %1 %2 -> %3:").arg(key.name, key.tableName,
-                                                                       key.refTableName);
+        QString line = QStringLiteral("foreign key %1 %2 -> %3:")
+                           .arg(key.name, key.tableName, key.refTableName);
         for (const ForeignKeyColumnRow& column : reader.foreignKeyColumns(key.name, key.tableName))
             line += " " + column.column + "->" + column.refColumn;
         add(line);
@@ -316,6 +318,15 @@ std::vector<std::string> Describe(CatalogReader& reader, const QString& table) {
     // A relation without columns asks the server; the others answer from what was read.
     if (!lines.empty() && lines.back().rfind("column ", 0) == 0)
         add(reader.isView(table) ? QStringLiteral("view") : QStringLiteral("table"));
+    for (const TriggerRow& trigger : reader.tableTriggers(table)) {
+        add(QStringLiteral("trigger %1 on %2 type %3 at %4 %5")
+                .arg(trigger.name, trigger.relationName)
+                .arg(trigger.type)
+                .arg(trigger.position)
+                .arg(trigger.active ? QStringLiteral("active") : QStringLiteral("inactive")));
+    }
+    if (const std::optional<QString> source = reader.viewSource(table))
+        add(QStringLiteral("source ") + *source);
     return lines;
 }
 
@@ -330,25 +341,28 @@ TEST(CatalogBatch, TablesReadAheadMatchThePerTableQueries) {
         bool onAnotherThread;
     };
     int tables = 0;
-    for (const char* database : {"employee", "metadata", "odd_names", "faults_many"}) {
+    for (const char* database :
+         {"employee", "metadata", "odd_names", "faults_many", "kinds", "long_texts"}) {
         SCOPED_TRACE(database);
         FirebirdConnection db;
         db.attach(Embedded(QString::fromLatin1(database), QStringLiteral("UTF8")));
         const ConnectionParams params = db.params();
-        const QStringList names = FirstColumn(db.query(QStringLiteral(
-            "select RDB$RELATION_NAME from RDB$RELATIONS order by RDB$SYSTEM_FLAG, 1 desc")))
-            + QStringList{QStringLiteral("NO_SUCH_TABLE")};
+        const QStringList names =
+            FirstColumn(db.query(QStringLiteral(
+                "select RDB$RELATION_NAME from RDB$RELATIONS order by RDB$SYSTEM_FLAG, 1 desc"))) +
+            QStringList{QStringLiteral("NO_SUCH_TABLE")};
         std::vector<std::vector<std::string>> expected;
         for (const QString& table : names)
             expected.push_back(Describe(*MakeFirebirdCatalogReader(db), table));
         tables += static_cast<int>(names.size());
 
-        for (const Way& way : {Way{"all at once", names.size(), false},
-                               Way{"a few at a time", 7, false},
-                               Way{"all at once, read on another thread", names.size(), true},
-                               Way{"a few at a time, on another thread", 7, true}}) {
+        for (const Way& way :
+             {Way{"all at once", names.size(), false}, Way{"a few at a time", 7, false},
+              Way{"all at once, read on another thread", names.size(), true},
+              Way{"a few at a time, on another thread", 7, true}}) {
             SCOPED_TRACE(way.name);
             auto batch = MakeFirebirdCatalogReader(db);
+            batch->setTableNeeds({true, true});
             for (qsizetype from = 0; from < names.size(); from += way.tablesPerReadAhead) {
                 const QStringList some = names.mid(from, way.tablesPerReadAhead);
                 if (!db.isOpen()) db.attach(params);
@@ -377,8 +391,8 @@ TEST(CatalogBatch, StoredNamesReadAsTheConnectionGivesThem) {
         SCOPED_TRACE(charset);
         FirebirdConnection db;
         db.attach(Embedded(QStringLiteral("odd_names"), QString::fromLatin1(charset)));
-        const QStringList tables = plain(
-            db, "select RDB$RELATION_NAME from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0", {});
+        const QStringList tables =
+            plain(db, "select RDB$RELATION_NAME from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0", {});
         ASSERT_TRUE(tables.contains(QString::fromUtf8("Účty a žlutý kůň")) ==
                     (QLatin1String(charset) != QLatin1String("NONE")));
         for (const bool ahead : {false, true}) {
@@ -439,6 +453,7 @@ TEST(CatalogBatch, NamesWithTrailingBlanksAreNotReadAhead) {
     const QString padded = QStringLiteral("EMPLOYEE ");
     const std::vector<std::string> expected = Describe(*MakeFirebirdCatalogReader(db), padded);
     auto batch = MakeFirebirdCatalogReader(db);
+    batch->setTableNeeds({true, true});
     batch->readAhead({padded, QStringLiteral("EMPLOYEE")});
     EXPECT_EQ(Describe(*batch, padded), expected);
     EXPECT_GT(expected.size(), 5u);
@@ -452,6 +467,7 @@ TEST(CatalogBatch, AFailedReadAheadKeepsNoEmptyAnswers) {
     const QString table = QStringLiteral("EMPLOYEE");
     const std::vector<std::string> expected = Describe(*MakeFirebirdCatalogReader(db), table);
     auto reader = MakeFirebirdCatalogReader(db);
+    reader->setTableNeeds({true, true});
     const ConnectionParams params = db.params();
     db.detach();
     EXPECT_THROW(reader->readAhead({table, QStringLiteral("SALES")}), Error);
@@ -460,6 +476,7 @@ TEST(CatalogBatch, AFailedReadAheadKeepsNoEmptyAnswers) {
 
     // The same when the read failed on the other thread: the readAhead that takes it fails.
     auto later = MakeFirebirdCatalogReader(db);
+    later->setTableNeeds({true, true});
     later->readAhead({QStringLiteral("COUNTRY")});
     db.detach();
     later->readAheadLater({table, QStringLiteral("SALES")});
@@ -477,6 +494,7 @@ TEST(CatalogBatch, AReadAheadNotTakenIsDropped) {
         Describe(*MakeFirebirdCatalogReader(db), QStringLiteral("SALES"));
     MakeFirebirdCatalogReader(db)->readAheadLater({QStringLiteral("EMPLOYEE")});
     auto reader = MakeFirebirdCatalogReader(db);
+    reader->setTableNeeds({true, true});
     reader->readAheadLater({QStringLiteral("EMPLOYEE")});
     reader->readAhead({QStringLiteral("SALES")});
     const ConnectionParams params = db.params();
@@ -502,8 +520,7 @@ std::vector<std::string> DescribeObject(CatalogReader& reader, const QString& gr
     std::vector<std::string> lines;
     if (group == kGroupProcedures) {
         for (const ParamRow& p : reader.procedureParams(name))
-            lines.push_back(Describe(p) + " | " +
-                            Text(reader.parameterDescription(name, p.name)));
+            lines.push_back(Describe(p) + " | " + Text(reader.parameterDescription(name, p.name)));
     } else if (group == kGroupGenerators) {
         const std::optional<qint64> value = reader.generatorValue(name);
         lines.push_back(value ? std::to_string(*value) : std::string("(none)"));
