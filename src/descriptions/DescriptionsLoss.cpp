@@ -1,9 +1,9 @@
-#include "app/DescriptionsLoss.h"
+#include "descriptions/DescriptionsLoss.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
-namespace velloran::app {
+namespace velloran::descriptions {
 namespace {
 
 using Sections = QHash<QString, QHash<QString, QString>>;
@@ -72,4 +72,4 @@ DescriptionsLoss CompareDescriptions(const QString& oldText, const QStringList& 
     return loss;
 }
 
-}  // namespace velloran::app
+}  // namespace velloran::descriptions

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace velloran::app {
+namespace velloran::descriptions {
 
 // What replacing a descriptions file by a new text would drop: sections the new text
 // lacks, and filled-in values it leaves empty or changes (check marks).
@@ -22,4 +22,4 @@ struct DescriptionsLoss {
 // without regard to case, as the reader does).
 DescriptionsLoss CompareDescriptions(const QString& oldText, const QStringList& newLines);
 
-}  // namespace velloran::app
+}  // namespace velloran::descriptions
