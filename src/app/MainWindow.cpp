@@ -1244,8 +1244,7 @@ bool MainWindow::keepPreviousDescriptions(const QString& path, const QStringList
     if (!previous.open(QIODevice::ReadOnly)) return true;  // the write reports it
     const QByteArray bytes = previous.readAll();
     previous.close();
-    const descriptions::DescriptionsLoss loss =
-        descriptions::CompareDescriptions(QString::fromUtf8(bytes), lines);
+    const descriptions::DescriptionsLoss loss = descriptions::CompareDescriptions(bytes, lines);
     const QString native = QDir::toNativeSeparators(path);
     const QString backup = path + QStringLiteral(".bak");
     if (loss.any() && m_dialogs.question &&

@@ -1,32 +1,9 @@
 #include "descriptions/DescriptionsLoss.h"
 
-#include <QHash>
-#include <QRegularExpression>
+#include "descriptions/DescriptionsText.h"
 
 namespace velloran::descriptions {
 namespace {
-
-using Sections = QHash<QString, QHash<QString, QString>>;
-
-Sections Parse(const QStringList& lines) {
-    Sections sections;
-    QString current;
-    bool inSection = false;
-    for (QString line : lines) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(';')) continue;
-        if (line.startsWith('[') && line.endsWith(']')) {
-            current = line.mid(1, line.size() - 2).trimmed().toUpper();
-            sections[current];
-            inSection = true;
-            continue;
-        }
-        const int eq = line.indexOf('=');
-        if (!inSection || eq <= 0) continue;
-        sections[current][line.left(eq).trimmed().toUpper()] = line.mid(eq + 1).trimmed();
-    }
-    return sections;
-}
 
 QString Counted(int n, const QString& one, const QString& many) {
     return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? one : many);
@@ -45,24 +22,23 @@ QString DescriptionsLoss::text() const {
     return parts.join(", ") + " and " + last;
 }
 
-DescriptionsLoss CompareDescriptions(const QString& oldText, const QStringList& newLines) {
-    static const QRegularExpression kBreaks(QStringLiteral("\r\n|\r|\n"));
-    const Sections before = Parse(oldText.split(kBreaks));
-    const Sections after = Parse(newLines);
+DescriptionsLoss CompareDescriptions(const QByteArray& oldFile, const QStringList& newLines) {
+    const DescriptionsText before(oldFile);
+    // Every line break reads alike, so the join need not be the one the save writes.
+    const DescriptionsText after = ParseDescriptions(newLines.join(QLatin1Char('\n')));
     DescriptionsLoss loss;
-    for (auto section = before.cbegin(); section != before.cend(); ++section) {
-        const auto kept = after.constFind(section.key());
-        if (kept == after.cend()) ++loss.sections;
-        for (auto value = section->cbegin(); value != section->cend(); ++value) {
-            const QString& key = value.key();
-            const QString now = kept == after.cend() ? QString() : kept->value(key);
-            if (key == QLatin1String("_CHECKED")) {
-                if (value.value() != QLatin1String("0") && !value.value().isEmpty() &&
-                    now != value.value())
-                    ++loss.checkMarks;
-            } else if (!value.value().isEmpty() && now.isEmpty()) {
-                if (key == QLatin1String("_NOTE") || key == QLatin1String("_SCOPE") ||
-                    key.startsWith(QLatin1String("_FOOTNOTE")))
+    for (const QString& section : before.sectionNames()) {
+        // A section without keys reads as missing, so there is nothing in it to lose.
+        if (!before.hasSection(section)) continue;
+        if (!after.hasSection(section)) ++loss.sections;
+        for (const QString& key : before.keys(section)) {
+            const QString was = before.value(section, key, QString());
+            const QString now = after.value(section, key, QString());
+            if (key == QLatin1String("_checked")) {
+                if (was != QLatin1String("0") && !was.isEmpty() && now != was) ++loss.checkMarks;
+            } else if (!was.isEmpty() && now.isEmpty()) {
+                if (key == QLatin1String("_note") || key == QLatin1String("_scope") ||
+                    key.startsWith(QLatin1String("_footnote")))
                     ++loss.notes;
                 else
                     ++loss.descriptions;

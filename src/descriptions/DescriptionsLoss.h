@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +19,8 @@ struct DescriptionsLoss {
     QString text() const;
 };
 
-// Compares the INI text of a file with the lines that would replace it (names compare
-// without regard to case, as the reader does).
-DescriptionsLoss CompareDescriptions(const QString& oldText, const QStringList& newLines);
+// Compares the bytes of a descriptions file with the lines that would replace it, both read
+// as DescriptionsText, so that only what a lookup would no longer find counts.
+DescriptionsLoss CompareDescriptions(const QByteArray& oldFile, const QStringList& newLines);
 
 }  // namespace velloran::descriptions

@@ -227,4 +227,32 @@ bool DescriptionsText::hasSection(const QString& section) const {
     return found && !found->keys.empty();
 }
 
+QStringList DescriptionsText::sectionNames() const {
+    QStringList names(static_cast<qsizetype>(m_index->sections.size()));
+    for (auto it = m_index->sectionIndex.cbegin(); it != m_index->sectionIndex.cend(); ++it)
+        names[it.value()] = it.key();
+    return names;
+}
+
+QStringList DescriptionsText::keys(const QString& section) const {
+    QStringList names;
+    const Index::Section* found = m_index->find(section);
+    if (!found) return names;
+    // The lines of one key share a hash and so stand together, its first line first; the
+    // names already met under the current hash are few (one unless hashes collide).
+    QStringList sameHash;
+    for (auto it = found->keys.begin(); it != found->keys.end(); ++it) {
+        if (it == found->keys.begin() || it->hash != it[-1].hash) sameHash.clear();
+        const QString folded = foldedKey(it->key);
+        if (sameHash.contains(folded)) continue;
+        sameHash << folded;
+        names << folded;
+    }
+    return names;
+}
+
+DescriptionsText ParseDescriptions(const QString& text) {
+    return DescriptionsText(text.toUtf8());
+}
+
 }  // namespace velloran::descriptions

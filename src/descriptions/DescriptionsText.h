@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace velloran::descriptions {
@@ -29,9 +30,18 @@ public:
     // True when the text holds a section of this name with at least one key.
     bool hasSection(const QString& section) const;
 
+    // The case-folded name of each section, once, in the order of first appearance.
+    QStringList sectionNames() const;
+
+    // The case-folded name of each key of section, once.
+    QStringList keys(const QString& section) const;
+
 private:
     struct Index;
     std::unique_ptr<Index> m_index;
 };
+
+// text read as the descriptions file holding it (in UTF-8) would be.
+DescriptionsText ParseDescriptions(const QString& text);
 
 }  // namespace velloran::descriptions
