@@ -1,7 +1,6 @@
 #include "app/MainWindow.h"
 
 #include "app/CssLocation.h"
-#include "app/DescriptionsLoss.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
 #include "app/PreviewPage.h"
@@ -12,6 +11,7 @@
 #include "catalog/ClientVersion.h"
 #include "catalog/ObjectCatalog.h"
 #include "controls/OnOffSwitch.h"
+#include "descriptions/DescriptionsLoss.h"
 #include "descriptions/Markup.h"
 #include "generate/HtmlFrame.h"
 #include "generate/InterfaceCode.h"
@@ -1244,7 +1244,7 @@ bool MainWindow::keepPreviousDescriptions(const QString& path, const QStringList
     if (!previous.open(QIODevice::ReadOnly)) return true;  // the write reports it
     const QByteArray bytes = previous.readAll();
     previous.close();
-    const DescriptionsLoss loss = CompareDescriptions(QString::fromUtf8(bytes), lines);
+    const descriptions::DescriptionsLoss loss = descriptions::CompareDescriptions(bytes, lines);
     const QString native = QDir::toNativeSeparators(path);
     const QString backup = path + QStringLiteral(".bak");
     if (loss.any() && m_dialogs.question &&

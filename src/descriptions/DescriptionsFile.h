@@ -1,5 +1,7 @@
 #pragma once
 
+#include "descriptions/DescriptionsText.h"
+
 #include <QString>
 #include <memory>
 
@@ -8,10 +10,8 @@ namespace velloran::descriptions {
 // DescriptionsFile is the user's INI descriptions file, read as it stands on disk:
 // every lookup checks the file's modification time and size and re-parses it only
 // when either changed (or when the last parse came within two seconds of the file's
-// time stamp, too close for the stamp to be trusted). Sections and keys match without regard to
-// case; blanks around keys and values are dropped; values are cut at 2047 characters. Decoded as
-// UTF-8 (the save commands write UTF-8 without BOM); invalid bytes never fail. When a section name
-// occurs twice, the sections merge and the first line of a key wins. A missing file reads as an
+// time stamp, too close for the stamp to be trusted). Its text reads by the rules of
+// DescriptionsText (the save commands write UTF-8 without BOM). A missing file reads as an
 // empty one. A lookup in a file that exists but cannot be read (a folder, a FIFO, a device, no
 // permission, over kMaxDescriptionsFileBytes) throws Error naming the reason.
 class DescriptionsFile {
@@ -37,9 +37,6 @@ private:
     QString m_path;
     mutable std::unique_ptr<Parsed> m_parsed;
 };
-
-// Longest value a lookup returns; longer values are cut (the reader's 2048-character buffer).
-constexpr int kMaxValueLength = 2047;
 
 // The descriptions file at path, read once: null when no file of that name exists; a file
 // that cannot be read throws Error (as a lookup would).

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-namespace velloran::app {
+namespace velloran::descriptions {
 
 // What replacing a descriptions file by a new text would drop: sections the new text
 // lacks, and filled-in values it leaves empty or changes (check marks).
@@ -18,8 +19,8 @@ struct DescriptionsLoss {
     QString text() const;
 };
 
-// Compares the INI text of a file with the lines that would replace it (names compare
-// without regard to case, as the reader does).
-DescriptionsLoss CompareDescriptions(const QString& oldText, const QStringList& newLines);
+// Compares the bytes of a descriptions file with the lines that would replace it, both read
+// as DescriptionsText, so that only what a lookup would no longer find counts.
+DescriptionsLoss CompareDescriptions(const QByteArray& oldFile, const QStringList& newLines);
 
-}  // namespace velloran::app
+}  // namespace velloran::descriptions
