@@ -184,12 +184,7 @@ std::vector<const ObjectModel*> Neighbours(const SchemaModel& model, const Objec
     };
     for (const ForeignKeyModel& key : table.foreignKeys)
         add(model.find(ObjectKind::Table, key.refTable));
-    for (const ObjectModel& other : model.objects) {
-        if (other.kind != ObjectKind::Table) continue;
-        for (const ForeignKeyModel& key : other.foreignKeys) {
-            if (key.refTable.compare(table.name, Qt::CaseInsensitive) == 0) add(&other);
-        }
-    }
+    for (const ObjectModel* other : model.referencing(table.name)) add(other);
     return list;
 }
 

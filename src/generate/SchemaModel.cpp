@@ -189,6 +189,9 @@ const SchemaModel::NameIndex& SchemaModel::index() const {
             index->exact[kind].insert(objects[i].name, i);
         const QString folded = objects[i].name.toCaseFolded();
         if (!index->folded[kind].contains(folded)) index->folded[kind].insert(folded, i);
+        if (objects[i].kind != ObjectKind::Table) continue;
+        for (const ForeignKeyModel& key : objects[i].foreignKeys)
+            index->referencing[key.refTable.toCaseFolded()].push_back(i);
     }
     index->indexed = objects.size();
     index->made = true;
@@ -205,6 +208,15 @@ const ObjectModel* SchemaModel::find(ObjectKind kind, const QString& name) const
         if (found == names.folded[k].constEnd()) return nullptr;
     }
     return &objects[found.value()];
+}
+
+std::vector<const ObjectModel*> SchemaModel::referencing(const QString& table) const {
+    std::vector<const ObjectModel*> tables;
+    const NameIndex& names = index();
+    const auto found = names.referencing.constFind(table.toCaseFolded());
+    if (found == names.referencing.constEnd()) return tables;
+    for (const size_t i : found.value()) tables.push_back(&objects[i]);
+    return tables;
 }
 
 SchemaModel ReadSchemaModel(const DocContext& ctx, const catalog::ObjectTree& tree,

@@ -118,6 +118,9 @@ struct SchemaModel {
     // made at the first lookup and made anew when objects were added or removed since.
     const ObjectModel* find(const QString& name) const;
     const ObjectModel* find(ObjectKind kind, const QString& name) const;
+    // The tables with a foreign key to the table of that name (without regard to case), in
+    // order, once for each such key; from the same index.
+    std::vector<const ObjectModel*> referencing(const QString& table) const;
 
 private:
     struct NameIndex {
@@ -125,6 +128,7 @@ private:
         bool made = false;
         QHash<QString, size_t> exact[catalog::kKinds.size()];
         QHash<QString, size_t> folded[catalog::kKinds.size()];
+        QHash<QString, std::vector<size_t>> referencing;  // by the folded referenced name
     };
     mutable std::shared_ptr<NameIndex> m_index;
     const NameIndex& index() const;
