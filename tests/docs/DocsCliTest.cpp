@@ -1,3 +1,5 @@
+#include "generate/Formats.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
@@ -495,4 +497,22 @@ TEST(DocsCli, FormatUsageErrorsAndUnwritableFolders) {
     EXPECT_EQ(blocked.exitCode, 1);
     EXPECT_TRUE(blocked.err.contains("Cannot create folder")) << blocked.err.toStdString();
     EXPECT_EQ(ReadAll(out.filePath("README.md")), "previous");
+}
+
+// The help and the usage error list the formats the program has, so the completion
+// (which reads the help) offers them too.
+TEST(DocsCli, HelpAndUsageErrorNameEveryFormat) {
+    using velloran::generate::ModelFormatNames;
+    const ToolRun help = VelloranDoc({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    const QString listed = "[--format " + ModelFormatNames().join('|') + "]";
+    EXPECT_TRUE(help.out.contains(listed))
+        << listed.toStdString() << " in " << help.out.toStdString();
+    QTemporaryDir out;
+    const ToolRun bad =
+        VelloranDoc({"--database", kSample, "--all", "--format", "pdf", "--output", out.path()});
+    EXPECT_EQ(bad.exitCode, 2);
+    const QString message =
+        "--format must be " + velloran::generate::Alternatives(ModelFormatNames());
+    EXPECT_TRUE(bad.err.contains(message)) << bad.err.toStdString();
 }

@@ -1,5 +1,6 @@
 #include "common/Error.h"
 #include "generate/Coverage.h"
+#include "generate/Formats.h"
 #include "generate/MarkdownDoc.h"
 #include "generate/SchemaDiff.h"
 #include "generate/SchemaJson.h"
@@ -267,4 +268,43 @@ TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
                              "routine", "exception"})
         EXPECT_TRUE(CoverageKindName(word).has_value()) << word;
     EXPECT_FALSE(CoverageKindName("views").has_value());
+}
+
+TEST(ModelFormats, EachIsFoundByNameAndAOneFileFormatRendersItsFile) {
+    const SchemaModel model = Model({Table("A", {Column("ID", "INTEGER")})});
+    QSet<QString> names;
+    for (const ModelFormat& format : ModelFormats()) {
+        SCOPED_TRACE(format.name);
+        EXPECT_FALSE(names.contains(format.name)) << "two formats of one name";
+        names << format.name;
+        EXPECT_EQ(FindModelFormat(format.name), &format);
+        EXPECT_NE(*format.caption, '\0');
+        EXPECT_NE(*format.saveAction, '\0');
+        const std::vector<RenderedFile> files = format.render(model);
+        ASSERT_FALSE(files.empty());
+        if (format.writesFolder()) continue;
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].path, format.fileName);
+        EXPECT_NE(*format.fileFilter, '\0');
+    }
+    EXPECT_EQ(FindModelFormat("pdf"), nullptr);
+    EXPECT_EQ(FindModelFormat("JSON"), nullptr);
+}
+
+TEST(Alternatives, JoinsWordsWithCommasAndOr) {
+    struct Case {
+        const char* name;
+        QStringList words;
+        QString text;
+    };
+    const Case cases[] = {
+        {"none", {}, ""},
+        {"one", {"json"}, "json"},
+        {"two", {"markdown", "json"}, "markdown or json"},
+        {"three", {"a", "b", "c"}, "a, b or c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Alternatives(c.words), c.text);
+    }
 }
