@@ -430,6 +430,8 @@ TEST(DocsCli, DiffAndCoverageCoverEveryKind) {
     ASSERT_TRUE(QFile::copy(kKinds, copy));
     const ToolRun isql = Tool("isql-fb", {"-q", "-b", copy},
                               "alter trigger CUSTOMER_AI inactive;\n"
+                              "alter view V_BIG_ORDERS as select ID, TOTAL from ORDERS "
+                              "where TOTAL > 2000;\n"
                               "comment on function parameter NET.GROSS is 'Before tax';\n"
                               "comment on procedure BILLING.ADD_ORDER is 'Adds one order';\n"
                               "alter exception E_LIMIT 'Total @1 exceeds @2';\n"
@@ -440,6 +442,7 @@ TEST(DocsCli, DiffAndCoverageCoverEveryKind) {
     EXPECT_EQ(diff.exitCode, 1) << diff.err.toStdString();
     // The table's own list of triggers changes too; the trigger's line says it once.
     EXPECT_EQ(diff.out.toStdString(),
+              "~ table V_BIG_ORDERS source changed\n"
               "~ trigger CUSTOMER_AI active: yes -> no\n"
               "~ parameter NET.GROSS description: \"\" -> \"Before tax\"\n"
               "~ procedure BILLING.ADD_ORDER description: \"Adds an order\" -> \"Adds one order\"\n"

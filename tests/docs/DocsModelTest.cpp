@@ -58,6 +58,13 @@ ObjectModel Trigger(const QString& name, const QString& source, bool active = tr
     return t;
 }
 
+ObjectModel View(const QString& name, const QString& source) {
+    ObjectModel v = Table(name, {Column("ID", "INTEGER")});
+    v.view = true;
+    v.source = source;
+    return v;
+}
+
 SchemaModel Model(std::vector<ObjectModel> objects) {
     SchemaModel m;
     m.database.name = "db";
@@ -180,6 +187,32 @@ TEST(SchemaDiff, NamesPackagedRoutinesAndSaysOnceThatASourceChanged) {
     }
 }
 
+TEST(SchemaDiff, SeesAViewsSourceAndATableThatBecameAView) {
+    const SchemaModel base =
+        Model({Table("A", {Column("ID", "INTEGER")}), View("V", "select ID from A")});
+    struct Case {
+        const char* name;
+        SchemaModel changed;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"equal", base, {}},
+        {"source changed",
+         Model({Table("A", {Column("ID", "INTEGER")}), View("V", "select ID from A where ID > 0")}),
+         {"~ table V source changed"}},
+        {"a table became a view",
+         Model({View("A", "select 1 as ID from rdb$database"), View("V", "select ID from A")}),
+         {"~ table A view: no -> yes", "~ table A source changed"}},
+        {"a view became a table",
+         Model({Table("A", {Column("ID", "INTEGER")}), Table("V", {Column("ID", "INTEGER")})}),
+         {"~ table V view: yes -> no", "~ table V source changed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DiffSchemas(base, c.changed), c.lines);
+    }
+}
+
 TEST(SchemaJson, ReadsBackWhatItWrites) {
     SchemaModel m = Model({Table("A", {Column("ID", "INTEGER", "line\\nbreak")})});
     ObjectModel g;
@@ -195,9 +228,13 @@ TEST(SchemaJson, ReadsBackWhatItWrites) {
     e.name = "E";
     e.message = "Line\nand \"quotes\"";
     m.objects.push_back(e);
+    m.objects.push_back(View("V", "select ID\nfrom A"));
     const SchemaModel back = SchemaFromJson(SchemaToJson(m));
     EXPECT_TRUE(DiffSchemas(m, back).isEmpty());
-    ASSERT_EQ(back.objects.size(), 5u);
+    ASSERT_EQ(back.objects.size(), 6u);
+    EXPECT_FALSE(back.objects[0].view);
+    EXPECT_TRUE(back.objects[5].view);
+    EXPECT_EQ(back.objects[5].source, "select ID\nfrom A");
     EXPECT_EQ(back.objects[0].triggers.at(0).position, 3);
     EXPECT_FALSE(back.objects[0].triggers.at(0).active);
     EXPECT_EQ(back.objects[3].routines.at(1).kind, ObjectKind::Function);
