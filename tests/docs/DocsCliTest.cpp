@@ -281,6 +281,17 @@ TEST(DocsCli, SchemaJsonFollowsItsJsonSchema) {
     }
     tableRoutine["objects"] = objects;
     WriteAll(out.filePath("routine.json"), QJsonDocument(tableRoutine).toJson());
+    QJsonObject unmarkedView =
+        QJsonDocument::fromJson(ReadAll(out.filePath("kinds/schema.json"))).object();
+    objects = unmarkedView["objects"].toArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        QJsonObject o = objects[i].toObject();
+        if (!o.contains("view")) continue;
+        o.remove("view");
+        objects[i] = o;
+    }
+    unmarkedView["objects"] = objects;
+    WriteAll(out.filePath("view.json"), QJsonDocument(unmarkedView).toJson());
 
     const char* validate =
         "import json, sys, jsonschema\n"
@@ -298,6 +309,7 @@ TEST(DocsCli, SchemaJsonFollowsItsJsonSchema) {
         {"every kind", out.filePath("kinds/schema.json"), true},
         {"a domain with columns", out.filePath("broken.json"), false},
         {"a package routine that is a table", out.filePath("routine.json"), false},
+        {"a table with a query but no view mark", out.filePath("view.json"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
