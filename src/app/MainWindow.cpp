@@ -13,6 +13,7 @@
 #include "controls/OnOffSwitch.h"
 #include "descriptions/DescriptionsLoss.h"
 #include "descriptions/Markup.h"
+#include "generate/Formats.h"
 #include "generate/HtmlFrame.h"
 #include "generate/InterfaceCode.h"
 #include "session/ModelFiles.h"
@@ -1286,38 +1287,32 @@ QToolButton* MainWindow::buildModelExportButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
     m_bExport = button;
     button->setText(QStringLiteral("Export"));
-    button->setToolTip(QStringLiteral("Saves the checked objects as Markdown or schema JSON."));
-    button->setPopupMode(QToolButton::InstantPopup);
+    QStringList captions;
     auto* menu = new QMenu(button);
-    menu->addAction(QStringLiteral("Save as Markdown folder..."), this,
-                    [this] { saveMarkdownFolderClick(); });
-    menu->addAction(QStringLiteral("Save schema JSON..."), this, [this] { saveSchemaJsonClick(); });
+    for (const generate::ModelFormat& format : generate::ModelFormats()) {
+        captions << QString::fromUtf8(format.caption);
+        menu->addAction(QString::fromUtf8(format.saveAction), this,
+                        [this, &format] { exportClick(format); });
+    }
+    button->setToolTip(
+        QStringLiteral("Saves the checked objects as %1.").arg(generate::Alternatives(captions)));
+    button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(menu);
     return button;
 }
 
-void MainWindow::saveMarkdownFolderClick() {
+void MainWindow::exportClick(const generate::ModelFormat& format) {
     if (m_busy || !m_session.isOpen() || m_session.checkedObjectCount() == 0) return;
-    const QString folder = m_dialogs.chooseFolder(this, QFileInfo(proposedName(QString())).path());
-    if (folder.isEmpty()) return;
-    bool saved = false;
-    command([&] {
-        session::SaveMarkdownFolder(m_session, runOptions(), folder);
-        saved = true;
-    });
-    if (saved) report(QStringLiteral("Saved: %1").arg(QDir::toNativeSeparators(folder)));
-}
-
-void MainWindow::saveSchemaJsonClick() {
-    if (m_busy || !m_session.isOpen() || m_session.checkedObjectCount() == 0) return;
-    const QString proposed = QFileInfo(proposedName(QString())).dir().filePath(
-        QStringLiteral("schema.json"));
+    const QFileInfo proposed(proposedName(QString()));
     const QString chosen =
-        m_dialogs.saveFile(this, proposed, QStringLiteral("JSON (*.json);;All files (*)"));
+        format.writesFolder()
+            ? m_dialogs.chooseFolder(this, proposed.path())
+            : m_dialogs.saveFile(this, proposed.dir().filePath(QString::fromUtf8(format.fileName)),
+                                 QString::fromUtf8(format.fileFilter));
     if (chosen.isEmpty()) return;
     bool saved = false;
     command([&] {
-        session::SaveSchemaJson(m_session, runOptions(), chosen);
+        session::SaveModelFormat(m_session, format, runOptions(), chosen);
         saved = true;
     });
     if (saved) report(QStringLiteral("Saved: %1").arg(QDir::toNativeSeparators(chosen)));

@@ -16,6 +16,10 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidgetItem;
 
+namespace velloran::generate {
+struct ModelFormat;
+}
+
 namespace velloran::controls {
 class TRoundOnOffSwitch;
 }
@@ -69,9 +73,8 @@ public:
     void bSaveCodeClick();
     void bSaveSQLClick();
     void bCopyClick();
-    // "Save as Markdown folder..." and "Save schema JSON..." of the checked objects.
-    void saveMarkdownFolderClick();
-    void saveSchemaJsonClick();
+    // An entry of the Export menu: saves the checked objects in format.
+    void exportClick(const generate::ModelFormat& format);
     // Saves the page shown (the Preview saves its HTML source).
     void saveCurrentPage();
     void showUsage();

@@ -6,7 +6,6 @@
 #include "generate/SchemaDiff.h"
 #include "generate/SchemaJson.h"
 #include "session/DocumentationSession.h"
-#include "session/ModelFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,20 +220,6 @@ int Coverage(const Arguments& a) {
 }
 
 }  // namespace
-
-bool IsModelFormat(const QString& format) {
-    return format == QLatin1String("markdown") || format == QLatin1String("json");
-}
-
-void WriteModelFormat(const QString& format, session::DocumentationSession& doc,
-                      const generate::RunOptions& options, const QString& dir,
-                      const generate::Progress& progress) {
-    if (format == QLatin1String("json"))
-        session::SaveSchemaJson(doc, options, QDir(dir).filePath(QStringLiteral("schema.json")),
-                                progress);
-    else
-        session::SaveMarkdownFolder(doc, options, dir, progress);
-}
 
 bool IsSubcommand(const std::vector<QByteArray>& raw) {
     return raw.size() > 1 && (raw[1] == "diff" || raw[1] == "coverage");

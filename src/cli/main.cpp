@@ -7,9 +7,11 @@
 #include "catalog/ObjectCatalog.h"
 #include "catalog/Termination.h"
 #include "common/Error.h"
+#include "generate/Formats.h"
 #include "generate/HtmlFrame.h"
 #include "generate/InterfaceCode.h"
 #include "session/DocumentationSession.h"
+#include "session/ModelFiles.h"
 #include "session/TextFiles.h"
 #include "Synopsis.h"
 
@@ -39,6 +41,7 @@ enum class Mode { None, Info, List, All, Checked, Objects };
 struct Options {
     cli::ConnectionOptions connection;
     QString css, output, format;
+    const generate::ModelFormat* modelFormat = nullptr;  // none: the four texts
     bool domains = false;
     bool indices = false;
     bool sources = false;
@@ -99,8 +102,12 @@ Options Parse(const std::vector<QByteArray>& raw) {
     if (o.connection.database.isEmpty()) throw UsageError{QStringLiteral("--database is required")};
     cli::CheckDialect(o.connection, QStringLiteral("--"));
     if (o.mode == Mode::None) throw UsageError{QStringLiteral("nothing to do: choose a mode")};
-    if (!o.format.isEmpty() && !cli::IsModelFormat(o.format))
-        throw UsageError{QStringLiteral("--format must be markdown or json")};
+    if (!o.format.isEmpty()) {
+        o.modelFormat = generate::FindModelFormat(o.format);
+        if (!o.modelFormat)
+            throw UsageError{QStringLiteral("--format must be ") +
+                             generate::Alternatives(generate::ModelFormatNames())};
+    }
     const bool documents =
         o.mode == Mode::All || o.mode == Mode::Checked || o.mode == Mode::Objects;
     if (documents && o.output.isEmpty()) throw UsageError{QStringLiteral("--output is required")};
@@ -163,8 +170,12 @@ int Document(const Options& o, session::DocumentationSession& doc) {
     if (folderError)
         throw Error(QStringLiteral("Cannot create folder \"%1\". %2.")
                         .arg(o.output, QString::fromLocal8Bit(folderError.message())));
-    if (!o.format.isEmpty()) {
-        cli::WriteModelFormat(o.format, doc, run, o.output, progress);
+    if (o.modelFormat) {
+        const QString target =
+            o.modelFormat->writesFolder()
+                ? o.output
+                : QDir(o.output).filePath(QString::fromUtf8(o.modelFormat->fileName));
+        session::SaveModelFormat(doc, *o.modelFormat, run, target, progress);
         return 0;
     }
     QString base = generate::DatabaseFileBase(o.connection.database);

@@ -114,6 +114,7 @@ void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b, 
     const QString subject = KindWord(a.kind) + QLatin1Char(' ') + id;
     ObjectDiff diff(lines);
     DiffTexts(diff, subject, a, b);
+    diff.field(subject, "view", YesNo(a.view), YesNo(b.view));
     diff.field(subject, "type", a.type, b.type);
     diff.field(subject, "not null", YesNo(a.notNull), YesNo(b.notNull));
     diff.field(subject, "check", a.check, b.check, true);

@@ -86,6 +86,9 @@ QJsonObject ObjectJson(const ObjectModel& o) {
             json.insert(QStringLiteral("indices"), indices);
             json.insert(QStringLiteral("foreignKeys"), keys);
             json.insert(QStringLiteral("triggers"), triggers);
+            // Left out for a plain table, as files written before views were marked leave it out.
+            if (o.view) json.insert(QStringLiteral("view"), true);
+            PutText(json, "source", o.source);
             break;
         }
         case ObjectKind::Procedure:
@@ -158,6 +161,7 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
     const std::optional<ObjectKind> kind = KindFromWord(TextAt(json, "kind", true));
     if (!kind) Fail(QStringLiteral("unknown kind \"%1\"").arg(TextAt(json, "kind")));
     o.kind = *kind;
+    o.view = json.value(QStringLiteral("view")).toBool();
     o.name = TextAt(json, "name", true);
     o.description = DescribedAt(json);
     o.note = TextAt(json, "note");

@@ -44,6 +44,8 @@ QString IndexKind(int indexType) {
 }
 
 void TableOf(const catalog::Relation& relation, ObjectModel& object) {
+    object.view = relation.isView;
+    if (relation.viewSource) object.source = *relation.viewSource;
     for (const catalog::Index& index : relation.indices)
         object.indices.push_back(
             {index.facts.name, IndexKind(index.facts.indexType), index.columns});
@@ -226,6 +228,7 @@ SchemaModel ReadSchemaModel(const DocContext& ctx, const catalog::ObjectTree& tr
     catalog::CrawlPlan plan = CheckedPlan(tree);
     plan.columnDomains = true;
     plan.tableTriggers = true;
+    plan.viewSources = true;
     plan.memberDescriptions = ctx.fda;
     const descriptions::Resolver resolver(ctx.descriptions, ctx.dl, ctx.fda);
     const int total = plan.total();

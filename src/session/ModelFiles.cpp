@@ -1,22 +1,19 @@
 #include "session/ModelFiles.h"
 
-#include "generate/MarkdownDoc.h"
-#include "generate/SchemaJson.h"
 #include "session/DocumentationSession.h"
 #include "session/TextFiles.h"
 
 namespace velloran::session {
 
-void SaveMarkdownFolder(DocumentationSession& doc, const generate::RunOptions& options,
-                        const QString& dir, const generate::Progress& progress) {
-    const std::vector<generate::MarkdownFile> files =
-        generate::RenderMarkdown(doc.schemaModel(options, progress));
-    WriteFileTree(QDir(dir), files);
-}
-
-void SaveSchemaJson(DocumentationSession& doc, const generate::RunOptions& options,
-                    const QString& path, const generate::Progress& progress) {
-    WriteBytesFile(path, generate::SchemaToJson(doc.schemaModel(options, progress)));
+void SaveModelFormat(DocumentationSession& doc, const generate::ModelFormat& format,
+                     const generate::RunOptions& options, const QString& target,
+                     const generate::Progress& progress) {
+    const std::vector<generate::RenderedFile> files =
+        format.render(doc.schemaModel(options, progress));
+    if (format.writesFolder())
+        WriteFileTree(QDir(target), files);
+    else
+        WriteBytesFile(target, files.at(0).bytes);
 }
 
 }  // namespace velloran::session

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generate/Formats.h"
 #include "generate/GenerationRun.h"
 
 #include <QString>
@@ -8,14 +9,11 @@ namespace velloran::session {
 
 class DocumentationSession;
 
-// Reads the checked objects of doc into the schema model and writes it as a
-// Markdown folder into dir. Everything is read and rendered before the first file
-// is written; failures propagate.
-void SaveMarkdownFolder(DocumentationSession& doc, const generate::RunOptions& options,
-                        const QString& dir, const generate::Progress& progress = {});
-
-// The same model as schema.json at path.
-void SaveSchemaJson(DocumentationSession& doc, const generate::RunOptions& options,
-                    const QString& path, const generate::Progress& progress = {});
+// Reads the checked objects of doc into the schema model and writes it in format: a
+// folder format's files below target, a one-file format's file as target. Everything
+// is read and rendered before the first file is written; failures propagate.
+void SaveModelFormat(DocumentationSession& doc, const generate::ModelFormat& format,
+                     const generate::RunOptions& options, const QString& target,
+                     const generate::Progress& progress = {});
 
 }  // namespace velloran::session

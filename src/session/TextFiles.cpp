@@ -277,15 +277,15 @@ void WriteBytesFile(const QString& path, const QByteArray& bytes) {
         FailWrite(path, file.errorString());
 }
 
-void WriteFileTree(const QDir& dir, const std::vector<generate::MarkdownFile>& files) {
+void WriteFileTree(const QDir& dir, const std::vector<generate::RenderedFile>& files) {
     // Folders first, so a folder that cannot be made stops the run before any file changes.
-    for (const generate::MarkdownFile& file : files) {
+    for (const generate::RenderedFile& file : files) {
         const QString folder = QFileInfo(dir.filePath(file.path)).path();
         if (!QDir().mkpath(folder))
             throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
     }
-    for (const generate::MarkdownFile& file : files)
-        WriteBytesFile(dir.filePath(file.path), file.text.toUtf8());
+    for (const generate::RenderedFile& file : files)
+        WriteBytesFile(dir.filePath(file.path), file.bytes);
 }
 
 }  // namespace velloran::session

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generate/MarkdownDoc.h"
+#include "generate/Formats.h"
 #include "generate/Outputs.h"
 
 #include <QByteArray>
@@ -26,10 +26,10 @@ void WriteTextFile(const QString& path, const QStringList& lines);
 // Writes bytes as they are to path through a temporary file (see WriteTextFile).
 void WriteBytesFile(const QString& path, const QByteArray& bytes);
 
-// Writes each file below dir (UTF-8), each through a temporary file. The folders
+// Writes each file below dir, each through a temporary file. The folders
 // are made first, so a folder that cannot be made changes no file; a later failure
 // leaves the file it was writing as it was and stops there.
-void WriteFileTree(const QDir& dir, const std::vector<generate::MarkdownFile>& files);
+void WriteFileTree(const QDir& dir, const std::vector<generate::RenderedFile>& files);
 
 // FileSetSink streams the four texts of a run to BASE.html, BASE.ini, BASE.sql and
 // BASE.pas in dir, each through a temporary file that replaces the old file only at

@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <csignal>
 
 using namespace velloran;
@@ -611,6 +612,14 @@ const QString kNoStoreNote = QStringLiteral(
 // The status bar's report without the note on a missing secret store (said once).
 QString Report(const MainWindow& w) {
     return w.statusBar()->currentMessage().remove(kNoStoreNote);
+}
+
+// Chooses the entry of the Export menu with this text, as a click on it does.
+void ChooseExport(const MainWindow& w, const QString& text) {
+    for (QAction* action : w.exportButton()->menu()->actions()) {
+        if (action->text() == text) return action->trigger();
+    }
+    ADD_FAILURE() << "no Export entry " << text.toStdString();
 }
 
 struct KeyCase {
@@ -1228,8 +1237,14 @@ TEST_F(Window, ExportSavesTheCheckedObjectsAsMarkdownAndSchemaJson) {
     w.tree()->expandAll();
     clickOn(item("COUNTRY"), true);
 
+    EXPECT_EQ(w.exportButton()->toolTip().toStdString(),
+              "Saves the checked objects as Markdown or schema JSON.");
+    QStringList entries;
+    for (QAction* action : w.exportButton()->menu()->actions()) entries << action->text();
+    EXPECT_EQ(entries, QStringList({"Save as Markdown folder...", "Save schema JSON..."}));
+
     m_captured.saveAnswer = dir.filePath("docs");
-    w.saveMarkdownFolderClick();
+    ChooseExport(w, "Save as Markdown folder...");
     EXPECT_TRUE(QFile::exists(dir.filePath("docs/README.md")));
     EXPECT_TRUE(QFile::exists(dir.filePath("docs/tables/country.md")));
     EXPECT_FALSE(QFile::exists(dir.filePath("docs/tables/employee.md")));
@@ -1237,7 +1252,7 @@ TEST_F(Window, ExportSavesTheCheckedObjectsAsMarkdownAndSchemaJson) {
 
     m_captured.proposed.clear();
     m_captured.saveAnswer = dir.filePath("s.json");
-    w.saveSchemaJsonClick();
+    ChooseExport(w, "Save schema JSON...");
     ASSERT_EQ(m_captured.proposed.size(), 1);
     EXPECT_TRUE(m_captured.proposed[0].endsWith("/schema.json"))
         << m_captured.proposed[0].toStdString();
@@ -1248,6 +1263,6 @@ TEST_F(Window, ExportSavesTheCheckedObjectsAsMarkdownAndSchemaJson) {
     // A failed write shows the error.
     WriteFile(dir.filePath("blocker"), "x");
     m_captured.saveAnswer = dir.filePath("blocker/s.json");
-    w.saveSchemaJsonClick();
+    ChooseExport(w, "Save schema JSON...");
     EXPECT_EQ(m_captured.errors.size(), 1);
 }

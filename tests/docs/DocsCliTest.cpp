@@ -1,3 +1,5 @@
+#include "generate/Formats.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
@@ -279,6 +281,17 @@ TEST(DocsCli, SchemaJsonFollowsItsJsonSchema) {
     }
     tableRoutine["objects"] = objects;
     WriteAll(out.filePath("routine.json"), QJsonDocument(tableRoutine).toJson());
+    QJsonObject unmarkedView =
+        QJsonDocument::fromJson(ReadAll(out.filePath("kinds/schema.json"))).object();
+    objects = unmarkedView["objects"].toArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        QJsonObject o = objects[i].toObject();
+        if (!o.contains("view")) continue;
+        o.remove("view");
+        objects[i] = o;
+    }
+    unmarkedView["objects"] = objects;
+    WriteAll(out.filePath("view.json"), QJsonDocument(unmarkedView).toJson());
 
     const char* validate =
         "import json, sys, jsonschema\n"
@@ -296,6 +309,7 @@ TEST(DocsCli, SchemaJsonFollowsItsJsonSchema) {
         {"every kind", out.filePath("kinds/schema.json"), true},
         {"a domain with columns", out.filePath("broken.json"), false},
         {"a package routine that is a table", out.filePath("routine.json"), false},
+        {"a table with a query but no view mark", out.filePath("view.json"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,6 +442,8 @@ TEST(DocsCli, DiffAndCoverageCoverEveryKind) {
     ASSERT_TRUE(QFile::copy(kKinds, copy));
     const ToolRun isql = Tool("isql-fb", {"-q", "-b", copy},
                               "alter trigger CUSTOMER_AI inactive;\n"
+                              "alter view V_BIG_ORDERS as select ID, TOTAL from ORDERS "
+                              "where TOTAL > 2000;\n"
                               "comment on function parameter NET.GROSS is 'Before tax';\n"
                               "comment on procedure BILLING.ADD_ORDER is 'Adds one order';\n"
                               "alter exception E_LIMIT 'Total @1 exceeds @2';\n"
@@ -438,6 +454,7 @@ TEST(DocsCli, DiffAndCoverageCoverEveryKind) {
     EXPECT_EQ(diff.exitCode, 1) << diff.err.toStdString();
     // The table's own list of triggers changes too; the trigger's line says it once.
     EXPECT_EQ(diff.out.toStdString(),
+              "~ table V_BIG_ORDERS source changed\n"
               "~ trigger CUSTOMER_AI active: yes -> no\n"
               "~ parameter NET.GROSS description: \"\" -> \"Before tax\"\n"
               "~ procedure BILLING.ADD_ORDER description: \"Adds an order\" -> \"Adds one order\"\n"
@@ -495,4 +512,22 @@ TEST(DocsCli, FormatUsageErrorsAndUnwritableFolders) {
     EXPECT_EQ(blocked.exitCode, 1);
     EXPECT_TRUE(blocked.err.contains("Cannot create folder")) << blocked.err.toStdString();
     EXPECT_EQ(ReadAll(out.filePath("README.md")), "previous");
+}
+
+// The help and the usage error list the formats the program has, so the completion
+// (which reads the help) offers them too.
+TEST(DocsCli, HelpAndUsageErrorNameEveryFormat) {
+    using velloran::generate::ModelFormatNames;
+    const ToolRun help = VelloranDoc({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    const QString listed = "[--format " + ModelFormatNames().join('|') + "]";
+    EXPECT_TRUE(help.out.contains(listed))
+        << listed.toStdString() << " in " << help.out.toStdString();
+    QTemporaryDir out;
+    const ToolRun bad =
+        VelloranDoc({"--database", kSample, "--all", "--format", "pdf", "--output", out.path()});
+    EXPECT_EQ(bad.exitCode, 2);
+    const QString message =
+        "--format must be " + velloran::generate::Alternatives(ModelFormatNames());
+    EXPECT_TRUE(bad.err.contains(message)) << bad.err.toStdString();
 }

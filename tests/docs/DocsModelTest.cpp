@@ -1,5 +1,6 @@
 #include "common/Error.h"
 #include "generate/Coverage.h"
+#include "generate/Formats.h"
 #include "generate/MarkdownDoc.h"
 #include "generate/SchemaDiff.h"
 #include "generate/SchemaJson.h"
@@ -55,6 +56,13 @@ ObjectModel Trigger(const QString& name, const QString& source, bool active = tr
     t.active = active;
     t.source = source;
     return t;
+}
+
+ObjectModel View(const QString& name, const QString& source) {
+    ObjectModel v = Table(name, {Column("ID", "INTEGER")});
+    v.view = true;
+    v.source = source;
+    return v;
 }
 
 SchemaModel Model(std::vector<ObjectModel> objects) {
@@ -179,6 +187,32 @@ TEST(SchemaDiff, NamesPackagedRoutinesAndSaysOnceThatASourceChanged) {
     }
 }
 
+TEST(SchemaDiff, SeesAViewsSourceAndATableThatBecameAView) {
+    const SchemaModel base =
+        Model({Table("A", {Column("ID", "INTEGER")}), View("V", "select ID from A")});
+    struct Case {
+        const char* name;
+        SchemaModel changed;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"equal", base, {}},
+        {"source changed",
+         Model({Table("A", {Column("ID", "INTEGER")}), View("V", "select ID from A where ID > 0")}),
+         {"~ table V source changed"}},
+        {"a table became a view",
+         Model({View("A", "select 1 as ID from rdb$database"), View("V", "select ID from A")}),
+         {"~ table A view: no -> yes", "~ table A source changed"}},
+        {"a view became a table",
+         Model({Table("A", {Column("ID", "INTEGER")}), Table("V", {Column("ID", "INTEGER")})}),
+         {"~ table V view: yes -> no", "~ table V source changed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DiffSchemas(base, c.changed), c.lines);
+    }
+}
+
 TEST(SchemaJson, ReadsBackWhatItWrites) {
     SchemaModel m = Model({Table("A", {Column("ID", "INTEGER", "line\\nbreak")})});
     ObjectModel g;
@@ -194,9 +228,13 @@ TEST(SchemaJson, ReadsBackWhatItWrites) {
     e.name = "E";
     e.message = "Line\nand \"quotes\"";
     m.objects.push_back(e);
+    m.objects.push_back(View("V", "select ID\nfrom A"));
     const SchemaModel back = SchemaFromJson(SchemaToJson(m));
     EXPECT_TRUE(DiffSchemas(m, back).isEmpty());
-    ASSERT_EQ(back.objects.size(), 5u);
+    ASSERT_EQ(back.objects.size(), 6u);
+    EXPECT_FALSE(back.objects[0].view);
+    EXPECT_TRUE(back.objects[5].view);
+    EXPECT_EQ(back.objects[5].source, "select ID\nfrom A");
     EXPECT_EQ(back.objects[0].triggers.at(0).position, 3);
     EXPECT_FALSE(back.objects[0].triggers.at(0).active);
     EXPECT_EQ(back.objects[3].routines.at(1).kind, ObjectKind::Function);
@@ -267,4 +305,43 @@ TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
                              "routine", "exception"})
         EXPECT_TRUE(CoverageKindName(word).has_value()) << word;
     EXPECT_FALSE(CoverageKindName("views").has_value());
+}
+
+TEST(ModelFormats, EachIsFoundByNameAndAOneFileFormatRendersItsFile) {
+    const SchemaModel model = Model({Table("A", {Column("ID", "INTEGER")})});
+    QSet<QString> names;
+    for (const ModelFormat& format : ModelFormats()) {
+        SCOPED_TRACE(format.name);
+        EXPECT_FALSE(names.contains(format.name)) << "two formats of one name";
+        names << format.name;
+        EXPECT_EQ(FindModelFormat(format.name), &format);
+        EXPECT_NE(*format.caption, '\0');
+        EXPECT_NE(*format.saveAction, '\0');
+        const std::vector<RenderedFile> files = format.render(model);
+        ASSERT_FALSE(files.empty());
+        if (format.writesFolder()) continue;
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].path, format.fileName);
+        EXPECT_NE(*format.fileFilter, '\0');
+    }
+    EXPECT_EQ(FindModelFormat("pdf"), nullptr);
+    EXPECT_EQ(FindModelFormat("JSON"), nullptr);
+}
+
+TEST(Alternatives, JoinsWordsWithCommasAndOr) {
+    struct Case {
+        const char* name;
+        QStringList words;
+        QString text;
+    };
+    const Case cases[] = {
+        {"none", {}, ""},
+        {"one", {"json"}, "json"},
+        {"two", {"markdown", "json"}, "markdown or json"},
+        {"three", {"a", "b", "c"}, "a, b or c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Alternatives(c.words), c.text);
+    }
 }

@@ -36,6 +36,12 @@ check "options are those of --help" "$options" "$(complete_words --)"
 check "options after other options" "$(lines --database --descriptions --dialect --domains)" \
   "$(complete_words --all --d)"
 check "dialects" "$(lines 1 3)" "$(complete_words --database x --dialect '')"
+# The formats come from the program that is completed.
+formats=$("$doc" --help | sed -n 's/.*--format \([a-z|]*\).*/\1/p' | tr '|' '\n' | sort)
+check "--help names formats" "yes" "$([ -n "$formats" ] && echo yes)"
+check "formats are those of --help" "$formats" \
+  "$(PATH=$(dirname "$doc"):$PATH complete_words --all --format '')"
+check "formats by prefix" "json" "$(PATH=$(dirname "$doc"):$PATH complete_words --format j)"
 check "character set by prefix, any case" "UTF8" "$(complete_words --charset utf)"
 check "database takes files and folders" "$(lines employee.fdb out style.css 'sub dir')" \
   "$(complete_words --database '')"

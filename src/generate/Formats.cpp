@@ -1,0 +1,53 @@
+#include "generate/Formats.h"
+
+#include "generate/MarkdownDoc.h"
+#include "generate/SchemaJson.h"
+
+namespace velloran::generate {
+
+namespace {
+
+std::vector<RenderedFile> MarkdownFolder(const SchemaModel& model) {
+    std::vector<RenderedFile> files;
+    for (const MarkdownFile& file : RenderMarkdown(model))
+        files.push_back({file.path, file.text.toUtf8()});
+    return files;
+}
+
+const char kSchemaJsonFile[] = "schema.json";
+
+std::vector<RenderedFile> SchemaJsonFile(const SchemaModel& model) {
+    return {{QLatin1String(kSchemaJsonFile), SchemaToJson(model)}};
+}
+
+}  // namespace
+
+const std::vector<ModelFormat>& ModelFormats() {
+    static const std::vector<ModelFormat> kFormats = {
+        {"markdown", "Markdown", "Save as Markdown folder...", "", "", MarkdownFolder},
+        {"json", "schema JSON", "Save schema JSON...", kSchemaJsonFile,
+         "JSON (*.json);;All files (*)", SchemaJsonFile},
+    };
+    return kFormats;
+}
+
+const ModelFormat* FindModelFormat(const QString& name) {
+    for (const ModelFormat& format : ModelFormats()) {
+        if (name == QLatin1String(format.name)) return &format;
+    }
+    return nullptr;
+}
+
+QStringList ModelFormatNames() {
+    QStringList names;
+    for (const ModelFormat& format : ModelFormats()) names << QLatin1String(format.name);
+    return names;
+}
+
+QString Alternatives(const QStringList& words) {
+    if (words.size() < 2) return words.join(QString());
+    return QStringList(words.mid(0, words.size() - 1)).join(QLatin1String(", ")) +
+           QLatin1String(" or ") + words.last();
+}
+
+}  // namespace velloran::generate
