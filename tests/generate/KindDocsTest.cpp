@@ -1,14 +1,9 @@
 #include "TestSupport.h"
 #include "catalog/ObjectKinds.h"
 #include "catalog/ObjectTree.h"
-#include "generate/ExceptionDoc.h"
-#include "generate/FunctionDoc.h"
 #include "generate/GenerationRun.h"
 #include "generate/HtmlFrame.h"
-#include "generate/KindBlocks.h"
-#include "generate/PackageDoc.h"
-#include "generate/TableDoc.h"
-#include "generate/TriggerDoc.h"
+#include "generate/html/KindBlocks.h"
 
 #include <gtest/gtest.h>
 

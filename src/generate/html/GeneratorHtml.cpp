@@ -1,4 +1,4 @@
-#include "generate/GeneratorDoc.h"
+#include "generate/html/GeneratorHtml.h"
 
 #include "catalog/Metadata.h"
 #include "catalog/Model.h"
@@ -8,20 +8,13 @@
 
 namespace velloran::generate {
 
-void RenderGenerator(const RenderContext&, const catalog::Object& object, Outputs& out) {
-    const QString& name = object.name;
-    const QString& d = object.texts.description.text;
-    descriptions::AddTemplateSection(out.descriptions, name, d);
-    if (!d.isEmpty()) {
-        out.sql << FormatLine(QStringLiteral("COMMENT ON SEQUENCE %s IS %s;"),
-                              {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
-    }
-    AddGeneratorTable(out.html, HtmlName(name), descriptions::FormatDescription(d),
+void RenderGeneratorHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
+    AddGeneratorTable(lines, HtmlName(object.name),
+                      descriptions::FormatDescription(object.texts.description.text),
                       descriptions::FormatDescription(object.texts.note),
                       descriptions::FormatDescription(object.texts.scope),
                       object.as<catalog::Generator>().value);
-    AddFooterBlock(out.html, descriptions::FormatDescription(object.texts.footnote));
-    out.descriptions << QString();
+    AddFooterBlock(lines, descriptions::FormatDescription(object.texts.footnote));
 }
 
 void AddGeneratorTable(QStringList& lines, const QString& title, const QString& description,

@@ -1,42 +1,31 @@
-#include "generate/ProcedureDoc.h"
+#include "generate/html/ProcedureHtml.h"
 
 #include "catalog/Metadata.h"
 #include "catalog/Model.h"
 #include "descriptions/Markup.h"
 #include "generate/HtmlFrame.h"
 #include "generate/RenderContext.h"
+#include "generate/TypeTexts.h"
 
 namespace velloran::generate {
 
-void RenderProcedure(const RenderContext&, const catalog::Object& object, Outputs& out) {
-    const QString& name = object.name;
-    const QString& d = object.texts.description.text;
-    descriptions::AddTemplateSection(out.descriptions, name, d);
-    if (!d.isEmpty()) {
-        out.sql << FormatLine(QStringLiteral("COMMENT ON PROCEDURE %s IS %s;"),
-                              {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
-    }
+void RenderProcedureHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
     const std::vector<catalog::Parameter>& params = object.as<catalog::Procedure>().parameters;
     const int count = static_cast<int>(params.size());
     AddParamsHeader(
-        out.html, FormatLine(QStringLiteral("%s (%d)"), {HtmlName(name), QString::number(count)}),
-        descriptions::FormatDescription(d), descriptions::FormatDescription(object.texts.note),
+        lines,
+        FormatLine(QStringLiteral("%s (%d)"), {HtmlName(object.name), QString::number(count)}),
+        descriptions::FormatDescription(object.texts.description.text),
+        descriptions::FormatDescription(object.texts.note),
         descriptions::FormatDescription(object.texts.scope));
     for (int i = 0; i < count; ++i) {
         const catalog::ParamRow& param = params[i].facts;
-        const QString& c = params[i].description.text;
-        AddParamRow(out.html, ParamKindText(param.paramType), HtmlName(param.name),
-                    ParamTypeText(param), descriptions::FormatDescription(c), i == count - 1);
-        out.descriptions << FormatLine(QStringLiteral("%s=%s"), {param.name, c});
-        if (!c.isEmpty()) {
-            out.sql << FormatLine(QStringLiteral("COMMENT ON PARAMETER %s.%s IS %s;"),
-                                  {catalog::SqlIdentifier(name), catalog::SqlIdentifier(param.name),
-                                   descriptions::QuoteSQLString(c)});
-        }
+        AddParamRow(lines, ParamKindText(param.paramType), HtmlName(param.name),
+                    ParamTypeText(param),
+                    descriptions::FormatDescription(params[i].description.text), i == count - 1);
     }
-    if (count == 0) out.html << QStringLiteral("</table>");
-    AddFooterBlock(out.html, descriptions::FormatDescription(object.texts.footnote));
-    out.descriptions << QString();
+    if (count == 0) lines << QStringLiteral("</table>");
+    AddFooterBlock(lines, descriptions::FormatDescription(object.texts.footnote));
 }
 
 void AddParamsHeader(QStringList& lines, const QString& title, const QString& description,
@@ -74,39 +63,6 @@ void AddParamRow(QStringList& lines, const QString& kindText, const QString& nam
         {e, description});
     lines << QStringLiteral("</tr>");
     if (lastRow) lines << QStringLiteral("</table>");
-}
-
-QString ParamKindText(int paramType) {
-    switch (paramType) {
-        case catalog::ptInput:
-            return QStringLiteral("IN");
-        case catalog::ptOutput:
-            return QStringLiteral("OUT");
-        case catalog::ptInputOutput:
-            return QStringLiteral("IN/OUT");
-        case catalog::ptResult:
-            return QStringLiteral("RES");
-        default:
-            return QString();
-    }
-}
-
-QString ParamTypeText(const catalog::ParamRow& param) {
-    switch (param.dataType) {
-        case catalog::dtBCD:
-            return FormatLine(
-                QStringLiteral("%s(%d,%d)"),
-                {param.typeName, QString::number(param.precision), QString::number(param.scale)});
-        case catalog::dtAnsiString:
-        case catalog::dtWideString:
-        case catalog::dtByteString:
-            return FormatLine(QStringLiteral("%s(%d)"),
-                              {param.typeName, QString::number(param.length)});
-        case catalog::dtMemo:
-            return param.typeName + QStringLiteral(" (TEXT)");
-        default:
-            return param.typeName;
-    }
 }
 
 }  // namespace velloran::generate

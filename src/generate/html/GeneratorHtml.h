@@ -1,7 +1,5 @@
 #pragma once
 
-#include "generate/Outputs.h"
-
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,10 +12,9 @@ namespace velloran::generate {
 
 struct RenderContext;
 
-// RenderGenerator writes a generator's (sequence's) HTML block with its current
-// value, its descriptions section and, when it has a description, its
-// COMMENT ON SEQUENCE statement.
-void RenderGenerator(const RenderContext& ctx, const catalog::Object& object, Outputs& out);
+// Writes a generator's (sequence's) HTML block with its current value.
+void RenderGeneratorHtml(const RenderContext& ctx, const catalog::Object& object,
+                         QStringList& lines);
 
 // Title block plus the one-row value table; an unreadable value shows as "&nbsp;".
 void AddGeneratorTable(QStringList& lines, const QString& title, const QString& description,

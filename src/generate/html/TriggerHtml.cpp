@@ -1,12 +1,12 @@
-#include "generate/TriggerDoc.h"
+#include "generate/html/TriggerHtml.h"
 
 #include "catalog/Metadata.h"
 #include "catalog/Model.h"
 #include "catalog/ObjectKinds.h"
 #include "descriptions/Markup.h"
 #include "generate/HtmlFrame.h"
-#include "generate/KindBlocks.h"
 #include "generate/RenderContext.h"
+#include "generate/html/KindBlocks.h"
 
 namespace velloran::generate {
 
@@ -30,17 +30,11 @@ QString StateText(bool active) {
 
 }  // namespace
 
-void RenderTrigger(const RenderContext&, const catalog::Object& object, Outputs& out) {
-    const QString& name = object.name;
-    const QString& d = object.texts.description.text;
-    descriptions::AddTemplateSection(out.descriptions, name, d);
-    if (!d.isEmpty()) {
-        out.sql << FormatLine(QStringLiteral("COMMENT ON TRIGGER %s IS %s;"),
-                              {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
-    }
+void RenderTriggerHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
     const QString note = descriptions::FormatDescription(object.texts.note);
     const QString scope = descriptions::FormatDescription(object.texts.scope);
-    AddTitleBlock(out.html, TitleName(name), descriptions::FormatDescription(d), note, scope);
+    AddTitleBlock(lines, TitleName(object.name),
+                  descriptions::FormatDescription(object.texts.description.text), note, scope);
     const catalog::TriggerRow& row = object.as<catalog::Trigger>().facts;
     std::vector<Property> properties;
     if (row.found) {
@@ -52,10 +46,9 @@ void RenderTrigger(const RenderContext&, const catalog::Object& object, Outputs&
     } else {
         properties = {{QStringLiteral("For"), QString()}, {QStringLiteral("Fires"), QString()}};
     }
-    AddPropertyTable(out.html, HeaderTopBorder(note, scope), properties);
-    AddSourceBlock(out.html, QStringLiteral("Source"), row.source);
-    AddFooterBlock(out.html, descriptions::FormatDescription(object.texts.footnote));
-    out.descriptions << QString();
+    AddPropertyTable(lines, HeaderTopBorder(note, scope), properties);
+    AddSourceBlock(lines, QStringLiteral("Source"), row.source);
+    AddFooterBlock(lines, descriptions::FormatDescription(object.texts.footnote));
 }
 
 void AddTableTriggers(QStringList& lines, const RenderContext& ctx,

@@ -1,15 +1,13 @@
-#include "generate/TableDoc.h"
+#include "generate/html/TableHtml.h"
 
 #include "catalog/Metadata.h"
 #include "catalog/Model.h"
-#include "descriptions/DescriptionList.h"
 #include "descriptions/Markup.h"
-#include "generate/DocContext.h"
 #include "generate/HtmlFrame.h"
-#include "generate/InterfaceCode.h"
-#include "generate/KindBlocks.h"
 #include "generate/RenderContext.h"
-#include "generate/TriggerDoc.h"
+#include "generate/TypeTexts.h"
+#include "generate/html/KindBlocks.h"
+#include "generate/html/TriggerHtml.h"
 
 #include <QStringBuilder>
 
@@ -65,29 +63,16 @@ QString IndexKindText(const QString& key) {
 
 }  // namespace
 
-void RenderTable(const RenderContext& ctx, const catalog::Object& object, Outputs& out) {
-    const QString& name = object.name;
+void RenderTableHtml(const RenderContext& ctx, const catalog::Object& object, QStringList& lines) {
     const catalog::Relation& relation = object.as<catalog::Relation>();
     const bool showDomain = ctx.fdc > 0 && ctx.options.includeDomains;
-    const QString& d = object.texts.description.text;
     const int count = static_cast<int>(relation.columns.size());
-    AddFieldsHeader(out.html, showDomain,
-                    FormatLine(QStringLiteral("%s (%d)"), {HtmlName(name), QString::number(count)}),
-                    descriptions::FormatDescription(d),
-                    descriptions::FormatDescription(object.texts.note),
-                    descriptions::FormatDescription(object.texts.scope));
-    descriptions::AddTemplateSection(out.descriptions, name, d);
-    QStringList properties;  // the property lines of the interface declaration
-    AddInterfaceOpening(out.code, DatabaseFileBase(ctx.options.databaseField), name);
-    if (!d.isEmpty()) {
-        // Firebird refuses COMMENT ON TABLE for a view, and isql stops the script there.
-        const QString format = relation.isView ? QStringLiteral("COMMENT ON VIEW %s IS %s;")
-                                               : QStringLiteral("COMMENT ON TABLE %s IS %s;");
-        out.sql << FormatLine(format,
-                              {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
-    }
-
-    QString tableIdentifier;  // the table's name in the comments, made at the first one
+    AddFieldsHeader(
+        lines, showDomain,
+        FormatLine(QStringLiteral("%s (%d)"), {HtmlName(object.name), QString::number(count)}),
+        descriptions::FormatDescription(object.texts.description.text),
+        descriptions::FormatDescription(object.texts.note),
+        descriptions::FormatDescription(object.texts.scope));
     for (int i = 0; i < count; ++i) {
         const catalog::Column& column = relation.columns[i];
         QString domainText;
@@ -95,35 +80,23 @@ void RenderTable(const RenderContext& ctx, const catalog::Object& object, Output
             domainText = HtmlName(column.domain);
             if (domainText.isEmpty()) domainText = descriptions::kBlank;
         }
-        const QString& c = column.description.text;
-        AddFieldRow(out.html, showDomain, column.primaryKey, column.foreignKey, column.unique,
+        AddFieldRow(lines, showDomain, column.primaryKey, column.foreignKey, column.unique,
                     (column.facts.attributes & catalog::caAllowNull) == 0,
                     HtmlName(column.facts.name), ColumnTypeText(column.facts), domainText,
-                    descriptions::FormatDescription(c), i == count - 1);
-        AddInterfaceColumn(out.code, properties, column.facts.name,
-                           PascalTypeOf(column.facts.dataType));
-        out.descriptions << (column.facts.name % QLatin1Char('=') % c);
-        if (!c.isEmpty()) {
-            if (tableIdentifier.isNull()) tableIdentifier = catalog::SqlIdentifier(name);
-            out.sql << (QLatin1String("COMMENT ON COLUMN ") % tableIdentifier % QLatin1Char('.') %
-                        catalog::SqlIdentifier(column.facts.name) % QLatin1String(" IS ") %
-                        descriptions::QuoteSQLString(c) % QLatin1Char(';'));
-        }
+                    descriptions::FormatDescription(column.description.text), i == count - 1);
     }
-    if (count == 0) out.html << QStringLiteral("</table>");
-    AddInterfaceClosing(out.code, properties);
+    if (count == 0) lines << QStringLiteral("</table>");
 
     if (ctx.options.includeIndices) {
         const QStringList entries = IndexEntries(relation);
-        if (!entries.isEmpty()) AddIndexTable(out.html, entries);
+        if (!entries.isEmpty()) AddIndexTable(lines, entries);
     }
     if (ctx.options.includeSources) {
-        AddTableTriggers(out.html, ctx, relation.triggers);
+        AddTableTriggers(lines, ctx, relation.triggers);
         if (relation.viewSource)
-            AddSourceBlock(out.html, QStringLiteral("Source"), *relation.viewSource);
+            AddSourceBlock(lines, QStringLiteral("Source"), *relation.viewSource);
     }
-    AddFooterBlock(out.html, descriptions::FormatDescription(object.texts.footnote));
-    out.descriptions << QString();
+    AddFooterBlock(lines, descriptions::FormatDescription(object.texts.footnote));
 }
 
 void AddFieldsHeader(QStringList& lines, bool showDomain, const QString& title,
@@ -253,25 +226,6 @@ void AddIndexTable(QStringList& lines, const QStringList& ilx) {
         lines << QStringLiteral("</tr>");
     }
     lines << QStringLiteral("</table>");
-}
-
-QString ColumnTypeText(const catalog::ColumnRow& column) {
-    switch (column.dataType) {
-        case catalog::dtBCD:
-        case catalog::dtFmtBCD:
-            return FormatLine(QStringLiteral("%s(%d,%d)"),
-                              {column.typeName, QString::number(column.precision),
-                               QString::number(column.scale)});
-        case catalog::dtAnsiString:
-        case catalog::dtWideString:
-        case catalog::dtByteString:
-            return FormatLine(QStringLiteral("%s(%d)"),
-                              {column.typeName, QString::number(column.length)});
-        case catalog::dtMemo:
-            return column.typeName + QStringLiteral(" (TEXT)");
-        default:
-            return column.typeName;
-    }
 }
 
 }  // namespace velloran::generate

@@ -1,14 +1,14 @@
-#include "generate/PackageDoc.h"
+#include "generate/html/PackageHtml.h"
 
-#include "catalog/Metadata.h"
 #include "catalog/Model.h"
 #include "catalog/ObjectKinds.h"
 #include "descriptions/Markup.h"
-#include "generate/FunctionDoc.h"
 #include "generate/HtmlFrame.h"
-#include "generate/KindBlocks.h"
-#include "generate/ProcedureDoc.h"
 #include "generate/RenderContext.h"
+#include "generate/TypeTexts.h"
+#include "generate/html/FunctionHtml.h"
+#include "generate/html/KindBlocks.h"
+#include "generate/html/ProcedureHtml.h"
 
 namespace velloran::generate {
 
@@ -72,30 +72,20 @@ void AddRoutinesTable(QStringList& lines, const std::vector<catalog::Routine>& r
 
 }  // namespace
 
-void RenderPackage(const RenderContext&, const catalog::Object& object, Outputs& out) {
-    const QString& name = object.name;
+void RenderPackageHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
     const catalog::Package& package = object.as<catalog::Package>();
-    const QString& d = object.texts.description.text;
-    descriptions::AddTemplateSection(out.descriptions, name, d);
-    if (!d.isEmpty()) {
-        out.sql << FormatLine(QStringLiteral("COMMENT ON PACKAGE %s IS %s;"),
-                              {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
-    }
     const QString note = descriptions::FormatDescription(object.texts.note);
     const QString scope = descriptions::FormatDescription(object.texts.scope);
-    AddTitleBlock(out.html,
+    AddTitleBlock(lines,
                   FormatLine(QStringLiteral("%s (%d)"),
-                             {TitleName(name), QString::number(package.routines.size())}),
-                  descriptions::FormatDescription(d), note, scope);
-    AddRoutinesTable(out.html, package.routines, HeaderTopBorder(note, scope));
-    AddSourceBlock(out.html, QStringLiteral("Header"), package.facts.headerSource);
-    AddFooterBlock(out.html, descriptions::FormatDescription(object.texts.footnote));
-    out.descriptions << QString();
-
+                             {TitleName(object.name), QString::number(package.routines.size())}),
+                  descriptions::FormatDescription(object.texts.description.text), note, scope);
+    AddRoutinesTable(lines, package.routines, HeaderTopBorder(note, scope));
+    AddSourceBlock(lines, QStringLiteral("Header"), package.facts.headerSource);
+    AddFooterBlock(lines, descriptions::FormatDescription(object.texts.footnote));
     for (const catalog::Routine& routine : package.routines) {
-        AddRoutineSection(routine, out);
-        AddFooterBlock(out.html, descriptions::FormatDescription(routine.texts.footnote));
-        out.descriptions << QString();
+        AddRoutineSection(routine, lines);
+        AddFooterBlock(lines, descriptions::FormatDescription(routine.texts.footnote));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "generate/KindBlocks.h"
+#include "generate/html/KindBlocks.h"
 
 #include "catalog/ObjectKinds.h"
 #include "descriptions/Markup.h"
