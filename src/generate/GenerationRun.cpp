@@ -3,12 +3,12 @@
 #include "catalog/Crawler.h"
 #include "catalog/ObjectTree.h"
 #include "descriptions/Resolver.h"
-#include "generate/HtmlFrame.h"
 #include "generate/RenderContext.h"
 #include "generate/code/InterfaceCode.h"
 #include "generate/comments/CommentScriptRenderer.h"
 #include "generate/descriptions/DescriptionsRenderer.h"
 #include "generate/html/HtmlRenderer.h"
+#include "generate/html/HtmlWriter.h"
 
 #include <utility>
 
@@ -95,7 +95,7 @@ void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, Outpu
     out.descriptions << QStringLiteral("; use \\n for line break")
                      << QStringLiteral("; use @@name@@ for hypertext link") << QString();
     out.code << QStringLiteral("type");
-    AddHTMLHead(out.html, ctx.options.cssLines);
+    OpenDocument(out.html, ctx.options.cssLines);
     const int total = plan.total();
     int done = 0;
     catalog::Crawl(ctx.catalog, plan, [&](catalog::Object&& object) {
@@ -105,7 +105,7 @@ void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, Outpu
         ++done;
         if (progress) progress(done, total);
     });
-    out.html << QStringLiteral("</body></html>");
+    CloseDocument(out.html);
     sink.flush();
 }
 

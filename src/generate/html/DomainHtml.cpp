@@ -6,26 +6,15 @@
 #include "generate/HtmlFrame.h"
 #include "generate/RenderContext.h"
 #include "generate/TypeTexts.h"
+#include "generate/html/HtmlWriter.h"
 
 namespace velloran::generate {
 
-void RenderDomainHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
-    AddDomainHeader(lines, HtmlName(object.name),
-                    descriptions::FormatDescription(object.texts.description.text),
-                    descriptions::FormatDescription(object.texts.note),
-                    descriptions::FormatDescription(object.texts.scope));
-    const catalog::DomainRow& row = object.as<catalog::Domain>().facts;
-    AddDomainRow(lines, row.nullFlag == 1, DomainTypeText(row),
-                 StripKeyword(row.validationSource, QStringLiteral("check")),
-                 StripKeyword(row.defaultSource, QStringLiteral("default")));
-    AddFooterBlock(lines, descriptions::FormatDescription(object.texts.footnote));
-}
+namespace {
 
-void AddDomainHeader(QStringList& lines, const QString& title, const QString& description,
-                     const QString& note, const QString& scope) {
-    AddTitleBlock(lines, title, description, note, scope);
-    const QStringList b = {HeaderTopBorder(note, scope)};
-    lines << kTableOpen;
+// The domain table's header row under the domain's heading.
+void AddDomainHeader(QStringList& lines, const QString& border) {
+    const QStringList b = {border};
     lines << QStringLiteral("<tr class=\"header\">");
     lines << FormatLine(QStringLiteral("<td align=\"center\" width=\"30\" class=\"header\" "
                                        "style=\"border-width: %s 0 0 1px;\">NOT NULL</td>"),
@@ -44,6 +33,7 @@ void AddDomainHeader(QStringList& lines, const QString& title, const QString& de
     lines << QStringLiteral("</tr>");
 }
 
+// The one data row.
 void AddDomainRow(QStringList& lines, bool notNull, const QString& typeText,
                   const QString& checkText, const QString& defaultText) {
     const QString cell =
@@ -58,7 +48,21 @@ void AddDomainRow(QStringList& lines, bool notNull, const QString& typeText,
         QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px 1px 1px;\">%s</td>"),
         {defaultText.isEmpty() ? descriptions::kBlank : defaultText});
     lines << QStringLiteral("</tr>");
-    lines << QStringLiteral("</table>");
+}
+
+}  // namespace
+
+void RenderDomainHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
+    const SectionHeading heading = HeadingOf(object.name, object.texts);
+    OpenSection(lines, heading);
+    const catalog::DomainRow& row = object.as<catalog::Domain>().facts;
+    OpenTable(lines);
+    AddDomainHeader(lines, HeaderTopBorder(heading));
+    AddDomainRow(lines, row.nullFlag == 1, DomainTypeText(row),
+                 StripKeyword(row.validationSource, QStringLiteral("check")),
+                 StripKeyword(row.defaultSource, QStringLiteral("default")));
+    CloseTable(lines);
+    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
 }
 
 }  // namespace velloran::generate

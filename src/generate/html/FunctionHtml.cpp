@@ -3,41 +3,33 @@
 #include "catalog/Model.h"
 #include "catalog/ObjectKinds.h"
 #include "descriptions/Markup.h"
-#include "generate/HtmlFrame.h"
 #include "generate/RenderContext.h"
 #include "generate/TypeTexts.h"
+#include "generate/html/HtmlWriter.h"
 #include "generate/html/KindBlocks.h"
 #include "generate/html/ProcedureHtml.h"
 
 namespace velloran::generate {
 
-void AddRoutineSection(const catalog::Routine& routine, QStringList& lines) {
+void OpenRoutineSection(const catalog::Routine& routine, QStringList& lines) {
     const catalog::RoutineRow& facts = routine.facts;
-    const int count = static_cast<int>(routine.arguments.size());
-    const int rows = count + (facts.returns ? 1 : 0);
-    AddParamsHeader(
-        lines,
-        FormatLine(QStringLiteral("%s (%d)"), {TitleName(routine.section), QString::number(count)}),
-        descriptions::FormatDescription(routine.texts.description.text),
-        descriptions::FormatDescription(routine.texts.note),
-        descriptions::FormatDescription(routine.texts.scope));
-    for (int i = 0; i < count; ++i) {
-        const catalog::ParamRow& param = routine.arguments[i].facts;
-        AddParamRow(
-            lines, ParamKindText(param.paramType), HtmlName(param.name), ParamTypeText(param),
-            descriptions::FormatDescription(routine.arguments[i].description.text), i == rows - 1);
-    }
+    const SectionHeading heading =
+        HeadingOf(routine.section, routine.texts, static_cast<int>(routine.arguments.size()));
+    OpenSection(lines, heading);
+    std::vector<ParamCells> rows;
+    for (const catalog::Parameter& argument : routine.arguments)
+        rows.push_back(ParamCellsOf(argument));
     if (facts.returns) {
-        AddParamRow(lines, ParamKindText(catalog::ptResult), QStringLiteral("Return"),
-                    ParamTypeText(*facts.returns), descriptions::kBlank, true);
+        rows.push_back({ParamKindText(catalog::ptResult), QStringLiteral("Return"),
+                        ParamTypeText(*facts.returns), descriptions::kBlank});
     }
-    if (rows == 0) lines << QStringLiteral("</table>");
+    AddParamTable(lines, HeaderTopBorder(heading), rows);
 }
 
 void RenderFunctionHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
     const catalog::Routine& routine = object.as<catalog::Function>().routine;
     const catalog::RoutineRow& facts = routine.facts;
-    AddRoutineSection(routine, lines);
+    OpenRoutineSection(routine, lines);
     // Under an empty argument table (its header row has no lower border) the
     // properties draw the line.
     const QString top =
@@ -51,7 +43,7 @@ void RenderFunctionHtml(const RenderContext&, const catalog::Object& object, QSt
                          {{QStringLiteral("Deterministic"), YesNo(facts.deterministic)}});
         AddSourceBlock(lines, QStringLiteral("Source"), facts.source);
     }
-    AddFooterBlock(lines, descriptions::FormatDescription(object.texts.footnote));
+    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
 }
 
 }  // namespace velloran::generate

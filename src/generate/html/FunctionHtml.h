@@ -16,8 +16,8 @@ struct RenderContext;
 void RenderFunctionHtml(const RenderContext& ctx, const catalog::Object& object,
                         QStringList& lines);
 
-// The HTML section of one routine (NAME, or PACKAGE.NAME inside a package): title and
-// argument table. Properties, source and footer are the caller's.
-void AddRoutineSection(const catalog::Routine& routine, QStringList& lines);
+// Opens the section of one routine (NAME, or PACKAGE.NAME inside a package): its heading
+// and argument table. Properties, source and the closing are the caller's.
+void OpenRoutineSection(const catalog::Routine& routine, QStringList& lines);
 
 }  // namespace velloran::generate

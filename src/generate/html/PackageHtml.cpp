@@ -7,6 +7,7 @@
 #include "generate/RenderContext.h"
 #include "generate/TypeTexts.h"
 #include "generate/html/FunctionHtml.h"
+#include "generate/html/HtmlWriter.h"
 #include "generate/html/KindBlocks.h"
 #include "generate/html/ProcedureHtml.h"
 
@@ -34,7 +35,7 @@ QString Signature(const catalog::Routine& routine) {
 void AddRoutinesTable(QStringList& lines, const std::vector<catalog::Routine>& routines,
                       const QString& topBorder) {
     const QStringList b = {topBorder};
-    lines << kTableOpen;
+    OpenTable(lines);
     lines << QStringLiteral("<tr class=\"header\">");
     lines << FormatLine(QStringLiteral("<td align=\"center\" width=\"40\" class=\"header\" "
                                        "style=\"border-width: %s 0 0 1px;\">Kind</td>"),
@@ -60,32 +61,30 @@ void AddRoutinesTable(QStringList& lines, const std::vector<catalog::Routine>& r
             QStringLiteral("<td align=\"center\" class=\"cell\" "
                            "style=\"border-width: 1px 0 %s 1px;\">%s</td>"),
             {e, routine.facts.isFunction ? QStringLiteral("FUNC") : QStringLiteral("PROC")});
-        lines << FormatLine(cell, {e, SectionLink(routine.section, routine.facts.name)});
+        // The routine's section follows in this block, so the link always leads somewhere.
+        lines << FormatLine(cell, {e, HtmlLink(routine.section, routine.facts.name)});
         lines << FormatLine(cell, {e, Signature(routine)});
         lines << FormatLine(
             QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px %s 1px;\">%s</td>"),
             {e, descriptions::FormatDescription(d)});
         lines << QStringLiteral("</tr>");
     }
-    lines << QStringLiteral("</table>");
+    CloseTable(lines);
 }
 
 }  // namespace
 
 void RenderPackageHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
     const catalog::Package& package = object.as<catalog::Package>();
-    const QString note = descriptions::FormatDescription(object.texts.note);
-    const QString scope = descriptions::FormatDescription(object.texts.scope);
-    AddTitleBlock(lines,
-                  FormatLine(QStringLiteral("%s (%d)"),
-                             {TitleName(object.name), QString::number(package.routines.size())}),
-                  descriptions::FormatDescription(object.texts.description.text), note, scope);
-    AddRoutinesTable(lines, package.routines, HeaderTopBorder(note, scope));
+    const SectionHeading heading =
+        HeadingOf(object.name, object.texts, static_cast<int>(package.routines.size()));
+    OpenSection(lines, heading);
+    AddRoutinesTable(lines, package.routines, HeaderTopBorder(heading));
     AddSourceBlock(lines, QStringLiteral("Header"), package.facts.headerSource);
-    AddFooterBlock(lines, descriptions::FormatDescription(object.texts.footnote));
+    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
     for (const catalog::Routine& routine : package.routines) {
-        AddRoutineSection(routine, lines);
-        AddFooterBlock(lines, descriptions::FormatDescription(routine.texts.footnote));
+        OpenRoutineSection(routine, lines);
+        CloseSection(lines, descriptions::FormatDescription(routine.texts.footnote));
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace velloran::catalog {
 struct Object;
-}
+struct Parameter;
+}  // namespace velloran::catalog
 
 namespace velloran::generate {
 
@@ -15,11 +17,14 @@ struct RenderContext;
 void RenderProcedureHtml(const RenderContext& ctx, const catalog::Object& object,
                          QStringList& lines);
 
-// Title block plus the opening of the parameter table and its header row.
-void AddParamsHeader(QStringList& lines, const QString& title, const QString& description,
-                     const QString& note, const QString& scope);
-// One parameter row; the last row also closes the parameter table.
-void AddParamRow(QStringList& lines, const QString& kindText, const QString& name,
-                 const QString& typeText, const QString& description, bool lastRow);
+// One row of a parameter table, its cells as HTML.
+struct ParamCells {
+    QString kind, name, type, description;
+};
+// The cells of a parameter's or an argument's row.
+ParamCells ParamCellsOf(const catalog::Parameter& parameter);
+// The parameter table under a heading whose border HeaderTopBorder gave: its header row,
+// then the rows.
+void AddParamTable(QStringList& lines, const QString& border, const std::vector<ParamCells>& rows);
 
 }  // namespace velloran::generate

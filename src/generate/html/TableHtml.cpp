@@ -6,104 +6,62 @@
 #include "generate/HtmlFrame.h"
 #include "generate/RenderContext.h"
 #include "generate/TypeTexts.h"
+#include "generate/html/HtmlWriter.h"
 #include "generate/html/KindBlocks.h"
 #include "generate/html/TriggerHtml.h"
 
 #include <QStringBuilder>
 
 #include <array>
+#include <vector>
 
 namespace velloran::generate {
 
 namespace {
 
-QString IndexKindLetter(int indexType) {
+// One row of the indices table, its cells as HTML.
+struct IndexEntry {
+    QString kind, name, fields;
+};
+
+QString IndexKindText(int indexType) {
     switch (indexType) {
         case 2:
-            return QStringLiteral("P");
+            return QStringLiteral("Primary Key");
         case 1:
-            return QStringLiteral("U");
+            return QStringLiteral("Unique");
         default:
-            return QStringLiteral("N");
+            return QStringLiteral("Secondary");
     }
 }
 
-// The entries of the indices table: "<kind letter><name>=<fields>", the indices first,
-// then the foreign keys with links to the tables they reference.
-QStringList IndexEntries(const catalog::Relation& relation) {
-    QStringList entries;
+// The rows of the indices table: the indices first, then the foreign keys, which link to
+// the tables they reference where the run documents them.
+std::vector<IndexEntry> IndexEntries(const RenderContext& ctx, const catalog::Relation& relation) {
+    std::vector<IndexEntry> entries;
     for (const catalog::Index& index : relation.indices) {
-        QString fields;
-        for (const QString& column : index.columns) fields += HtmlName(column) + QLatin1Char(',');
-        fields.chop(1);
-        entries << FormatLine(QStringLiteral("%s%s=%s"), {IndexKindLetter(index.facts.indexType),
-                                                          HtmlName(index.facts.name), fields});
+        QStringList fields;
+        for (const QString& column : index.columns) fields << HtmlName(column);
+        entries.push_back({IndexKindText(index.facts.indexType), HtmlName(index.facts.name),
+                           fields.join(QLatin1Char(','))});
     }
     for (const catalog::ForeignKey& key : relation.foreignKeys) {
-        QString links;
+        const QString refTable =
+            SectionReference(ctx, catalog::Kind::Table, key.facts.refTableName);
+        QStringList links;
         for (const catalog::ForeignKeyColumnRow& column : key.columns) {
-            const QString refTable = HtmlName(key.facts.refTableName);
-            links += FormatLine(
-                QStringLiteral("%s-><a href=#%s>%s</a>.%s<br/>"),
-                {HtmlName(column.column), refTable, refTable, HtmlName(column.refColumn)});
+            links << (HtmlName(column.column) % QLatin1String("->") % refTable % QLatin1Char('.') %
+                      HtmlName(column.refColumn));
         }
-        links.chop(5);
-        entries << FormatLine(QStringLiteral("F%s=%s"), {HtmlName(key.facts.name), links});
+        entries.push_back({QStringLiteral("Foreign"), HtmlName(key.facts.name),
+                           links.join(QLatin1String("<br/>"))});
     }
     return entries;
 }
 
-QString IndexKindText(const QString& key) {
-    const QChar kind = key.isEmpty() ? QChar() : key.at(0).toUpper();
-    if (kind == QLatin1Char('U')) return QStringLiteral("Unique");
-    if (kind == QLatin1Char('F')) return QStringLiteral("Foreign");
-    if (kind == QLatin1Char('P')) return QStringLiteral("Primary Key");
-    return QStringLiteral("Secondary");
-}
-
-}  // namespace
-
-void RenderTableHtml(const RenderContext& ctx, const catalog::Object& object, QStringList& lines) {
-    const catalog::Relation& relation = object.as<catalog::Relation>();
-    const bool showDomain = ctx.fdc > 0 && ctx.options.includeDomains;
-    const int count = static_cast<int>(relation.columns.size());
-    AddFieldsHeader(
-        lines, showDomain,
-        FormatLine(QStringLiteral("%s (%d)"), {HtmlName(object.name), QString::number(count)}),
-        descriptions::FormatDescription(object.texts.description.text),
-        descriptions::FormatDescription(object.texts.note),
-        descriptions::FormatDescription(object.texts.scope));
-    for (int i = 0; i < count; ++i) {
-        const catalog::Column& column = relation.columns[i];
-        QString domainText;
-        if (showDomain) {
-            domainText = HtmlName(column.domain);
-            if (domainText.isEmpty()) domainText = descriptions::kBlank;
-        }
-        AddFieldRow(lines, showDomain, column.primaryKey, column.foreignKey, column.unique,
-                    (column.facts.attributes & catalog::caAllowNull) == 0,
-                    HtmlName(column.facts.name), ColumnTypeText(column.facts), domainText,
-                    descriptions::FormatDescription(column.description.text), i == count - 1);
-    }
-    if (count == 0) lines << QStringLiteral("</table>");
-
-    if (ctx.options.includeIndices) {
-        const QStringList entries = IndexEntries(relation);
-        if (!entries.isEmpty()) AddIndexTable(lines, entries);
-    }
-    if (ctx.options.includeSources) {
-        AddTableTriggers(lines, ctx, relation.triggers);
-        if (relation.viewSource)
-            AddSourceBlock(lines, QStringLiteral("Source"), *relation.viewSource);
-    }
-    AddFooterBlock(lines, descriptions::FormatDescription(object.texts.footnote));
-}
-
-void AddFieldsHeader(QStringList& lines, bool showDomain, const QString& title,
-                     const QString& description, const QString& note, const QString& scope) {
-    AddTitleBlock(lines, title, description, note, scope);
+// The column table's header row under the table's heading.
+void AddFieldsHeader(QStringList& lines, bool showDomain, const QString& border) {
     // Built from their fixed parts: a large run writes a header per table.
-    const QString border = HeaderTopBorder(note, scope);
     const auto mark = [&border](const char* caption) -> QString {
         return QLatin1String(
                    "<td align=\"center\" width=\"20\" class=\"header\" "
@@ -115,7 +73,6 @@ void AddFieldsHeader(QStringList& lines, bool showDomain, const QString& title,
         return QLatin1String("<td width=\"150\" class=\"header\" style=\"border-width: ") % border %
                QLatin1String(" 0 0 1px;\">") % QLatin1String(caption) % QLatin1String("</td>");
     };
-    lines << kTableOpen;
     lines << QStringLiteral("<tr class=\"header\">");
     lines << mark("PK");
     lines << mark("FK");
@@ -130,8 +87,6 @@ void AddFieldsHeader(QStringList& lines, bool showDomain, const QString& title,
               QLatin1String(" 1px 0 1px;\">Description</td>"));
     lines << QStringLiteral("</tr>");
 }
-
-namespace {
 
 // A field row's cells, built whole from their fixed parts: a large run writes nine of
 // them per column, and matching a pattern for each cost more than all the rest of it.
@@ -161,42 +116,37 @@ QString MarkCell(bool lastRow, bool mark) {
     return kCells[lastRow][mark];
 }
 
-}  // namespace
+// The domain cell's content: a link to the domain's section where the run documents it.
+QString DomainCell(const RenderContext& ctx, const QString& domain) {
+    if (domain.isEmpty()) return descriptions::kBlank;
+    return SectionReference(ctx, catalog::Kind::Domain, domain);
+}
 
-void AddFieldRow(QStringList& lines, bool showDomain, bool primaryKey, bool foreignKey, bool unique,
-                 bool notNull, const QString& name, const QString& typeText,
-                 const QString& domainText, const QString& description, bool lastRow) {
+void AddFieldRow(QStringList& lines, const RenderContext& ctx, bool showDomain,
+                 const catalog::Column& column, bool lastRow) {
     const QString& cellOpen = kCellOpen[lastRow];
     const QLatin1String cellClose("</td>");
     lines << QStringLiteral("<tr class=\"cell\">");
-    lines << MarkCell(lastRow, primaryKey);
-    lines << MarkCell(lastRow, foreignKey);
-    lines << MarkCell(lastRow, unique);
-    lines << MarkCell(lastRow, notNull);
-    lines << (cellOpen % name % cellClose);
-    lines << (cellOpen % typeText % cellClose);
-    if (showDomain) {
-        // Server-generated domains have no block of their own to link to.
-        if (domainText.startsWith(QLatin1String("RDB$"))) {
-            lines << (cellOpen % domainText % cellClose);
-        } else {
-            lines << (cellOpen % QLatin1String("<a href=#") % domainText % QLatin1Char('>') %
-                      domainText % QLatin1String("</a>") % cellClose);
-        }
-    }
-    lines << (kLastCellOpen[lastRow] % description % cellClose);
+    lines << MarkCell(lastRow, column.primaryKey);
+    lines << MarkCell(lastRow, column.foreignKey);
+    lines << MarkCell(lastRow, column.unique);
+    lines << MarkCell(lastRow, (column.facts.attributes & catalog::caAllowNull) == 0);
+    lines << (cellOpen % HtmlName(column.facts.name) % cellClose);
+    lines << (cellOpen % ColumnTypeText(column.facts) % cellClose);
+    if (showDomain) lines << (cellOpen % DomainCell(ctx, column.domain) % cellClose);
+    lines << (kLastCellOpen[lastRow] % descriptions::FormatDescription(column.description.text) %
+              cellClose);
     lines << QStringLiteral("</tr>");
-    if (lastRow) lines << QStringLiteral("</table>");
 }
 
-void AddIndexTable(QStringList& lines, const QStringList& ilx) {
-    lines << kTableOpen;
+void AddIndexTable(QStringList& lines, const std::vector<IndexEntry>& entries) {
+    OpenTable(lines);
     lines << FormatLine(QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" "
                                        "style=\"border-width: 0px 1px 1px 1px;\">Indices (%d)</td>"
                                        "</tr>"),
-                        {QString::number(ilx.size())});
-    lines << QStringLiteral("</table>");
-    lines << kTableOpen;
+                        {QString::number(entries.size())});
+    CloseTable(lines);
+    OpenTable(lines);
     lines << QStringLiteral("<tr class=\"header\">");
     lines << QStringLiteral(
         "<td width=\"80\" class=\"header\" style=\"border-width: 0 0 0 1px;\">Type</td>");
@@ -213,19 +163,42 @@ void AddIndexTable(QStringList& lines, const QStringList& ilx) {
         QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px 0 1px;\">"),
         QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px 1px 1px;\">")};
     const QLatin1String close("</td>");
-    for (int i = 0; i < ilx.size(); ++i) {
-        const int last = i == ilx.size() - 1 ? 1 : 0;
-        const QString& entry = ilx[i];
-        const int equals = entry.indexOf(QLatin1Char('='));
-        const QString key = equals >= 0 ? entry.left(equals) : entry;
-        const QString value = equals >= 0 ? entry.mid(equals + 1) : QString();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const int last = i + 1 == entries.size() ? 1 : 0;
+        const IndexEntry& entry = entries[i];
         lines << QStringLiteral("<tr class=\"cell\">");
-        lines << (kCell[last] % IndexKindText(key) % close);
-        lines << (kCell[last] % TrimBlanks(key.mid(1, 255)) % close);
-        lines << (kLastCell[last] % value % close);
+        lines << (kCell[last] % entry.kind % close);
+        lines << (kCell[last] % TrimBlanks(entry.name.left(255)) % close);
+        lines << (kLastCell[last] % entry.fields % close);
         lines << QStringLiteral("</tr>");
     }
-    lines << QStringLiteral("</table>");
+    CloseTable(lines);
+}
+
+}  // namespace
+
+void RenderTableHtml(const RenderContext& ctx, const catalog::Object& object, QStringList& lines) {
+    const catalog::Relation& relation = object.as<catalog::Relation>();
+    const bool showDomain = ctx.fdc > 0 && ctx.options.includeDomains;
+    const size_t count = relation.columns.size();
+    const SectionHeading heading = HeadingOf(object.name, object.texts, static_cast<int>(count));
+    OpenSection(lines, heading);
+    OpenTable(lines);
+    AddFieldsHeader(lines, showDomain, HeaderTopBorder(heading));
+    for (size_t i = 0; i < count; ++i)
+        AddFieldRow(lines, ctx, showDomain, relation.columns[i], i + 1 == count);
+    CloseTable(lines);
+
+    if (ctx.options.includeIndices) {
+        const std::vector<IndexEntry> entries = IndexEntries(ctx, relation);
+        if (!entries.empty()) AddIndexTable(lines, entries);
+    }
+    if (ctx.options.includeSources) {
+        AddTableTriggers(lines, ctx, relation.triggers);
+        if (relation.viewSource)
+            AddSourceBlock(lines, QStringLiteral("Source"), *relation.viewSource);
+    }
+    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
 }
 
 }  // namespace velloran::generate
