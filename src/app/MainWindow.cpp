@@ -15,36 +15,35 @@
 #include "descriptions/Markup.h"
 #include "generate/Formats.h"
 #include "generate/HtmlFrame.h"
-#include "generate/InterfaceCode.h"
+#include "generate/code/InterfaceCode.h"
 #include "session/ModelFiles.h"
 #include "session/TextFiles.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QElapsedTimer>
-#include <QMenu>
-#include <QMenuBar>
-#include <QTextBrowser>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
-#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QEvent>
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPointer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -54,8 +53,8 @@
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
-#include <QMenu>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -438,7 +437,8 @@ QWidget* MainWindow::buildToolPanel() {
     for (QLineEdit* field : {m_eServer->lineEdit(), m_eDB->lineEdit(), m_eUser, m_ePwd})
         connectOnEnter(field);
     for (QComboBox* box : {m_eDB, m_eCSS, m_eTemp}) box->lineEdit()->installEventFilter(this);
-    for (QComboBox* box : {m_eServer, m_eDB, m_eCSS, m_eTemp}) box->view()->installEventFilter(this);
+    for (QComboBox* box : {m_eServer, m_eDB, m_eCSS, m_eTemp})
+        box->view()->installEventFilter(this);
     m_eDB->installEventFilter(this);
     return panel;
 }
@@ -578,8 +578,7 @@ void MainWindow::buildMenus() {
 
 bool MainWindow::event(QEvent* event) {
     // Menus clear the status bar with their empty tips; the last report stays instead.
-    if (event->type() == QEvent::StatusTip &&
-        static_cast<QStatusTipEvent*>(event)->tip().isEmpty())
+    if (event->type() == QEvent::StatusTip && static_cast<QStatusTipEvent*>(event)->tip().isEmpty())
         return true;
     return QMainWindow::event(event);
 }
@@ -616,8 +615,7 @@ void MainWindow::showAbout() {
         this, QStringLiteral("Velloran %1\n\nDocuments Firebird databases from their system "
                              "catalogue.\n\nFirebird client library %2\nQt %3\n\n%4")
                   .arg(QStringLiteral(VELLORAN_VERSION), catalog::ClientLibraryVersion(),
-                       QString::fromLatin1(qVersion()),
-                       QStringLiteral(VELLORAN_LEGAL_COPYRIGHT)));
+                       QString::fromLatin1(qVersion()), QStringLiteral(VELLORAN_LEGAL_COPYRIGHT)));
 }
 
 void MainWindow::command(const std::function<void()>& body) {
@@ -667,8 +665,9 @@ void MainWindow::moveOlderPassword(const QString& user, const QString& password)
     // The older file kept one password whatever the database: it is found for any database
     // until a connection keeps its own.
     if (!m_passwords.write(PasswordStore::AnyDatabaseKey(user), password))
-        report(QStringLiteral("The password an older version kept in the settings file was "
-                              "removed from it"));
+        report(
+            QStringLiteral("The password an older version kept in the settings file was "
+                           "removed from it"));
     try {
         Settings().ForgetPassword();
     } catch (const velloran::Error&) {
@@ -678,8 +677,8 @@ void MainWindow::moveOlderPassword(const QString& user, const QString& password)
 
 void MainWindow::recallPassword() {
     const QString user = m_eUser->text();
-    std::optional<QString> password = m_passwords.read(
-        PasswordStore::Key(m_eServer->currentText(), m_eDB->currentText(), user));
+    std::optional<QString> password =
+        m_passwords.read(PasswordStore::Key(m_eServer->currentText(), m_eDB->currentText(), user));
     if (!password) password = m_passwords.read(PasswordStore::AnyDatabaseKey(user));
     if (password) m_ePwd->setText(*password);
 }
@@ -695,8 +694,9 @@ void MainWindow::report(const QString& text) {
     QString shown = text;
     if (!m_passwords.reachable() && !m_toldNoStore) {
         m_toldNoStore = true;
-        shown += QStringLiteral("; passwords are not remembered: no secret store (Secret Service) "
-                                "answers");
+        shown += QStringLiteral(
+            "; passwords are not remembered: no secret store (Secret Service) "
+            "answers");
     }
     statusBar()->showMessage(shown);
 }
@@ -805,28 +805,29 @@ void MainWindow::bConnectClick() {
     }
     clearPanes();
     showPage(0);
-    startRun(QStringLiteral("Connecting ..."), false, [this, params] { m_session.connect(params); },
-             [this, plan](const RunOutcome& connected) {
-                 if (!connected.failure.isEmpty()) return endRun(QString(), connected.failure);
-                 try {
-                     for (QComboBox* box : {m_eServer, m_eDB, m_eCSS, m_eTemp}) AddToRecent(box);
-                     SaveSet();
-                 } catch (const std::exception& e) {
-                     m_session.close();
-                     const auto* error = dynamic_cast<const velloran::Error*>(&e);
-                     return endRun(QString(), error ? error->message()
-                                                    : QString::fromLocal8Bit(e.what()));
-                 }
-                 startRun(
-                     QStringLiteral("Reading the catalogue ..."), false,
-                     [this, plan] { m_session.refresh(plan.descriptionsPath); },
-                     [this, plan](const RunOutcome& listed) {
-                         finishRefresh(plan, listed.failure.isEmpty());
-                         if (!listed.failure.isEmpty()) m_session.close();
-                         endRun(QString(), listed.failure);
-                         if (listed.failure.isEmpty()) reportConnected();
-                     });
-             });
+    startRun(
+        QStringLiteral("Connecting ..."), false, [this, params] { m_session.connect(params); },
+        [this, plan](const RunOutcome& connected) {
+            if (!connected.failure.isEmpty()) return endRun(QString(), connected.failure);
+            try {
+                for (QComboBox* box : {m_eServer, m_eDB, m_eCSS, m_eTemp}) AddToRecent(box);
+                SaveSet();
+            } catch (const std::exception& e) {
+                m_session.close();
+                const auto* error = dynamic_cast<const velloran::Error*>(&e);
+                return endRun(QString(),
+                              error ? error->message() : QString::fromLocal8Bit(e.what()));
+            }
+            startRun(
+                QStringLiteral("Reading the catalogue ..."), false,
+                [this, plan] { m_session.refresh(plan.descriptionsPath); },
+                [this, plan](const RunOutcome& listed) {
+                    finishRefresh(plan, listed.failure.isEmpty());
+                    if (!listed.failure.isEmpty()) m_session.close();
+                    endRun(QString(), listed.failure);
+                    if (listed.failure.isEmpty()) reportConnected();
+                });
+        });
 }
 
 // After a Connect's listing: the password is remembered and the status bar says what
@@ -1083,8 +1084,8 @@ struct PaneFill : std::enable_shared_from_this<PaneFill> {
         OutputPane* pane = panes[next].first;
         const QByteArray text = panes[next].second;
         ++next;
-        connection = QObject::connect(pane, &OutputPane::filled, context,
-                                      [self] { self->advance(); });
+        connection =
+            QObject::connect(pane, &OutputPane::filled, context, [self] { self->advance(); });
         pane->fillInSteps(text);
     }
 };
@@ -1252,8 +1253,7 @@ bool MainWindow::keepPreviousDescriptions(const QString& path, const QStringList
         !m_dialogs.question(this, QStringLiteral("'%1' holds %2 that the new descriptions do "
                                                  "not. Replace it? The previous file is kept "
                                                  "as '%3'.")
-                                      .arg(native, loss.text(),
-                                           QDir::toNativeSeparators(backup))))
+                                      .arg(native, loss.text(), QDir::toNativeSeparators(backup))))
         return false;
     QFile::remove(backup);
     QFile copy(backup);

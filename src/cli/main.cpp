@@ -1,19 +1,19 @@
 // velloran-doc: documents a Firebird database from the command line.
 
+#include "Synopsis.h"
 #include "catalog/ClientVersion.h"
 #include "catalog/ConnectionParams.h"
-#include "cli/ConnectionOptions.h"
-#include "cli/DocsCommands.h"
 #include "catalog/ObjectCatalog.h"
 #include "catalog/Termination.h"
+#include "cli/ConnectionOptions.h"
+#include "cli/DocsCommands.h"
 #include "common/Error.h"
 #include "generate/Formats.h"
 #include "generate/HtmlFrame.h"
-#include "generate/InterfaceCode.h"
+#include "generate/code/InterfaceCode.h"
 #include "session/DocumentationSession.h"
 #include "session/ModelFiles.h"
 #include "session/TextFiles.h"
-#include "Synopsis.h"
 
 #include <unistd.h>
 #include <QCoreApplication>

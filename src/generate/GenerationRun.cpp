@@ -3,27 +3,28 @@
 #include "catalog/Crawler.h"
 #include "catalog/ObjectTree.h"
 #include "descriptions/Resolver.h"
-#include "generate/DomainDoc.h"
-#include "generate/ExceptionDoc.h"
-#include "generate/FunctionDoc.h"
-#include "generate/GeneratorDoc.h"
-#include "generate/HtmlFrame.h"
-#include "generate/PackageDoc.h"
-#include "generate/ProcedureDoc.h"
 #include "generate/RenderContext.h"
-#include "generate/TableDoc.h"
-#include "generate/TriggerDoc.h"
+#include "generate/code/InterfaceCode.h"
+#include "generate/comments/CommentScriptRenderer.h"
+#include "generate/descriptions/DescriptionsRenderer.h"
+#include "generate/html/HtmlRenderer.h"
+#include "generate/html/HtmlWriter.h"
+
+#include <utility>
 
 namespace velloran::generate {
 
 namespace {
 
-using Renderer = void (*)(const RenderContext&, const catalog::Object&, Outputs&);
+using Renderer = void (*)(const RenderContext&, const catalog::Object&, QStringList&);
 
-// The renderers of the four texts, by kind.
-constexpr Renderer kRenderers[] = {RenderDomain,  RenderTable,    RenderProcedure, RenderGenerator,
-                                   RenderTrigger, RenderFunction, RenderPackage,   RenderException};
-static_assert(std::size(kRenderers) == catalog::kKinds.size());
+// The four texts: each one renderer writing one line list.
+const std::pair<Renderer, QStringList Outputs::*> kRenderers[] = {
+    {RenderHtml, &Outputs::html},
+    {RenderDescriptions, &Outputs::descriptions},
+    {RenderComments, &Outputs::sql},
+    {RenderInterfaceCode, &Outputs::code},
+};
 
 RenderContext MakeRenderContext(const DocContext& ctx, const catalog::CrawlPlan& plan) {
     RenderContext render{ctx.options, ctx.fdc, {}};
@@ -36,7 +37,7 @@ RenderContext MakeRenderContext(const DocContext& ctx, const catalog::CrawlPlan&
 }  // namespace
 
 void RenderObject(const RenderContext& ctx, const catalog::Object& object, Outputs& out) {
-    kRenderers[static_cast<size_t>(object.kind())](ctx, object, out);
+    for (const auto& [render, lines] : kRenderers) render(ctx, object, out.*lines);
 }
 
 QStringList CheckedChildren(const catalog::ObjectTree& tree, const QString& word) {
@@ -94,7 +95,7 @@ void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, Outpu
     out.descriptions << QStringLiteral("; use \\n for line break")
                      << QStringLiteral("; use @@name@@ for hypertext link") << QString();
     out.code << QStringLiteral("type");
-    AddHTMLHead(out.html, ctx.options.cssLines);
+    OpenDocument(out.html, ctx.options.cssLines);
     const int total = plan.total();
     int done = 0;
     catalog::Crawl(ctx.catalog, plan, [&](catalog::Object&& object) {
@@ -104,7 +105,7 @@ void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, Outpu
         ++done;
         if (progress) progress(done, total);
     });
-    out.html << QStringLiteral("</body></html>");
+    CloseDocument(out.html);
     sink.flush();
 }
 

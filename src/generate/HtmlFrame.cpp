@@ -45,80 +45,8 @@ bool ReadCssLines(const QString& path, QStringList& lines, QString* failure) {
     return true;
 }
 
-void AddHTMLHead(QStringList& lines, const QStringList& css) {
-    lines << QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html><head>");
-    // Saved files are UTF-8; without this a browser guesses, and guesses Latin-1.
-    lines << QStringLiteral(
-        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
-    lines << QStringLiteral("<style type=\"text/css\"><!--");
-    lines << css;
-    lines << QStringLiteral("--> </style>");
-    lines << QStringLiteral("</head><body>");
-    lines << QString();
-}
-
-void AddTitleBlock(QStringList& lines, const QString& title, const QString& description,
-                   const QString& note, const QString& scope) {
-    QString name = title;
-    QString extra;
-    const int open = title.indexOf(QLatin1Char('('));
-    if (open >= 0) {
-        name = TrimBlanks(title.left(open));
-        extra = descriptions::kBlank + TrimBlanks(title.mid(open, 255));
-    }
-    const QString shownDescription =
-        IsBlank(description) ? description : QStringLiteral(" - ") + description;
-    lines << FormatLine(QStringLiteral("<h3 class=\"\"><a name=\"%0:s\">%0:s</a>%s%s</h3>"),
-                        {name, extra, shownDescription});
-    if (IsBlank(note) && IsBlank(scope)) return;
-    lines << kTableOpen;
-    if (!IsBlank(note)) {
-        lines << FormatLine(QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" "
-                                           "style=\"border-width: 1px 1px 1px 1px;\">%s</td></tr>"),
-                            {note});
-    }
-    if (!IsBlank(scope)) {
-        const QString border = IsBlank(note) ? QStringLiteral("border-width: 1px 1px 1px 1px;")
-                                             : QStringLiteral("border-width: 0px 1px 1px 1px;");
-        lines << FormatLine(
-            QStringLiteral("<tr class=\"scope\"><td class=\"scope\" style=\"%s\">%s</td></tr>"),
-            {border, scope});
-    }
-    lines << QStringLiteral("</table>");
-}
-
-void AddFooterBlock(QStringList& lines, const QString& footnote) {
-    if (!IsBlank(footnote)) {
-        lines << kTableOpen;
-        lines << FormatLine(QStringLiteral("<tr class=\"footer\"><td class=\"footer\" "
-                                           "style=\"border-width: 0 1px 1px 1px;\">%s</td></tr>"),
-                            {footnote});
-        lines << QStringLiteral("</table>");
-    }
-    lines << QStringLiteral("<br/>");
-    lines << QString();
-}
-
-QString HtmlName(const QString& name) {
-    // Most names have nothing to escape and are shared as they are, not copied.
-    for (const QChar c : name) {
-        if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&') ||
-            c == QLatin1Char('"'))
-            return name.toHtmlEscaped();
-    }
-    return name;
-}
-
-QString MarkOrBlank(bool mark) {
-    return mark ? QStringLiteral("*") : descriptions::kBlank;
-}
-
 bool IsBlank(const QString& formatted) {
     return formatted.compare(descriptions::kBlank, Qt::CaseInsensitive) == 0;
-}
-
-QString HeaderTopBorder(const QString& note, const QString& scope) {
-    return IsBlank(note) && IsBlank(scope) ? QStringLiteral("1px") : QStringLiteral("0");
 }
 
 QString FormatLine(const QString& pattern, const QStringList& args) {

@@ -3,11 +3,9 @@
 #include "catalog/Crawler.h"
 #include "catalog/ObjectTree.h"
 #include "descriptions/Resolver.h"
-#include "generate/DomainDoc.h"
 #include "generate/HtmlFrame.h"
-#include "generate/InterfaceCode.h"
-#include "generate/ProcedureDoc.h"
-#include "generate/TableDoc.h"
+#include "generate/TypeTexts.h"
+#include "generate/code/InterfaceCode.h"
 
 namespace velloran::generate {
 

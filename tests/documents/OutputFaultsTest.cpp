@@ -110,7 +110,7 @@ TEST_F(OutputFaults, EachCaseComesOutRight) {
          "html",
          {"<h3 class=\"\"><a name=\"Q&quot;T\">Q&quot;T</a>&nbsp;(2)", ">c&quot;d</td>",
           ">e&lt;f&gt;&amp;</td>", ">FK &quot;x&quot;</td>",
-          ">e&lt;f&gt;&amp;-><a href=#Q&quot;T>Q&quot;T</a>.c&quot;d</td>",
+          ">e&lt;f&gt;&amp;-><a href=\"#Q&quot;T\">Q&quot;T</a>.c&quot;d</td>",
           "<a name=\"PAIR.A\">PAIR.A</a>"},
          {"<a name=\"Q\"T\">", ">e<f>&</td>"}},
         {"the head declares UTF-8",

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "generate/DomainDoc.h"
 #include "generate/GenerationRun.h"
+#include "generate/TypeTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 #include "generate/GenerationRun.h"
-#include "generate/GeneratorDoc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 #include "generate/GenerationRun.h"
-#include "generate/InterfaceCode.h"
-#include "generate/TableDoc.h"
+#include "generate/code/InterfaceCode.h"
 
 #include <gtest/gtest.h>
 

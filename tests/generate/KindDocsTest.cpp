@@ -1,14 +1,9 @@
 #include "TestSupport.h"
 #include "catalog/ObjectKinds.h"
 #include "catalog/ObjectTree.h"
-#include "generate/ExceptionDoc.h"
-#include "generate/FunctionDoc.h"
 #include "generate/GenerationRun.h"
-#include "generate/HtmlFrame.h"
-#include "generate/KindBlocks.h"
-#include "generate/PackageDoc.h"
-#include "generate/TableDoc.h"
-#include "generate/TriggerDoc.h"
+#include "generate/html/HtmlWriter.h"
+#include "generate/html/KindBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +54,7 @@ TEST(KindDocs, TriggerBlock) {
     f.catalog.triggers[row.name] = row;
     f.dl.add(descriptions::DescribedKind::Trigger, row.name,
              QStringLiteral("Keeps totals & dates"));
+    f.document(catalog::Kind::Table, QStringLiteral("ORDERS"));
     generate::Outputs out;
     generate::DocumentObject(f.context(), catalog::Kind::Trigger, row.name, out);
 
@@ -118,11 +114,15 @@ TEST(KindDocs, TriggerTargetAndState) {
          "active"},
         {"inactive trigger", Trigger("T4", "ORDERS", 3, 10, false),
          R"(<a href="#ORDERS">ORDERS</a>)", "BEFORE UPDATE", "inactive"},
+        {"undocumented table is named without a link", Trigger("T5", "OTHER", 1, 0), "OTHER",
+         "BEFORE INSERT", "active"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DocFixture f;
         f.catalog.triggers[c.row.name] = c.row;
+        f.document(catalog::Kind::Table, QStringLiteral("A&B"));
+        f.document(catalog::Kind::Table, QStringLiteral("ORDERS"));
         generate::Outputs out;
         generate::DocumentObject(f.context(), catalog::Kind::Trigger, c.row.name, out);
         const QString html = out.html.join(QLatin1Char('\n'));
@@ -301,7 +301,7 @@ TEST(KindDocs, ExceptionEscapesNameAndMessage) {
     EXPECT_TRUE(SameLines(
         out.html,
         Lines({
-            R"x(<h3 class=""><a name="Out &amp; &#40;about)">Out &amp; &#40;about)</a>&nbsp;</h3>)x",
+            R"x(<h3 class=""><a name="Out &amp; (about)">Out &amp; (about)</a>&nbsp;</h3>)x",
             R"(<table width="100%" border="0" cellpadding="2" cellspacing="0">)",
             R"(<tr class="cell">)",
             R"(<td width="80" class="header" style="border-width: 1px 0 1px 1px;">Message</td>)",

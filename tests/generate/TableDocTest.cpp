@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "generate/GenerationRun.h"
-#include "generate/TableDoc.h"
+#include "generate/TypeTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +93,9 @@ TEST(TableDoc, FullTableBlock) {
     f.includeIndices = true;
     f.writeDescriptions(
         QStringLiteral("[ORDERS]\n_Description=Orders of @@CUSTOMER@@\nCODE=Order code\n"));
+    f.document(catalog::Kind::Domain, QStringLiteral("D_CODE"));
+    f.document(catalog::Kind::Domain, QStringLiteral("D_MONEY"));
+    f.document(catalog::Kind::Table, QStringLiteral("CUSTOMER"));
     generate::Outputs out;
     generate::DocumentObject(f.context(), catalog::Kind::Table, QStringLiteral("ORDERS"), out);
 
@@ -126,7 +129,7 @@ TEST(TableDoc, FullTableBlock) {
         R"(<td align="center" class="cell" style="border-width: 1px 0 0 1px;">&nbsp;</td>)",
         R"(<td class="cell" style="border-width: 1px 0 0 1px;">CODE</td>)",
         R"(<td class="cell" style="border-width: 1px 0 0 1px;">VARCHAR(10)</td>)",
-        R"(<td class="cell" style="border-width: 1px 0 0 1px;"><a href=#D_CODE>D_CODE</a></td>)",
+        R"(<td class="cell" style="border-width: 1px 0 0 1px;"><a href="#D_CODE">D_CODE</a></td>)",
         R"(<td class="cell" style="border-width: 1px 1px 0 1px;">Order code</td>)",
         "</tr>",
         R"(<tr class="cell">)",
@@ -136,7 +139,7 @@ TEST(TableDoc, FullTableBlock) {
         R"(<td align="center" class="cell" style="border-width: 1px 0 0 1px;">&nbsp;</td>)",
         R"(<td class="cell" style="border-width: 1px 0 0 1px;">CUST_ID</td>)",
         R"(<td class="cell" style="border-width: 1px 0 0 1px;">INTEGER</td>)",
-        R"(<td class="cell" style="border-width: 1px 0 0 1px;"><a href=#&nbsp;>&nbsp;</a></td>)",
+        R"(<td class="cell" style="border-width: 1px 0 0 1px;">&nbsp;</td>)",
         R"(<td class="cell" style="border-width: 1px 1px 0 1px;">&nbsp;</td>)",
         "</tr>",
         R"(<tr class="cell">)",
@@ -146,7 +149,7 @@ TEST(TableDoc, FullTableBlock) {
         R"(<td align="center" class="cell" style="border-width: 1px 0 1px 1px;">&nbsp;</td>)",
         R"(<td class="cell" style="border-width: 1px 0 1px 1px;">TOTAL</td>)",
         R"(<td class="cell" style="border-width: 1px 0 1px 1px;">NUMERIC(15,2)</td>)",
-        R"(<td class="cell" style="border-width: 1px 0 1px 1px;"><a href=#D_MONEY>D_MONEY</a></td>)",
+        R"(<td class="cell" style="border-width: 1px 0 1px 1px;"><a href="#D_MONEY">D_MONEY</a></td>)",
         R"(<td class="cell" style="border-width: 1px 1px 1px 1px;">Sum<br/>with tax</td>)",
         "</tr>",
         "</table>",
@@ -182,7 +185,7 @@ TEST(TableDoc, FullTableBlock) {
         R"(<tr class="cell">)",
         R"(<td class="cell" style="border-width: 1px 0 1px 1px;">Foreign</td>)",
         R"(<td class="cell" style="border-width: 1px 0 1px 1px;">FK_ORD_CUST</td>)",
-        R"(<td class="cell" style="border-width: 1px 1px 1px 1px;">CUST_ID-><a href=#CUSTOMER>CUSTOMER</a>.ID</td>)",
+        R"(<td class="cell" style="border-width: 1px 1px 1px 1px;">CUST_ID-><a href="#CUSTOMER">CUSTOMER</a>.ID</td>)",
         "</tr>",
         "</table>",
         "<br/>",
@@ -265,14 +268,19 @@ TEST(TableDoc, DomainColumnRule) {
         int fdc;
         bool includeDomains;
         QString domain;
+        bool documented;       // the run documents the domain
         QString expectedCell;  // empty: no Domain column at all
     };
     const std::vector<Case> cases = {
-        {"no user domains hides the column", 0, true, "D_CODE", ""},
-        {"switch off hides the column", 3, false, "D_CODE", ""},
-        {"user domain is a link", 3, true, "D_CODE", "<a href=#D_CODE>D_CODE</a>"},
-        {"server domain is plain", 3, true, "RDB$12", "RDB$12"},
-        {"no domain row links the blank", 3, true, "", "<a href=#&nbsp;>&nbsp;</a>"},
+        {"no user domains hides the column", 0, true, "D_CODE", true, ""},
+        {"switch off hides the column", 3, false, "D_CODE", true, ""},
+        {"documented user domain is a link", 3, true, "D_CODE", true,
+         R"(<a href="#D_CODE">D_CODE</a>)"},
+        {"undocumented user domain is plain", 3, true, "D_CODE", false, "D_CODE"},
+        {"server domain is plain", 3, true, "RDB$12", false, "RDB$12"},
+        {"no domain row is a blank", 3, true, "", false, "&nbsp;"},
+        {"odd domain name stays inside the quoted link", 3, true, "D onfocus=alert(1)", true,
+         R"x(<a href="#D onfocus=alert(1)">D onfocus=alert(1)</a>)x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +290,7 @@ TEST(TableDoc, DomainColumnRule) {
         f.catalog.columns[QStringLiteral("T")] = {
             Column("CODE", "CHAR", catalog::dtAnsiString, 0, 0, 0, 3)};
         if (!c.domain.isEmpty()) f.catalog.columnDomains[QStringLiteral("T.CODE")] = c.domain;
+        if (c.documented) f.document(catalog::Kind::Domain, c.domain);
         generate::Outputs out;
         generate::DocumentObject(f.context(), catalog::Kind::Table, QStringLiteral("T"), out);
 
@@ -365,7 +374,14 @@ TEST(TableDoc, IndexEntries) {
          {{"FK_T_P", "T", "P"}},
          {{"FK_T_P", {{"A", "X"}, {"B", "Y"}}}},
          true,
-         {{"Foreign", "FK_T_P", "A-><a href=#P>P</a>.X<br/>B-><a href=#P>P</a>.Y"}}},
+         {{"Foreign", "FK_T_P", R"(A-><a href="#P">P</a>.X<br/>B-><a href="#P">P</a>.Y)"}}},
+        {"foreign key to an undocumented table names it plainly",
+         {},
+         {},
+         {{"FK_T_Q", "T", "Q (old)"}},
+         {{"FK_T_Q", {{"A", "X"}}}},
+         true,
+         {{"Foreign", "FK_T_Q", "A->Q (old).X"}}},
         {"foreign key without columns",
          {},
          {},
@@ -384,6 +400,7 @@ TEST(TableDoc, IndexEntries) {
         f.catalog.indexColumnNames = c.indexColumns;
         f.catalog.foreignKeyRows[QStringLiteral("T")] = c.keys;
         f.catalog.foreignKeyColumnRows = c.keyColumns;
+        f.document(catalog::Kind::Table, QStringLiteral("P"));
         generate::Outputs out;
         generate::DocumentObject(f.context(), catalog::Kind::Table, QStringLiteral("T"), out);
 

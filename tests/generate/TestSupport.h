@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FakeCatalog.h"
+#include "catalog/Kinds.h"
+#include "catalog/ObjectTree.h"
 #include "descriptions/DescriptionList.h"
 #include "descriptions/DescriptionsFile.h"
 #include "generate/DocContext.h"
@@ -49,7 +51,7 @@ inline ::testing::AssertionResult SameLines(const QStringList& actual,
 }
 
 // The state one generator call reads: a fake catalogue, dl, an optional
-// descriptions file on disk and the run's switches.
+// descriptions file on disk, the run's switches and the other objects it documents.
 struct DocFixture {
     FakeCatalog catalog;
     descriptions::DescriptionList dl;
@@ -60,6 +62,7 @@ struct DocFixture {
     bool includeDomains = false;
     bool includeIndices = false;
     QString databaseField = QStringLiteral("localhost:C:\\Data\\Shop.fdb");
+    catalog::ObjectTree tree;  // the objects the run documents besides the one asked for
 
     void writeDescriptions(const QString& iniText) {
         const QString path = dir.filePath(QStringLiteral("descriptions.ini"));
@@ -71,12 +74,19 @@ struct DocFixture {
         file = std::make_unique<descriptions::DescriptionsFile>(path);
     }
 
+    // Checks the object in the tree, so that links to its section are written.
+    void document(catalog::Kind kind, const QString& name) {
+        int group = tree.FindGroupNode(catalog::GroupWord(kind), true);
+        if (group < 0) group = tree.addGroup(catalog::GroupWord(kind) + QStringLiteral(" "));
+        tree.addChild(group, name, catalog::kChecked);
+    }
+
     generate::DocContext context() {
         generate::RunOptions options;
         options.includeDomains = includeDomains;
         options.includeIndices = includeIndices;
         options.databaseField = databaseField;
-        return generate::DocContext{catalog, file.get(), dl, fda, fdc, options};
+        return generate::DocContext{catalog, file.get(), dl, fda, fdc, options, &tree};
     }
 };
 

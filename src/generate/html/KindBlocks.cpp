@@ -1,24 +1,16 @@
-#include "generate/KindBlocks.h"
+#include "generate/html/KindBlocks.h"
 
-#include "catalog/ObjectKinds.h"
 #include "descriptions/Markup.h"
 #include "generate/HtmlFrame.h"
+#include "generate/html/HtmlWriter.h"
 
 #include <QRegularExpression>
 
 namespace velloran::generate {
 
-QString TitleName(const QString& name) {
-    return HtmlName(name).replace(QLatin1Char('('), QLatin1String("&#40;"));
-}
-
-QString SectionLink(const QString& name, const QString& text) {
-    return FormatLine(QStringLiteral("<a href=\"#%s\">%s</a>"), {HtmlName(name), HtmlName(text)});
-}
-
 void AddPropertyTable(QStringList& lines, const QString& topBorder,
                       const std::vector<Property>& rows) {
-    lines << kTableOpen;
+    OpenTable(lines);
     for (size_t i = 0; i < rows.size(); ++i) {
         const QString top = i == 0 ? topBorder : QStringLiteral("1px");
         const QString bottom = i + 1 == rows.size() ? QStringLiteral("1px") : QStringLiteral("0");
@@ -31,7 +23,7 @@ void AddPropertyTable(QStringList& lines, const QString& topBorder,
             {top, bottom, rows[i].second.isEmpty() ? descriptions::kBlank : rows[i].second});
         lines << QStringLiteral("</tr>");
     }
-    lines << QStringLiteral("</table>");
+    CloseTable(lines);
 }
 
 void AddSourceBlock(QStringList& lines, const QString& caption, const QString& text) {
@@ -41,7 +33,7 @@ void AddSourceBlock(QStringList& lines, const QString& caption, const QString& t
     while (!source.isEmpty() && TrimBlanks(source.first()).isEmpty()) source.removeFirst();
     while (!source.isEmpty() && TrimBlanks(source.last()).isEmpty()) source.removeLast();
     if (source.isEmpty()) return;
-    lines << kTableOpen;
+    OpenTable(lines);
     lines << FormatLine(QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" "
                                        "style=\"border-width: 0px 1px 1px 1px;\">%s</td></tr>"),
                         {caption});
@@ -55,7 +47,7 @@ void AddSourceBlock(QStringList& lines, const QString& caption, const QString& t
         "<tr class=\"cell\"><td class=\"cell\" style=\"border-width: 0 1px 1px 1px;\"><pre>"));
     escaped.last().append(QStringLiteral("</pre></td></tr>"));
     lines << escaped;
-    lines << QStringLiteral("</table>");
+    CloseTable(lines);
 }
 
 QString YesNo(bool value) {

@@ -1,7 +1,9 @@
-#include "generate/InterfaceCode.h"
+#include "generate/code/InterfaceCode.h"
 
+#include "catalog/Model.h"
 #include "catalog/TypeRules.h"
 #include "generate/HtmlFrame.h"
+#include "generate/RenderContext.h"
 
 #include <QStringBuilder>
 #include <QUuid>
@@ -68,29 +70,40 @@ QString PascalTypeOf(int dataType) {
     }
 }
 
-void AddInterfaceOpening(QStringList& code, const QString& databaseName, const QString& table) {
+namespace {
+
+void AddOpening(QStringList& code, const QString& databaseName, const QString& table) {
     code << FormatLine(QStringLiteral("  // *** %s.%s ***"), {databaseName, table});
     code << FormatLine(QStringLiteral("  I%s = interface"), {table});
     code << FormatLine(QStringLiteral("  ['%s']"), {NewGUIDString()});
 }
 
-void AddInterfaceColumn(QStringList& code, QStringList& pl, const QString& column,
-                        const QString& pascalType) {
+// Getter and setter into code, the property line into properties.
+void AddColumn(QStringList& code, QStringList& properties, const QString& column,
+               const QString& pascalType) {
     // Built whole rather than from patterns: a large run writes three per column.
     code << (QLatin1String("    function Get_") % column % QLatin1String(": ") % pascalType %
              QLatin1Char(';'));
     code << (QLatin1String("    procedure Set_") % column % QLatin1String("(const Value: ") %
              pascalType % QLatin1String(");"));
-    pl << (QLatin1String("    property ") % column % QLatin1String(": ") % pascalType %
-           QLatin1String(" read Get_") % column % QLatin1String(" write Set_") % column %
-           QLatin1Char(';'));
+    properties << (QLatin1String("    property ") % column % QLatin1String(": ") % pascalType %
+                   QLatin1String(" read Get_") % column % QLatin1String(" write Set_") % column %
+                   QLatin1Char(';'));
 }
 
-void AddInterfaceClosing(QStringList& code, const QStringList& pl) {
-    code << QString();
-    code << pl;
-    code << QStringLiteral("  end;");
-    code << QString();
+}  // namespace
+
+void RenderInterfaceCode(const RenderContext& ctx, const catalog::Object& object,
+                         QStringList& lines) {
+    if (object.kind() != catalog::Kind::Table) return;
+    AddOpening(lines, DatabaseFileBase(ctx.options.databaseField), object.name);
+    QStringList properties;
+    for (const catalog::Column& column : object.as<catalog::Relation>().columns)
+        AddColumn(lines, properties, column.facts.name, PascalTypeOf(column.facts.dataType));
+    lines << QString();
+    lines << properties;
+    lines << QStringLiteral("  end;");
+    lines << QString();
 }
 
 }  // namespace velloran::generate

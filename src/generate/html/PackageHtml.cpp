@@ -1,14 +1,15 @@
-#include "generate/PackageDoc.h"
+#include "generate/html/PackageHtml.h"
 
-#include "catalog/Metadata.h"
 #include "catalog/Model.h"
 #include "catalog/ObjectKinds.h"
 #include "descriptions/Markup.h"
-#include "generate/FunctionDoc.h"
 #include "generate/HtmlFrame.h"
-#include "generate/KindBlocks.h"
-#include "generate/ProcedureDoc.h"
 #include "generate/RenderContext.h"
+#include "generate/TypeTexts.h"
+#include "generate/html/FunctionHtml.h"
+#include "generate/html/HtmlWriter.h"
+#include "generate/html/KindBlocks.h"
+#include "generate/html/ProcedureHtml.h"
 
 namespace velloran::generate {
 
@@ -34,7 +35,7 @@ QString Signature(const catalog::Routine& routine) {
 void AddRoutinesTable(QStringList& lines, const std::vector<catalog::Routine>& routines,
                       const QString& topBorder) {
     const QStringList b = {topBorder};
-    lines << kTableOpen;
+    OpenTable(lines);
     lines << QStringLiteral("<tr class=\"header\">");
     lines << FormatLine(QStringLiteral("<td align=\"center\" width=\"40\" class=\"header\" "
                                        "style=\"border-width: %s 0 0 1px;\">Kind</td>"),
@@ -60,42 +61,30 @@ void AddRoutinesTable(QStringList& lines, const std::vector<catalog::Routine>& r
             QStringLiteral("<td align=\"center\" class=\"cell\" "
                            "style=\"border-width: 1px 0 %s 1px;\">%s</td>"),
             {e, routine.facts.isFunction ? QStringLiteral("FUNC") : QStringLiteral("PROC")});
-        lines << FormatLine(cell, {e, SectionLink(routine.section, routine.facts.name)});
+        // The routine's section follows in this block, so the link always leads somewhere.
+        lines << FormatLine(cell, {e, HtmlLink(routine.section, routine.facts.name)});
         lines << FormatLine(cell, {e, Signature(routine)});
         lines << FormatLine(
             QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px %s 1px;\">%s</td>"),
             {e, descriptions::FormatDescription(d)});
         lines << QStringLiteral("</tr>");
     }
-    lines << QStringLiteral("</table>");
+    CloseTable(lines);
 }
 
 }  // namespace
 
-void RenderPackage(const RenderContext&, const catalog::Object& object, Outputs& out) {
-    const QString& name = object.name;
+void RenderPackageHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
     const catalog::Package& package = object.as<catalog::Package>();
-    const QString& d = object.texts.description.text;
-    descriptions::AddTemplateSection(out.descriptions, name, d);
-    if (!d.isEmpty()) {
-        out.sql << FormatLine(QStringLiteral("COMMENT ON PACKAGE %s IS %s;"),
-                              {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
-    }
-    const QString note = descriptions::FormatDescription(object.texts.note);
-    const QString scope = descriptions::FormatDescription(object.texts.scope);
-    AddTitleBlock(out.html,
-                  FormatLine(QStringLiteral("%s (%d)"),
-                             {TitleName(name), QString::number(package.routines.size())}),
-                  descriptions::FormatDescription(d), note, scope);
-    AddRoutinesTable(out.html, package.routines, HeaderTopBorder(note, scope));
-    AddSourceBlock(out.html, QStringLiteral("Header"), package.facts.headerSource);
-    AddFooterBlock(out.html, descriptions::FormatDescription(object.texts.footnote));
-    out.descriptions << QString();
-
+    const SectionHeading heading =
+        HeadingOf(object.name, object.texts, static_cast<int>(package.routines.size()));
+    OpenSection(lines, heading);
+    AddRoutinesTable(lines, package.routines, HeaderTopBorder(heading));
+    AddSourceBlock(lines, QStringLiteral("Header"), package.facts.headerSource);
+    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
     for (const catalog::Routine& routine : package.routines) {
-        AddRoutineSection(routine, out);
-        AddFooterBlock(out.html, descriptions::FormatDescription(routine.texts.footnote));
-        out.descriptions << QString();
+        OpenRoutineSection(routine, lines);
+        CloseSection(lines, descriptions::FormatDescription(routine.texts.footnote));
     }
 }
 

@@ -1,26 +1,27 @@
-#include "generate/TriggerDoc.h"
+#include "generate/html/TriggerHtml.h"
 
 #include "catalog/Metadata.h"
 #include "catalog/Model.h"
 #include "catalog/ObjectKinds.h"
 #include "descriptions/Markup.h"
 #include "generate/HtmlFrame.h"
-#include "generate/KindBlocks.h"
 #include "generate/RenderContext.h"
+#include "generate/html/HtmlWriter.h"
+#include "generate/html/KindBlocks.h"
 
 namespace velloran::generate {
 
 namespace {
 
-QString TargetText(const catalog::TriggerRow& row, const catalog::TriggerFiring& firing) {
+QString TargetText(const RenderContext& ctx, const catalog::TriggerRow& row,
+                   const catalog::TriggerFiring& firing) {
     switch (firing.scope) {
         case catalog::TriggerScope::Database:
             return QStringLiteral("database");
         case catalog::TriggerScope::Ddl:
             return QStringLiteral("DDL");
         default:
-            return row.relationName.isEmpty() ? QString()
-                                              : SectionLink(row.relationName, row.relationName);
+            return SectionReference(ctx, catalog::Kind::Table, row.relationName);
     }
 }
 
@@ -30,44 +31,36 @@ QString StateText(bool active) {
 
 }  // namespace
 
-void RenderTrigger(const RenderContext&, const catalog::Object& object, Outputs& out) {
-    const QString& name = object.name;
-    const QString& d = object.texts.description.text;
-    descriptions::AddTemplateSection(out.descriptions, name, d);
-    if (!d.isEmpty()) {
-        out.sql << FormatLine(QStringLiteral("COMMENT ON TRIGGER %s IS %s;"),
-                              {catalog::SqlIdentifier(name), descriptions::QuoteSQLString(d)});
-    }
-    const QString note = descriptions::FormatDescription(object.texts.note);
-    const QString scope = descriptions::FormatDescription(object.texts.scope);
-    AddTitleBlock(out.html, TitleName(name), descriptions::FormatDescription(d), note, scope);
+void RenderTriggerHtml(const RenderContext& ctx, const catalog::Object& object,
+                       QStringList& lines) {
+    const SectionHeading heading = HeadingOf(object.name, object.texts);
+    OpenSection(lines, heading);
     const catalog::TriggerRow& row = object.as<catalog::Trigger>().facts;
     std::vector<Property> properties;
     if (row.found) {
         const catalog::TriggerFiring firing = catalog::DecodeTriggerType(row.type);
-        properties = {{QStringLiteral("For"), TargetText(row, firing)},
+        properties = {{QStringLiteral("For"), TargetText(ctx, row, firing)},
                       {QStringLiteral("Fires"), FiringText(firing)},
                       {QStringLiteral("Position"), QString::number(row.position)},
                       {QStringLiteral("State"), StateText(row.active)}};
     } else {
         properties = {{QStringLiteral("For"), QString()}, {QStringLiteral("Fires"), QString()}};
     }
-    AddPropertyTable(out.html, HeaderTopBorder(note, scope), properties);
-    AddSourceBlock(out.html, QStringLiteral("Source"), row.source);
-    AddFooterBlock(out.html, descriptions::FormatDescription(object.texts.footnote));
-    out.descriptions << QString();
+    AddPropertyTable(lines, HeaderTopBorder(heading), properties);
+    AddSourceBlock(lines, QStringLiteral("Source"), row.source);
+    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
 }
 
 void AddTableTriggers(QStringList& lines, const RenderContext& ctx,
                       const std::vector<catalog::TriggerRow>& triggers) {
     if (triggers.empty()) return;
-    lines << kTableOpen;
+    OpenTable(lines);
     lines << FormatLine(QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" "
                                        "style=\"border-width: 0px 1px 1px 1px;\">Triggers (%d)</td>"
                                        "</tr>"),
                         {QString::number(triggers.size())});
-    lines << QStringLiteral("</table>");
-    lines << kTableOpen;
+    CloseTable(lines);
+    OpenTable(lines);
     lines << QStringLiteral("<tr class=\"header\">");
     lines << QStringLiteral(
         "<td width=\"150\" class=\"header\" style=\"border-width: 0 0 0 1px;\">Name</td>");
@@ -82,9 +75,7 @@ void AddTableTriggers(QStringList& lines, const RenderContext& ctx,
     for (size_t i = 0; i < triggers.size(); ++i) {
         const catalog::TriggerRow& trigger = triggers[i];
         const QString e = i + 1 == triggers.size() ? QStringLiteral("1px") : QStringLiteral("0");
-        const QString shown = ctx.isDocumented(catalog::Kind::Trigger, trigger.name)
-                                  ? SectionLink(trigger.name, trigger.name)
-                                  : HtmlName(trigger.name);
+        const QString shown = SectionReference(ctx, catalog::Kind::Trigger, trigger.name);
         lines << QStringLiteral("<tr class=\"cell\">");
         lines << FormatLine(cell, {e, shown});
         lines << FormatLine(cell, {e, FiringText(catalog::DecodeTriggerType(trigger.type))});
@@ -94,7 +85,7 @@ void AddTableTriggers(QStringList& lines, const RenderContext& ctx,
             {e, StateText(trigger.active)});
         lines << QStringLiteral("</tr>");
     }
-    lines << QStringLiteral("</table>");
+    CloseTable(lines);
 }
 
 }  // namespace velloran::generate

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "generate/Outputs.h"
-
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -15,10 +13,9 @@ namespace velloran::generate {
 
 struct RenderContext;
 
-// RenderTrigger writes a trigger's HTML block (what it is for, when it fires, its
-// position, whether it is active, its source), its descriptions section and its
-// COMMENT ON statement.
-void RenderTrigger(const RenderContext& ctx, const catalog::Object& object, Outputs& out);
+// Writes a trigger's HTML block: what it is for, when it fires, its position, whether it
+// is active and its source.
+void RenderTriggerHtml(const RenderContext& ctx, const catalog::Object& object, QStringList& lines);
 
 // A table's triggers under a "Triggers (n)" subtitle; names link to the triggers
 // that the run documents.

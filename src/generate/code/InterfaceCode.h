@@ -3,7 +3,13 @@
 #include <QString>
 #include <QStringList>
 
+namespace velloran::catalog {
+struct Object;
+}
+
 namespace velloran::generate {
+
+struct RenderContext;
 
 // DatabaseFileBase reduces a database field ("server:path", a path or an alias) to
 // its file name without extension: the text after the last "\", "/" or ":", less
@@ -17,13 +23,9 @@ QString NewGUIDString();
 // PascalTypeOf: the Pascal type of a column of the given data type ordinal.
 QString PascalTypeOf(int dataType);
 
-// The interface declaration of one table, written in three steps around its columns.
-// Opening: the comment, interface and GUID lines.
-void AddInterfaceOpening(QStringList& code, const QString& databaseName, const QString& table);
-// Column: getter and setter into code, the property line into pl.
-void AddInterfaceColumn(QStringList& code, QStringList& pl, const QString& column,
-                        const QString& pascalType);
-// Closing: an empty line, the properties, the end line and an empty line.
-void AddInterfaceClosing(QStringList& code, const QStringList& pl);
+// Writes a table's interface declaration, a getter, a setter and a property per column;
+// nothing for the other kinds.
+void RenderInterfaceCode(const RenderContext& ctx, const catalog::Object& object,
+                         QStringList& lines);
 
 }  // namespace velloran::generate

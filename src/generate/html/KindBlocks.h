@@ -2,17 +2,10 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 #include <utility>
 #include <vector>
 
 namespace velloran::generate {
-
-// A name for AddTitleBlock: escaped, and "(" written as an entity so that the title
-// block does not take it for the start of the count.
-QString TitleName(const QString& name);
-// An in-document link to the named section.
-QString SectionLink(const QString& name, const QString& text);
 
 // One row of a property table: a caption and its value as HTML.
 using Property = std::pair<QString, QString>;

@@ -1,0 +1,99 @@
+#include "generate/comments/CommentScriptRenderer.h"
+
+#include "catalog/Metadata.h"
+#include "catalog/Model.h"
+#include "descriptions/Markup.h"
+#include "generate/HtmlFrame.h"
+
+#include <QStringBuilder>
+
+namespace velloran::generate {
+
+namespace {
+
+// The word after COMMENT ON for an object's own description, in the order of Kind.
+const char* const kObjectWords[] = {"DOMAIN",  "TABLE",    "PROCEDURE", "SEQUENCE",
+                                    "TRIGGER", "FUNCTION", "PACKAGE",   "EXCEPTION"};
+static_assert(std::size(kObjectWords) == catalog::kKinds.size());
+
+void AddComment(QStringList& lines, const QString& word, const QString& identifier,
+                const QString& description) {
+    if (description.isEmpty()) return;
+    lines << FormatLine(QStringLiteral("COMMENT ON %s %s IS %s;"),
+                        {word, identifier, descriptions::QuoteSQLString(description)});
+}
+
+void AddTableComments(QStringList& lines, const catalog::Object& object) {
+    const catalog::Relation& relation = object.as<catalog::Relation>();
+    // Firebird refuses COMMENT ON TABLE for a view, and isql stops the script there.
+    AddComment(lines, relation.isView ? QStringLiteral("VIEW") : QStringLiteral("TABLE"),
+               catalog::SqlIdentifier(object.name), object.texts.description.text);
+    QString tableIdentifier;  // the table's name in the comments, made at the first one
+    for (const catalog::Column& column : relation.columns) {
+        const QString& c = column.description.text;
+        if (c.isEmpty()) continue;
+        if (tableIdentifier.isNull()) tableIdentifier = catalog::SqlIdentifier(object.name);
+        // Built whole rather than from a pattern: a large run writes one per column.
+        lines << (QLatin1String("COMMENT ON COLUMN ") % tableIdentifier % QLatin1Char('.') %
+                  catalog::SqlIdentifier(column.facts.name) % QLatin1String(" IS ") %
+                  descriptions::QuoteSQLString(c) % QLatin1Char(';'));
+    }
+}
+
+// parameterWord: "PARAMETER" for a procedure's, "FUNCTION PARAMETER" or "PROCEDURE
+// PARAMETER" for a routine's.
+void AddParameterComments(QStringList& lines, const QString& parameterWord,
+                          const QString& identifier,
+                          const std::vector<catalog::Parameter>& parameters) {
+    for (const catalog::Parameter& parameter : parameters) {
+        AddComment(lines, parameterWord,
+                   identifier + QLatin1Char('.') + catalog::SqlIdentifier(parameter.facts.name),
+                   parameter.description.text);
+    }
+}
+
+// The SQL name of a routine: PACKAGE.NAME or NAME, each part an identifier.
+QString RoutineIdentifier(const catalog::RoutineRow& routine) {
+    const QString name = catalog::SqlIdentifier(routine.name);
+    return routine.packageName.isEmpty()
+               ? name
+               : catalog::SqlIdentifier(routine.packageName) + QLatin1Char('.') + name;
+}
+
+void AddRoutineComments(QStringList& lines, const catalog::Routine& routine) {
+    const QString kindWord =
+        routine.facts.isFunction ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE");
+    const QString identifier = RoutineIdentifier(routine.facts);
+    AddComment(lines, kindWord, identifier, routine.texts.description.text);
+    // An external function's arguments have no names to comment on.
+    if (routine.facts.legacy) return;
+    AddParameterComments(lines, kindWord + QStringLiteral(" PARAMETER"), identifier,
+                         routine.arguments);
+}
+
+}  // namespace
+
+void RenderComments(const RenderContext&, const catalog::Object& object, QStringList& lines) {
+    switch (object.kind()) {
+        case catalog::Kind::Table:
+            AddTableComments(lines, object);
+            return;
+        case catalog::Kind::Function:
+            AddRoutineComments(lines, object.as<catalog::Function>().routine);
+            return;
+        default:
+            break;
+    }
+    const QString identifier = catalog::SqlIdentifier(object.name);
+    AddComment(lines, QLatin1String(kObjectWords[static_cast<size_t>(object.kind())]), identifier,
+               object.texts.description.text);
+    if (object.kind() == catalog::Kind::Procedure) {
+        AddParameterComments(lines, QStringLiteral("PARAMETER"), identifier,
+                             object.as<catalog::Procedure>().parameters);
+    } else if (object.kind() == catalog::Kind::Package) {
+        for (const catalog::Routine& routine : object.as<catalog::Package>().routines)
+            AddRoutineComments(lines, routine);
+    }
+}
+
+}  // namespace velloran::generate

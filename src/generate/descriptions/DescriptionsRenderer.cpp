@@ -1,0 +1,49 @@
+#include "generate/descriptions/DescriptionsRenderer.h"
+
+#include "catalog/Model.h"
+#include "descriptions/Markup.h"
+
+#include <QStringBuilder>
+
+namespace velloran::generate {
+
+namespace {
+
+void AddMemberLine(QStringList& lines, const QString& name, const QString& description) {
+    lines << (name % QLatin1Char('=') % description);
+}
+
+void AddParameterLines(QStringList& lines, const std::vector<catalog::Parameter>& parameters) {
+    for (const catalog::Parameter& parameter : parameters)
+        AddMemberLine(lines, parameter.facts.name, parameter.description.text);
+}
+
+void AddRoutineSection(QStringList& lines, const catalog::Routine& routine) {
+    descriptions::AddTemplateSection(lines, routine.section, routine.texts.description.text);
+    // An external function's arguments have no names to describe.
+    if (!routine.facts.legacy) AddParameterLines(lines, routine.arguments);
+    lines << QString();
+}
+
+}  // namespace
+
+void RenderDescriptions(const RenderContext&, const catalog::Object& object, QStringList& lines) {
+    if (object.kind() == catalog::Kind::Function) {
+        AddRoutineSection(lines, object.as<catalog::Function>().routine);
+        return;
+    }
+    descriptions::AddTemplateSection(lines, object.name, object.texts.description.text);
+    if (object.kind() == catalog::Kind::Table) {
+        for (const catalog::Column& column : object.as<catalog::Relation>().columns)
+            AddMemberLine(lines, column.facts.name, column.description.text);
+    } else if (object.kind() == catalog::Kind::Procedure) {
+        AddParameterLines(lines, object.as<catalog::Procedure>().parameters);
+    }
+    lines << QString();
+    if (object.kind() == catalog::Kind::Package) {
+        for (const catalog::Routine& routine : object.as<catalog::Package>().routines)
+            AddRoutineSection(lines, routine);
+    }
+}
+
+}  // namespace velloran::generate

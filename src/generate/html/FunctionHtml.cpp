@@ -1,0 +1,49 @@
+#include "generate/html/FunctionHtml.h"
+
+#include "catalog/Model.h"
+#include "catalog/ObjectKinds.h"
+#include "descriptions/Markup.h"
+#include "generate/RenderContext.h"
+#include "generate/TypeTexts.h"
+#include "generate/html/HtmlWriter.h"
+#include "generate/html/KindBlocks.h"
+#include "generate/html/ProcedureHtml.h"
+
+namespace velloran::generate {
+
+void OpenRoutineSection(const catalog::Routine& routine, QStringList& lines) {
+    const catalog::RoutineRow& facts = routine.facts;
+    const SectionHeading heading =
+        HeadingOf(routine.section, routine.texts, static_cast<int>(routine.arguments.size()));
+    OpenSection(lines, heading);
+    std::vector<ParamCells> rows;
+    for (const catalog::Parameter& argument : routine.arguments)
+        rows.push_back(ParamCellsOf(argument));
+    if (facts.returns) {
+        rows.push_back({ParamKindText(catalog::ptResult), QStringLiteral("Return"),
+                        ParamTypeText(*facts.returns), descriptions::kBlank});
+    }
+    AddParamTable(lines, HeaderTopBorder(heading), rows);
+}
+
+void RenderFunctionHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
+    const catalog::Routine& routine = object.as<catalog::Function>().routine;
+    const catalog::RoutineRow& facts = routine.facts;
+    OpenRoutineSection(routine, lines);
+    // Under an empty argument table (its header row has no lower border) the
+    // properties draw the line.
+    const QString top =
+        routine.arguments.empty() && !facts.returns ? QStringLiteral("1px") : QStringLiteral("0");
+    if (facts.legacy) {
+        AddPropertyTable(lines, top,
+                         {{QStringLiteral("Entry point"), HtmlName(facts.entryPoint)},
+                          {QStringLiteral("Module"), HtmlName(facts.moduleName)}});
+    } else if (facts.found) {
+        AddPropertyTable(lines, top,
+                         {{QStringLiteral("Deterministic"), YesNo(facts.deterministic)}});
+        AddSourceBlock(lines, QStringLiteral("Source"), facts.source);
+    }
+    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
+}
+
+}  // namespace velloran::generate
