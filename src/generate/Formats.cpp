@@ -20,13 +20,28 @@ std::vector<RenderedFile> SchemaJsonFile(const SchemaModel& model) {
     return {{QLatin1String(kSchemaJsonFile), SchemaToJson(model)}};
 }
 
+class SchemaJsonStream final : public ObjectStream {
+public:
+    SchemaJsonStream(const DatabaseFacts& database, WriteBytes write)
+        : m_writer(database, std::move(write)) {}
+    void add(const ObjectModel& object) override { m_writer.add(object); }
+    void finish() override { m_writer.finish(); }
+
+private:
+    SchemaJsonWriter m_writer;
+};
+
+std::unique_ptr<ObjectStream> StreamSchemaJson(const DatabaseFacts& database, WriteBytes write) {
+    return std::make_unique<SchemaJsonStream>(database, std::move(write));
+}
+
 }  // namespace
 
 const std::vector<ModelFormat>& ModelFormats() {
     static const std::vector<ModelFormat> kFormats = {
-        {"markdown", "Markdown", "Save as Markdown folder...", "", "", MarkdownFolder},
+        {"markdown", "Markdown", "Save as Markdown folder...", "", "", MarkdownFolder, nullptr},
         {"json", "schema JSON", "Save schema JSON...", kSchemaJsonFile,
-         "JSON (*.json);;All files (*)", SchemaJsonFile},
+         "JSON (*.json);;All files (*)", SchemaJsonFile, StreamSchemaJson},
     };
     return kFormats;
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace velloran::generate {
@@ -14,6 +16,17 @@ struct RenderedFile {
     QString path;
     QByteArray bytes;
 };
+
+// ObjectStream renders a one-file format from the model one object at a time, handing its
+// bytes on as they are made, so that a large model is never held whole.
+class ObjectStream {
+public:
+    virtual ~ObjectStream() = default;
+    virtual void add(const ObjectModel& object) = 0;
+    // Writes the end; nothing may be added after it.
+    virtual void finish() = 0;
+};
+using WriteBytes = std::function<void(const QByteArray& bytes)>;
 
 // ModelFormat is one output rendered from the schema model, as the command line
 // (--format NAME) and the window's Export menu offer it.
@@ -26,6 +39,8 @@ struct ModelFormat {
     const char* fileName;
     const char* fileFilter;  // the save dialog's filter of a one-file format
     std::vector<RenderedFile> (*render)(const SchemaModel& model);
+    // For a one-file format that can: the same file written as the objects are read.
+    std::unique_ptr<ObjectStream> (*stream)(const DatabaseFacts& database, WriteBytes write);
 
     bool writesFolder() const { return *fileName == '\0'; }
 };

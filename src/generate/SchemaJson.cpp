@@ -16,8 +16,8 @@ void PutText(QJsonObject& json, const char* key, const QString& text) {
 
 void PutDescribed(QJsonObject& json, const Described& d) {
     if (d.isEmpty()) return;
-    json.insert(QStringLiteral("description"),
-                QJsonObject{{QStringLiteral("text"), d.text}, {QStringLiteral("source"), d.source}});
+    json.insert(QStringLiteral("description"), QJsonObject{{QStringLiteral("text"), d.text},
+                                                           {QStringLiteral("source"), d.source}});
 }
 
 QJsonArray Strings(const QStringList& list) {
@@ -228,20 +228,62 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
 
 }  // namespace
 
-QByteArray SchemaToJson(const SchemaModel& model) {
-    QJsonObject database{{QStringLiteral("name"), model.database.name}};
-    if (model.database.dialect > 0)
-        database.insert(QStringLiteral("dialect"), model.database.dialect);
-    PutText(database, "charset", model.database.charset);
-    PutText(database, "ods", model.database.ods);
-    if (model.database.pageSize > 0)
-        database.insert(QStringLiteral("pageSize"), model.database.pageSize);
-    QJsonArray objects;
-    for (const ObjectModel& object : model.objects) objects.append(ObjectJson(object));
+namespace {
+
+QJsonObject DatabaseJson(const DatabaseFacts& facts) {
+    QJsonObject database{{QStringLiteral("name"), facts.name}};
+    if (facts.dialect > 0) database.insert(QStringLiteral("dialect"), facts.dialect);
+    PutText(database, "charset", facts.charset);
+    PutText(database, "ods", facts.ods);
+    if (facts.pageSize > 0) database.insert(QStringLiteral("pageSize"), facts.pageSize);
+    return database;
+}
+
+// The objects sit two levels down, where every line of the document is indented by 8.
+constexpr char kObjectIndent[] = "        ";
+
+}  // namespace
+
+SchemaJsonWriter::SchemaJsonWriter(const DatabaseFacts& database, Write write)
+    : m_write(std::move(write)) {
+    // The document with no objects, cut where they go: "objects" is its last key.
     const QJsonObject root{{QStringLiteral("format"), kSchemaJsonFormat},
-                           {QStringLiteral("database"), database},
-                           {QStringLiteral("objects"), objects}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+                           {QStringLiteral("database"), DatabaseJson(database)},
+                           {QStringLiteral("objects"), QJsonArray()}};
+    const QByteArray empty = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    const QByteArray open("\"objects\": [\n");
+    const qsizetype at = empty.lastIndexOf(open) + open.size();
+    m_end = empty.mid(at);
+    m_write(empty.left(at));
+}
+
+void SchemaJsonWriter::add(const ObjectModel& object) {
+    const QByteArray text = QJsonDocument(ObjectJson(object)).toJson(QJsonDocument::Indented);
+    QByteArray indented;
+    indented.reserve(text.size() + text.count('\n') * 8 + 2);
+    if (!m_first) indented.append(",\n");
+    m_first = false;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype end = text.indexOf('\n', from);
+        if (end < 0) end = text.size();
+        indented.append(kObjectIndent).append(text.constData() + from, end - from);
+        if (end + 1 < text.size()) indented.append('\n');
+        from = end + 1;
+    }
+    m_write(indented);
+}
+
+void SchemaJsonWriter::finish() {
+    m_write(m_first ? m_end : QByteArray("\n") + m_end);
+}
+
+QByteArray SchemaToJson(const SchemaModel& model) {
+    QByteArray json;
+    SchemaJsonWriter writer(model.database, [&json](const QByteArray& bytes) { json += bytes; });
+    for (const ObjectModel& object : model.objects) writer.add(object);
+    writer.finish();
+    return json;
 }
 
 SchemaModel SchemaFromJson(const QByteArray& json) {

@@ -219,10 +219,9 @@ std::vector<const ObjectModel*> SchemaModel::referencing(const QString& table) c
     return tables;
 }
 
-SchemaModel ReadSchemaModel(const DocContext& ctx, const catalog::ObjectTree& tree,
-                            const Progress& progress) {
-    SchemaModel model;
-    model.database.name = DatabaseFileBase(ctx.options.databaseField);
+void CrawlSchemaModel(const DocContext& ctx, const catalog::ObjectTree& tree,
+                      const std::function<void(ObjectModel&& object)>& add,
+                      const Progress& progress) {
     catalog::CrawlPlan plan = CheckedPlan(tree);
     plan.columnDomains = true;
     plan.tableTriggers = true;
@@ -230,12 +229,22 @@ SchemaModel ReadSchemaModel(const DocContext& ctx, const catalog::ObjectTree& tr
     plan.memberDescriptions = ctx.fda;
     const descriptions::Resolver resolver(ctx.descriptions, ctx.dl, ctx.fda);
     const int total = plan.total();
-    model.objects.reserve(static_cast<size_t>(total));
+    int done = 0;
     catalog::Crawl(ctx.catalog, plan, [&](catalog::Object&& object) {
         resolver.resolve(object);
-        model.objects.push_back(ObjectModelOf(object));
-        if (progress) progress(static_cast<int>(model.objects.size()), total);
+        add(ObjectModelOf(object));
+        if (progress) progress(++done, total);
     });
+}
+
+SchemaModel ReadSchemaModel(const DocContext& ctx, const catalog::ObjectTree& tree,
+                            const Progress& progress) {
+    SchemaModel model;
+    model.database.name = DatabaseFileBase(ctx.options.databaseField);
+    model.objects.reserve(static_cast<size_t>(CheckedObjectCount(tree)));
+    CrawlSchemaModel(
+        ctx, tree, [&model](ObjectModel&& object) { model.objects.push_back(std::move(object)); },
+        progress);
     return model;
 }
 

@@ -144,6 +144,12 @@ inline constexpr auto& kAllKinds = catalog::kKinds;
 // The model of one crawled object with its descriptions resolved.
 ObjectModel ObjectModelOf(const catalog::Object& crawled);
 
+// Reads the checked objects of tree through ctx, with the same description rules as the
+// run, handing each object's model to add as it is read. Failures propagate.
+void CrawlSchemaModel(const DocContext& ctx, const catalog::ObjectTree& tree,
+                      const std::function<void(ObjectModel&& object)>& add,
+                      const Progress& progress = {});
+
 // Reads the checked objects of tree through ctx, with the same description rules as
 // the run, into a model (database facts left for the caller). Failures propagate.
 SchemaModel ReadSchemaModel(const DocContext& ctx, const catalog::ObjectTree& tree,

@@ -5,6 +5,7 @@
 #include "catalog/Metadata.h"
 #include "catalog/ObjectCatalog.h"
 #include "descriptions/Markup.h"
+#include "generate/code/InterfaceCode.h"
 
 #include <system_error>
 #include <thread>
@@ -151,19 +152,37 @@ void DocumentationSession::document(const generate::RunOptions& options, generat
     m_lastRun = std::move(run);
 }
 
-generate::SchemaModel DocumentationSession::schemaModel(const generate::RunOptions& options,
-                                                        const generate::Progress& progress) {
+generate::DatabaseFacts DocumentationSession::databaseFacts(const generate::RunOptions& options) {
+    generate::DatabaseFacts facts;
+    facts.name = generate::DatabaseFileBase(options.databaseField);
+    const catalog::DatabaseInfo info = catalog::ReadDatabaseInfo(m_db);
+    facts.charset = info.charset.trimmed();
+    if (info.monitoringRead) {
+        facts.dialect = info.dialect;
+        facts.ods = QStringLiteral("%1.%2").arg(info.odsMajor).arg(info.odsMinor);
+        facts.pageSize = info.pageSize;
+    }
+    return facts;
+}
+
+void DocumentationSession::crawlModel(const generate::RunOptions& options,
+                                      const std::function<void(generate::ObjectModel&&)>& add,
+                                      const generate::Progress& progress) {
     auto reader = catalog::MakeFirebirdCatalogReader(m_db);
     descriptions::DescriptionList dl = m_dl;
     const generate::DocContext ctx{*reader, m_file.get(), dl, m_fda, m_fdc, options};
-    generate::SchemaModel model = generate::ReadSchemaModel(ctx, m_tree, progress);
-    const catalog::DatabaseInfo info = catalog::ReadDatabaseInfo(m_db);
-    model.database.charset = info.charset.trimmed();
-    if (info.monitoringRead) {
-        model.database.dialect = info.dialect;
-        model.database.ods = QStringLiteral("%1.%2").arg(info.odsMajor).arg(info.odsMinor);
-        model.database.pageSize = info.pageSize;
-    }
+    generate::CrawlSchemaModel(ctx, m_tree, add, progress);
+}
+
+generate::SchemaModel DocumentationSession::schemaModel(const generate::RunOptions& options,
+                                                        const generate::Progress& progress) {
+    generate::SchemaModel model;
+    model.database = databaseFacts(options);
+    model.objects.reserve(static_cast<size_t>(checkedObjectCount()));
+    crawlModel(
+        options,
+        [&model](generate::ObjectModel&& object) { model.objects.push_back(std::move(object)); },
+        progress);
     return model;
 }
 

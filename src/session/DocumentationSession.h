@@ -60,6 +60,13 @@ public:
     // outputs render, with the database facts. Failures propagate.
     generate::SchemaModel schemaModel(const generate::RunOptions& options,
                                       const generate::Progress& progress = {});
+    // The database's facts as the model states them.
+    generate::DatabaseFacts databaseFacts(const generate::RunOptions& options);
+    // Reads the checked objects as schemaModel does, handing each to add as it is read
+    // instead of keeping them.
+    void crawlModel(const generate::RunOptions& options,
+                    const std::function<void(generate::ObjectModel&&)>& add,
+                    const generate::Progress& progress = {});
 
     catalog::FirebirdConnection& connection() { return m_db; }
     const catalog::ObjectTree& tree() const { return m_tree; }

@@ -277,6 +277,34 @@ void WriteBytesFile(const QString& path, const QByteArray& bytes) {
         FailWrite(path, file.errorString());
 }
 
+namespace {
+constexpr qsizetype kStreamedPart = 1 << 20;
+}  // namespace
+
+StreamedFile::StreamedFile(const QString& path) : m_file(std::make_unique<QSaveFile>(path)) {
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        FailWrite(path, m_file->errorString());
+    m_buffer.reserve(kStreamedPart);
+}
+
+StreamedFile::~StreamedFile() = default;
+
+void StreamedFile::write(const QByteArray& bytes) {
+    m_buffer += bytes;
+    if (m_buffer.size() >= kStreamedPart) writeBuffer();
+}
+
+void StreamedFile::writeBuffer() {
+    if (m_file->write(m_buffer) != m_buffer.size())
+        FailWrite(m_file->fileName(), m_file->errorString());
+    m_buffer.clear();
+}
+
+void StreamedFile::commit() {
+    writeBuffer();
+    if (!m_file->commit()) FailWrite(m_file->fileName(), m_file->errorString());
+}
+
 void WriteFileTree(const QDir& dir, const std::vector<generate::RenderedFile>& files) {
     // Folders first, so a folder that cannot be made stops the run before any file changes.
     for (const generate::RenderedFile& file : files) {

@@ -26,6 +26,23 @@ void WriteTextFile(const QString& path, const QStringList& lines);
 // Writes bytes as they are to path through a temporary file (see WriteTextFile).
 void WriteBytesFile(const QString& path, const QByteArray& bytes);
 
+// StreamedFile writes a file part by part through a temporary file that replaces the old
+// file only at commit(), so a run that fails leaves the previous file intact. Failures throw
+// Error with the system's message, as WriteBytesFile's do.
+class StreamedFile {
+public:
+    explicit StreamedFile(const QString& path);
+    ~StreamedFile();
+    void write(const QByteArray& bytes);
+    void commit();
+
+private:
+    void writeBuffer();
+
+    std::unique_ptr<QSaveFile> m_file;
+    QByteArray m_buffer;  // written in large parts: a write per object cost more than the object
+};
+
 // Writes each file below dir, each through a temporary file. The folders
 // are made first, so a folder that cannot be made changes no file; a later failure
 // leaves the file it was writing as it was and stops there.

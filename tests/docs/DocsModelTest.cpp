@@ -6,6 +6,7 @@
 #include "generate/SchemaJson.h"
 
 #include <gtest/gtest.h>
+#include <QJsonDocument>
 #include <QSet>
 
 using namespace velloran::generate;
@@ -36,7 +37,8 @@ ObjectModel Package(const QString& name, const QString& procedureDescription = {
     ObjectModel procedure;
     procedure.kind = ObjectKind::Procedure;
     procedure.name = "ADD_ONE";
-    if (!procedureDescription.isEmpty()) procedure.description = {procedureDescription, kSourceFile};
+    if (!procedureDescription.isEmpty())
+        procedure.description = {procedureDescription, kSourceFile};
     procedure.parameters = {{"X", "IN", "INTEGER", {}}};
     ObjectModel function;
     function.kind = ObjectKind::Function;
@@ -96,7 +98,8 @@ TEST(MarkdownFileName, KeepsNamesApartOnCaseBlindFileSystems) {
     }
     // Names that differ only in case, or that escape to look alike, never share a file.
     QSet<QString> seen;
-    for (const char* name : {"ORDER", "Order", "order", "oRDER", "O-72", "-", "-2d", "CON", "CON--"})
+    for (const char* name :
+         {"ORDER", "Order", "order", "oRDER", "O-72", "-", "-2d", "CON", "CON--"})
         seen.insert(MarkdownFileName(name).toLower());
     EXPECT_EQ(seen.size(), 9);
     const QString longName(200, QChar(0x017D));
@@ -124,8 +127,9 @@ TEST(MarkdownEscape, KeepsTableCellsAndTextLiteral) {
 }
 
 TEST(SchemaDiff, ListsEachChangeOnceInAStableOrder) {
-    const SchemaModel base = Model({Table("A", {Column("ID", "INTEGER"), Column("N", "VARCHAR(5)")}),
-                                    Table("B", {Column("ID", "INTEGER")})});
+    const SchemaModel base =
+        Model({Table("A", {Column("ID", "INTEGER"), Column("N", "VARCHAR(5)")}),
+               Table("B", {Column("ID", "INTEGER")})});
     struct Case {
         const char* name;
         SchemaModel changed;
@@ -142,8 +146,9 @@ TEST(SchemaDiff, ListsEachChangeOnceInAStableOrder) {
                 Table("B", {Column("ID", "INTEGER")})}),
          {"~ column A.ID type: INTEGER -> BIGINT", "~ column A.ID description: \"\" -> \"key\"",
           "- column A.N", "+ column A.M DATE"}},
-        {"quoted names", Model({Table("A", {Column("ID", "INTEGER"), Column("N", "VARCHAR(5)")}),
-                                Table("B", {Column("ID", "INTEGER")}), Table("b c", {})}),
+        {"quoted names",
+         Model({Table("A", {Column("ID", "INTEGER"), Column("N", "VARCHAR(5)")}),
+                Table("B", {Column("ID", "INTEGER")}), Table("b c", {})}),
          {"+ table \"b c\""}},
     };
     for (const Case& c : cases) {
@@ -176,7 +181,8 @@ TEST(SchemaDiff, NamesPackagedRoutinesAndSaysOnceThatASourceChanged) {
          {"~ procedure P.ADD_ONE description: \"\" -> \"adds\"", "- function P.TOTAL"}},
         {"routine parameter and return type",
          Model({Trigger("T", "as begin end"), retyped}),
-         {"~ parameter P.ADD_ONE.X type: INTEGER -> BIGINT", "~ function P.TOTAL returns: INTEGER -> BIGINT"}},
+         {"~ parameter P.ADD_ONE.X type: INTEGER -> BIGINT",
+          "~ function P.TOTAL returns: INTEGER -> BIGINT"}},
         {"routines matched by kind and name",
          Model({Trigger("T", "as begin end"), sameName}),
          {"- function P.TOTAL", "+ function P.ADD_ONE"}},
@@ -242,6 +248,18 @@ TEST(SchemaJson, ReadsBackWhatItWrites) {
     EXPECT_EQ(back.objects[0].columns[0].description.source, kSourceCatalogue);
     EXPECT_EQ(SchemaToJson(back), SchemaToJson(m));
 
+    // Written one object at a time, the text is still the indented document Qt writes of
+    // the whole: with no object, one, and several.
+    for (const size_t count : {size_t(0), size_t(1), m.objects.size()}) {
+        SCOPED_TRACE(count);
+        SchemaModel some;
+        some.database = m.database;
+        some.objects.assign(m.objects.begin(), m.objects.begin() + count);
+        const QByteArray streamed = SchemaToJson(some);
+        EXPECT_EQ(streamed, QJsonDocument::fromJson(streamed).toJson(QJsonDocument::Indented));
+        EXPECT_EQ(SchemaFromJson(streamed).objects.size(), count);
+    }
+
     struct Case {
         const char* name;
         QByteArray json;
@@ -280,9 +298,9 @@ TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
     udf.external = true;
     udf.description = {"external", kSourceCatalogue};
     udf.parameters = {{"$1", "IN", "INTEGER", {}}};
-    const auto kinds = ComputeCoverage(
-        Model({Table("T", {Column("A", "INTEGER", "a"), Column("B", "INTEGER")}), p, udf,
-               Package("PK", "adds")}));
+    const auto kinds =
+        ComputeCoverage(Model({Table("T", {Column("A", "INTEGER", "a"), Column("B", "INTEGER")}), p,
+                               udf, Package("PK", "adds")}));
     ASSERT_EQ(kinds.size(), 11u);
     EXPECT_EQ(kinds[1].kind, "Tables");
     EXPECT_EQ(kinds[1].missing, QStringList{"T"});
@@ -300,9 +318,9 @@ TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
     EXPECT_DOUBLE_EQ(TotalCoverage(kinds).percent(), 40.0);
     EXPECT_DOUBLE_EQ(kinds[0].percent(), 100.0);  // nothing to describe
 
-    for (const char* word : {"table", "Tables", "COLUMN", "procedure", "stored procedures",
-                             "trigger", "function", "Stored Functions", "packaged routines",
-                             "routine", "exception"})
+    for (const char* word :
+         {"table", "Tables", "COLUMN", "procedure", "stored procedures", "trigger", "function",
+          "Stored Functions", "packaged routines", "routine", "exception"})
         EXPECT_TRUE(CoverageKindName(word).has_value()) << word;
     EXPECT_FALSE(CoverageKindName("views").has_value());
 }
