@@ -3,7 +3,6 @@
 #include "catalog/CatalogText.h"
 #include "catalog/FirebirdConnection.h"
 #include "catalog/ObjectKinds.h"
-#include "catalog/ObjectTree.h"
 #include "catalog/RowMapping.h"
 
 #include <QHash>
@@ -829,60 +828,74 @@ private:
     // read, the run's own; a group whose objects are not read ahead is left alone.
     template <typename Visit>
     void withKind(ObjectsAhead& ahead, const GroupNames& group, Visit visit) {
-        if (group.group == kGroupProcedures) {
-            RangeBlocks<ProcedureParams> blocks{[](const QString&) {
-                ProcedureParams none;
-                none.described = true;
-                return none;
-            }};
-            blocks.ranges = firebird3();  // the legacy statement has no batch form
-            visit(ahead.procedures, [this, &group, &blocks](const QString& name) {
-                return readInRanges(
-                    blocks, group.names, name,
-                    [this](const QString& low, const QString& high) {
-                        return readParamsRange(low, high);
-                    },
-                    [this](const QString& one) { return readParams(one); });
-            });
-        } else if (group.group == kGroupGenerators) {
-            // A block of the group's names at a time, from the first one not read yet.
-            QHash<QString, std::optional<qint64>> values;
-            visit(ahead.generators, [this, &group, &values](const QString& name) {
-                if (!values.contains(name)) {
-                    const qsizetype at = group.names.indexOf(name);
-                    if (at < 0) return readGeneratorValue(name);
-                    readGeneratorBlock(group.names, at, values);
-                }
-                return values.take(name);
-            });
-        } else if (group.group == kGroupTriggers) {
-            RangeBlocks<TriggerRow> blocks{[](const QString&) { return TriggerRow(); }};
-            visit(ahead.triggers, [this, &group, &blocks](const QString& name) {
-                return readInRanges(
-                    blocks, group.names, name,
-                    [this](const QString& low, const QString& high) {
-                        return ReadTriggerRange(m_db, low, high);
-                    },
-                    [this](const QString& one) { return ReadTrigger(m_db, one); });
-            });
-        } else if (group.group == kGroupFunctions) {
-            RangeBlocks<RoutineRow> blocks{[](const QString& name) {
-                RoutineRow none;
-                none.name = name;
-                none.isFunction = true;
-                return none;
-            }};
-            blocks.ranges = firebird3();  // before it, functions have no sources to read
-            visit(ahead.functions, [this, &group, &blocks](const QString& name) {
-                return readInRanges(
-                    blocks, group.names, name,
-                    [this](const QString& low, const QString& high) {
-                        return ReadFunctionRange(m_db, low, high);
-                    },
-                    [this](const QString& one) {
-                        return ReadRoutine(m_db, QString(), one, true, !firebird3());
-                    });
-            });
+        switch (group.kind) {
+            case Kind::Procedure: {
+                RangeBlocks<ProcedureParams> blocks{[](const QString&) {
+                    ProcedureParams none;
+                    none.described = true;
+                    return none;
+                }};
+                blocks.ranges = firebird3();  // the legacy statement has no batch form
+                visit(ahead.procedures, [this, &group, &blocks](const QString& name) {
+                    return readInRanges(
+                        blocks, group.names, name,
+                        [this](const QString& low, const QString& high) {
+                            return readParamsRange(low, high);
+                        },
+                        [this](const QString& one) { return readParams(one); });
+                });
+                break;
+            }
+            case Kind::Generator: {
+                // A block of the group's names at a time, from the first one not read yet.
+                QHash<QString, std::optional<qint64>> values;
+                visit(ahead.generators, [this, &group, &values](const QString& name) {
+                    if (!values.contains(name)) {
+                        const qsizetype at = group.names.indexOf(name);
+                        if (at < 0) return readGeneratorValue(name);
+                        readGeneratorBlock(group.names, at, values);
+                    }
+                    return values.take(name);
+                });
+                break;
+            }
+            case Kind::Trigger: {
+                RangeBlocks<TriggerRow> blocks{[](const QString&) { return TriggerRow(); }};
+                visit(ahead.triggers, [this, &group, &blocks](const QString& name) {
+                    return readInRanges(
+                        blocks, group.names, name,
+                        [this](const QString& low, const QString& high) {
+                            return ReadTriggerRange(m_db, low, high);
+                        },
+                        [this](const QString& one) { return ReadTrigger(m_db, one); });
+                });
+                break;
+            }
+            case Kind::Function: {
+                RangeBlocks<RoutineRow> blocks{[](const QString& name) {
+                    RoutineRow none;
+                    none.name = name;
+                    none.isFunction = true;
+                    return none;
+                }};
+                blocks.ranges = firebird3();  // before it, functions have no sources to read
+                visit(ahead.functions, [this, &group, &blocks](const QString& name) {
+                    return readInRanges(
+                        blocks, group.names, name,
+                        [this](const QString& low, const QString& high) {
+                            return ReadFunctionRange(m_db, low, high);
+                        },
+                        [this](const QString& one) {
+                            return ReadRoutine(m_db, QString(), one, true, !firebird3());
+                        });
+                });
+                break;
+            }
+            case Kind::Domain:
+            case Kind::Table:
+            case Kind::Package:
+            case Kind::Exception:
+                break;
         }
     }
 
