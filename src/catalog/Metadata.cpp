@@ -21,6 +21,13 @@ namespace velloran::catalog {
 
 namespace {
 
+// An IN list of kInListNames names.
+#define VELLORAN_IN_LIST                                                                       \
+    " in (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?," \
+    " ?, ?, ?, ?)"
+// The names between two names, bounds included.
+#define VELLORAN_RANGE " between ? and ?"
+
 // Whether the catalogue has Firebird 3's tables and columns (packages, stored
 // functions, identity columns).
 constexpr const char* kFirebird3ProbeSql =
@@ -46,8 +53,8 @@ constexpr const char* kFirebird3ProbeSql =
 #define VELLORAN_COLUMNS_VIEW                                                               \
     ", case when r.RDB$VIEW_BLR is null then 0 else 1 end as IS_VIEW" VELLORAN_COLUMNS_FROM \
     " left join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME"
-#define VELLORAN_COLUMNS_WHERE \
-    " where rf.RDB$RELATION_NAME = ? order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME"
+#define VELLORAN_COLUMNS_WHERE(filter) " where rf.RDB$RELATION_NAME" filter
+#define VELLORAN_COLUMNS_ORDER " order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME"
 #define VELLORAN_COLUMNS_DESCRIPTION                           \
     VELLORAN_CATALOG_TEXT("rf.RDB$DESCRIPTION", "DESCRIPTION") \
     ", rf.RDB$IDENTITY_TYPE as IDENTITY_TYPE"
@@ -56,25 +63,32 @@ constexpr const char* kFirebird3ProbeSql =
     "rf.RDB$DESCRIPTION as DESCRIPTION, cast(null as smallint) as IDENTITY_TYPE"
 
 constexpr const char* kColumnsSql = VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_DESCRIPTION)
-    VELLORAN_COLUMNS_VIEW VELLORAN_COLUMNS_WHERE;
+    VELLORAN_COLUMNS_VIEW VELLORAN_COLUMNS_WHERE(" = ?") VELLORAN_COLUMNS_ORDER;
 constexpr const char* kColumnsLegacySql =
     VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_LEGACY_DESCRIPTION)
-        VELLORAN_COLUMNS_VIEW VELLORAN_COLUMNS_WHERE;
-constexpr const char* kBatchColumnsSql = VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_DESCRIPTION)
-    VELLORAN_COLUMNS_FROM VELLORAN_COLUMNS_WHERE;
-constexpr const char* kBatchColumnsLegacySql =
+        VELLORAN_COLUMNS_VIEW VELLORAN_COLUMNS_WHERE(" = ?") VELLORAN_COLUMNS_ORDER;
+constexpr const char* kColumnsRangeSql = VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_DESCRIPTION)
+    VELLORAN_COLUMNS_FROM VELLORAN_COLUMNS_WHERE(VELLORAN_RANGE);
+constexpr const char* kColumnsInListSql = VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_DESCRIPTION)
+    VELLORAN_COLUMNS_FROM VELLORAN_COLUMNS_WHERE(VELLORAN_IN_LIST);
+constexpr const char* kColumnsLegacyRangeSql =
     VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_LEGACY_DESCRIPTION)
-        VELLORAN_COLUMNS_FROM VELLORAN_COLUMNS_WHERE;
+        VELLORAN_COLUMNS_FROM VELLORAN_COLUMNS_WHERE(VELLORAN_RANGE);
+constexpr const char* kColumnsLegacyInListSql =
+    VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_LEGACY_DESCRIPTION)
+        VELLORAN_COLUMNS_FROM VELLORAN_COLUMNS_WHERE(VELLORAN_IN_LIST);
 
-// Which of the relations are views, for a batch (its filter widened as the others').
-constexpr const char* kViewNamesSql =
-    "select RDB$RELATION_NAME as TABLE_NAME from RDB$RELATIONS"
-    " where RDB$RELATION_NAME = ? and RDB$VIEW_BLR is not null order by 1";
+// Which of the relations of a batch are views.
+#define VELLORAN_VIEW_NAMES(filter)                                                            \
+    "select RDB$RELATION_NAME as TABLE_NAME from RDB$RELATIONS where RDB$RELATION_NAME" filter \
+    " and RDB$VIEW_BLR is not null"
+constexpr const char* kViewNamesRangeSql = VELLORAN_VIEW_NAMES(VELLORAN_RANGE);
+constexpr const char* kViewNamesInListSql = VELLORAN_VIEW_NAMES(VELLORAN_IN_LIST);
 
 // Every index of a table with its columns, one row per column in index order: index
 // type 2 for the primary key's, 1 for other unique ones, else 0. An index without
 // segments (an expression index) still gives one row, with a NULL column.
-#define VELLORAN_INDEX_SEGMENTS(indexType) \
+#define VELLORAN_INDEX_SEGMENTS(indexType, filter) \
     "select " VELLORAN_STORED_NAME("i.RDB$INDEX_NAME", "INDEX_NAME") ","                  \
     " " VELLORAN_STORED_NAME("i.RDB$RELATION_NAME", "TABLE_NAME") ","                      \
     " " indexType " as INDEX_TYPE,"                                                         \
@@ -82,21 +96,26 @@ constexpr const char* kViewNamesSql =
     " s.RDB$FIELD_POSITION as SEGMENT_POSITION"                                             \
     " from RDB$INDICES i"                                                                   \
     " left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME"                \
-    " where i.RDB$RELATION_NAME = ?"                                                        \
-    " order by 3 desc, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"
+    " where i.RDB$RELATION_NAME" filter
 #define VELLORAN_UNIQUE_INDEX_TYPE "case when i.RDB$UNIQUE_FLAG = 1 then 1 else 0 end"
 constexpr const char* kIndexSegmentsSql = VELLORAN_INDEX_SEGMENTS(
     "case when exists (select 1 from RDB$RELATION_CONSTRAINTS c"
     " where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME and c.RDB$RELATION_NAME = i.RDB$RELATION_NAME"
-    " and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') then 2 else " VELLORAN_UNIQUE_INDEX_TYPE " end");
-// The batch form leaves the primary key's test out, a third of the statement's cost:
-// kPrimaryKeyIndicesSql names those indices for the whole batch.
-constexpr const char* kBatchIndexSegmentsSql = VELLORAN_INDEX_SEGMENTS(VELLORAN_UNIQUE_INDEX_TYPE);
-constexpr const char* kPrimaryKeyIndicesSql =
-    "select " VELLORAN_STORED_NAME("RDB$INDEX_NAME", "INDEX_NAME") ","
-    " " VELLORAN_STORED_NAME("RDB$RELATION_NAME", "TABLE_NAME")
-    " from RDB$RELATION_CONSTRAINTS"
-    " where RDB$RELATION_NAME = ? and RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' order by 1";
+    " and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') then 2 else " VELLORAN_UNIQUE_INDEX_TYPE " end",
+    " = ?") " order by 3 desc, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION";
+// The batch forms leave the primary key's test out, a third of the statement's cost:
+// kPrimaryKeyIndices*Sql name those indices for the whole batch.
+constexpr const char* kIndexSegmentsRangeSql =
+    VELLORAN_INDEX_SEGMENTS(VELLORAN_UNIQUE_INDEX_TYPE, VELLORAN_RANGE);
+constexpr const char* kIndexSegmentsInListSql =
+    VELLORAN_INDEX_SEGMENTS(VELLORAN_UNIQUE_INDEX_TYPE, VELLORAN_IN_LIST);
+#define VELLORAN_PRIMARY_KEY_INDICES(filter) \
+    "select " VELLORAN_STORED_NAME("RDB$INDEX_NAME", "INDEX_NAME") ","      \
+    " " VELLORAN_STORED_NAME("RDB$RELATION_NAME", "TABLE_NAME")             \
+    " from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME" filter         \
+    " and RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"
+constexpr const char* kPrimaryKeyIndicesRangeSql = VELLORAN_PRIMARY_KEY_INDICES(VELLORAN_RANGE);
+constexpr const char* kPrimaryKeyIndicesInListSql = VELLORAN_PRIMARY_KEY_INDICES(VELLORAN_IN_LIST);
 
 // One index's columns, for an index or table name that is not the one read last.
 constexpr const char* kIndexColumnsSql = R"(
@@ -109,22 +128,26 @@ order by s.RDB$FIELD_POSITION)";
 // Every foreign key of a table with its columns, paired by position with the segments
 // of the referenced key's index; the referenced table is the table of that key. A key
 // without segments still gives one row, with HAS_COLUMN NULL.
-constexpr const char* kForeignKeySegmentsSql = R"(
-select )" VELLORAN_STORED_NAME("c.RDB$CONSTRAINT_NAME", "FKEY_NAME") R"(,
-       )" VELLORAN_STORED_NAME("c.RDB$RELATION_NAME", "TABLE_NAME") R"(,
-       )" VELLORAN_STORED_NAME("uq.RDB$RELATION_NAME", "PKEY_TABLE_NAME") R"(,
-       fs.RDB$INDEX_NAME as HAS_COLUMN,
-       )" VELLORAN_STORED_NAME("fs.RDB$FIELD_NAME", "COLUMN_NAME") R"(,
-       )" VELLORAN_STORED_NAME("us.RDB$FIELD_NAME", "PKEY_COLUMN_NAME") R"(,
-       fs.RDB$FIELD_POSITION as SEGMENT_POSITION
-from RDB$RELATION_CONSTRAINTS c
-left join RDB$REF_CONSTRAINTS r on r.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME
-left join RDB$RELATION_CONSTRAINTS uq on uq.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ
-left join RDB$INDEX_SEGMENTS fs on fs.RDB$INDEX_NAME = c.RDB$INDEX_NAME
-left join RDB$INDEX_SEGMENTS us
-       on us.RDB$INDEX_NAME = uq.RDB$INDEX_NAME and us.RDB$FIELD_POSITION = fs.RDB$FIELD_POSITION
-where c.RDB$RELATION_NAME = ? and c.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'
-order by c.RDB$CONSTRAINT_NAME, fs.RDB$FIELD_POSITION)";
+#define VELLORAN_FOREIGN_KEY_SEGMENTS(filter) \
+    "select " VELLORAN_STORED_NAME("c.RDB$CONSTRAINT_NAME", "FKEY_NAME") ","                    \
+    " " VELLORAN_STORED_NAME("c.RDB$RELATION_NAME", "TABLE_NAME") ","                            \
+    " " VELLORAN_STORED_NAME("uq.RDB$RELATION_NAME", "PKEY_TABLE_NAME") ","                      \
+    " fs.RDB$INDEX_NAME as HAS_COLUMN,"                                                          \
+    " " VELLORAN_STORED_NAME("fs.RDB$FIELD_NAME", "COLUMN_NAME") ","                             \
+    " " VELLORAN_STORED_NAME("us.RDB$FIELD_NAME", "PKEY_COLUMN_NAME") ","                        \
+    " fs.RDB$FIELD_POSITION as SEGMENT_POSITION"                                                 \
+    " from RDB$RELATION_CONSTRAINTS c"                                                           \
+    " left join RDB$REF_CONSTRAINTS r on r.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME"          \
+    " left join RDB$RELATION_CONSTRAINTS uq on uq.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ"     \
+    " left join RDB$INDEX_SEGMENTS fs on fs.RDB$INDEX_NAME = c.RDB$INDEX_NAME"                   \
+    " left join RDB$INDEX_SEGMENTS us"                                                           \
+    " on us.RDB$INDEX_NAME = uq.RDB$INDEX_NAME and us.RDB$FIELD_POSITION = fs.RDB$FIELD_POSITION" \
+    " where c.RDB$RELATION_NAME" filter " and c.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"
+constexpr const char* kForeignKeySegmentsSql =
+    VELLORAN_FOREIGN_KEY_SEGMENTS(" = ?") " order by c.RDB$CONSTRAINT_NAME, fs.RDB$FIELD_POSITION";
+constexpr const char* kForeignKeySegmentsRangeSql = VELLORAN_FOREIGN_KEY_SEGMENTS(VELLORAN_RANGE);
+constexpr const char* kForeignKeySegmentsInListSql =
+    VELLORAN_FOREIGN_KEY_SEGMENTS(VELLORAN_IN_LIST);
 
 // One foreign key's column pairs, for a key or table name that is not the one read last.
 constexpr const char* kForeignKeyColumnsSql = R"(
@@ -141,33 +164,39 @@ order by fs.RDB$FIELD_POSITION)";
 
 // Parameters of the procedure outside packages, then the arguments of the stored
 // function of the same name (its return value as "Result"). Bound: the name twice.
-// The procedure's parameters bring their descriptions along.
-constexpr const char* kParamsSql = R"(
-select p.RDB$PARAMETER_NAME as PARAM_NAME, p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,
-       p.RDB$PARAMETER_NUMBER as PARAM_POSITION, 0 as SOURCE_ORDER,
-       p.RDB$FIELD_SOURCE as FIELD_SOURCE,
-       f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
-       f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
-       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID,
-       )" VELLORAN_CATALOG_TEXT("p.RDB$DESCRIPTION", "DESCRIPTION") R"(
-from RDB$PROCEDURE_PARAMETERS p
-left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE
-where p.RDB$PROCEDURE_NAME = ? and p.RDB$PACKAGE_NAME is null
-union all
-select iif(a.RDB$ARGUMENT_POSITION = fn.RDB$RETURN_ARGUMENT, 'Result', a.RDB$ARGUMENT_NAME),
-       iif(a.RDB$ARGUMENT_POSITION = fn.RDB$RETURN_ARGUMENT, 4, 1),
-       a.RDB$ARGUMENT_POSITION, 1,
-       a.RDB$FIELD_SOURCE,
-       f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE,
-       f.RDB$FIELD_SCALE, f.RDB$FIELD_PRECISION,
-       f.RDB$CHARACTER_LENGTH, f.RDB$CHARACTER_SET_ID, null, null
-from RDB$FUNCTIONS fn
-join RDB$FUNCTION_ARGUMENTS a
-  on a.RDB$FUNCTION_NAME = fn.RDB$FUNCTION_NAME and a.RDB$PACKAGE_NAME is null
-left join RDB$FIELDS f on f.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE
-where fn.RDB$FUNCTION_NAME = ? and fn.RDB$PACKAGE_NAME is null
-  and coalesce(fn.RDB$LEGACY_FLAG, 0) = 0
-order by 2, 3, 4)";
+// The procedure's parameters bring their descriptions along. The range form gives each row
+// its procedure's name as OWNER_NAME.
+#define VELLORAN_PARAMS(procedureOwner, functionOwner, filter) \
+    "select " procedureOwner "p.RDB$PARAMETER_NAME as PARAM_NAME,"                                \
+    " p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,"                                                    \
+    " p.RDB$PARAMETER_NUMBER as PARAM_POSITION, 0 as SOURCE_ORDER,"                               \
+    " p.RDB$FIELD_SOURCE as FIELD_SOURCE,"                                                        \
+    " f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,"                          \
+    " f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,"                      \
+    " f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID,"         \
+    " " VELLORAN_CATALOG_TEXT("p.RDB$DESCRIPTION", "DESCRIPTION")                                 \
+    " from RDB$PROCEDURE_PARAMETERS p"                                                            \
+    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE"                            \
+    " where p.RDB$PROCEDURE_NAME" filter " and p.RDB$PACKAGE_NAME is null"                        \
+    " union all"                                                                                  \
+    " select " functionOwner                                                                      \
+    "iif(a.RDB$ARGUMENT_POSITION = fn.RDB$RETURN_ARGUMENT, 'Result', a.RDB$ARGUMENT_NAME),"       \
+    " iif(a.RDB$ARGUMENT_POSITION = fn.RDB$RETURN_ARGUMENT, 4, 1),"                               \
+    " a.RDB$ARGUMENT_POSITION, 1, a.RDB$FIELD_SOURCE,"                                            \
+    " f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_SCALE, f.RDB$FIELD_PRECISION,"          \
+    " f.RDB$CHARACTER_LENGTH, f.RDB$CHARACTER_SET_ID, null, null"                                 \
+    " from RDB$FUNCTIONS fn"                                                                      \
+    " join RDB$FUNCTION_ARGUMENTS a"                                                              \
+    " on a.RDB$FUNCTION_NAME = fn.RDB$FUNCTION_NAME and a.RDB$PACKAGE_NAME is null"               \
+    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE"                            \
+    " where fn.RDB$FUNCTION_NAME" filter " and fn.RDB$PACKAGE_NAME is null"                       \
+    " and coalesce(fn.RDB$LEGACY_FLAG, 0) = 0"
+constexpr const char* kParamsSql = VELLORAN_PARAMS("", "", " = ?") " order by 2, 3, 4";
+// For the procedures whose names lie between two names (bound twice, as kParamsSql binds its
+// one name). An IN list of names cost the engine more than a statement per procedure.
+constexpr const char* kParamsRangeSql = VELLORAN_PARAMS(
+    VELLORAN_STORED_NAME("p.RDB$PROCEDURE_NAME", "OWNER_NAME") ", ",
+    VELLORAN_STORED_NAME("fn.RDB$FUNCTION_NAME", "OWNER_NAME") ", ", VELLORAN_RANGE);
 
 // Before Firebird 3: no packages and no stored functions.
 constexpr const char* kParamsLegacySql = R"(
@@ -228,15 +257,14 @@ where f.RDB$FIELD_NAME = ?
 order by fs.RDB$DIMENSION)";
 
 // What a domain's section shows (kDomainSql's first row has the same facts: its joins only
-// add rows per dimension); read in its batch form, for many domains at once. The sources
+// add rows per dimension); read for kInListNames domains at once. The sources
 // come inline: as blobs they cost the engine more than the rest of the statement.
-constexpr const char* kDomainFactsSql = R"(
+constexpr const char* kDomainFactsInListSql = R"(
 select f.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_LENGTH, f.RDB$FIELD_SUB_TYPE,
        )" VELLORAN_SOURCE_TEXT("f.RDB$VALIDATION_SOURCE", "VALIDATION_SOURCE") R"(,
        )" VELLORAN_SOURCE_TEXT("f.RDB$DEFAULT_SOURCE", "DEFAULT_SOURCE") R"(, f.RDB$NULL_FLAG
 from RDB$FIELDS f
-where f.RDB$FIELD_NAME = ?
-order by 1)";
+where f.RDB$FIELD_NAME)" VELLORAN_IN_LIST;
 
 // The user triggers of one table in firing order; the triggers the engine makes for
 // CHECK constraints carry a system flag and stay out. The batch forms name the table
@@ -248,10 +276,6 @@ order by 1)";
 #define VELLORAN_TABLE_TRIGGERS_BATCH_SELECT \
     VELLORAN_TABLE_TRIGGERS_SELECT ", " VELLORAN_STORED_NAME("RDB$RELATION_NAME", "TABLE_NAME")
 #define VELLORAN_USER_TRIGGERS " and coalesce(RDB$SYSTEM_FLAG, 0) = 0"
-// An IN list of kInListNames names.
-#define VELLORAN_IN_LIST                                                                       \
-    " in (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?," \
-    " ?, ?, ?, ?)"
 constexpr const char* kTableTriggersSql = VELLORAN_TABLE_TRIGGERS_SELECT
     " from RDB$TRIGGERS where RDB$RELATION_NAME = ?" VELLORAN_USER_TRIGGERS
     " order by RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_NAME";
@@ -271,14 +295,6 @@ constexpr const char* kViewSourcesRangeSql = VELLORAN_VIEW_SOURCES_SELECT
 constexpr const char* kViewSourcesInListSql = VELLORAN_VIEW_SOURCES_SELECT
     " where RDB$RELATION_NAME" VELLORAN_IN_LIST " and RDB$VIEW_BLR is not null";
 
-// The table filter of the per-table statements, which their batch forms widen.
-constexpr const char* kColumnsTable = "rf.RDB$RELATION_NAME";
-constexpr const char* kViewsTable = "RDB$RELATION_NAME";
-constexpr const char* kIndicesTable = "i.RDB$RELATION_NAME";
-constexpr const char* kPrimaryKeysTable = "RDB$RELATION_NAME";
-constexpr const char* kForeignKeysTable = "c.RDB$RELATION_NAME";
-constexpr const char* kDomainsName = "f.RDB$FIELD_NAME";
-
 // A generator's name cannot be bound; an increment of 0 reads without changing it.
 constexpr const char* kGeneratorValueSql =
     "select gen_id(%1, 0) as CURRENT_VALUE from RDB$DATABASE";
@@ -293,31 +309,6 @@ begin
     into :CURRENT_VALUE;
   suspend;
 end)";
-
-// The batch form of a per-table statement, so that both read the same rows: its filter
-// "<table> = ?" becomes "<table> in (?, ...)" with names parameters, or, with names 0,
-// "<table> between ? and ?". Its order goes: the engine would sort every row, descriptions
-// included, which costs more than the statement; the reader orders each table's rows
-// itself, as the per-table statement does.
-QString BatchSql(const char* perTable, const char* table, int names) {
-    QString sql = QLatin1String(perTable);
-    const QString filter = QLatin1String(table) + QLatin1String(" = ?");
-    const int at = sql.indexOf(filter);
-    const int orderAt = sql.lastIndexOf(QLatin1String("order by "));
-    if (at < 0 || sql.indexOf(filter, at + 1) >= 0 || orderAt < at)
-        throw Error(QStringLiteral("No batch form of a catalogue statement."));
-    sql.truncate(orderAt);
-    QString wider = QLatin1String(table);
-    if (names > 0) {
-        QStringList marks;
-        for (int i = 0; i < names; ++i) marks << QStringLiteral("?");
-        wider += QLatin1String(" in (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
-    } else {
-        wider += QLatin1String(" between ? and ?");
-    }
-    sql.replace(at, filter.size(), wider);
-    return sql;
-}
 
 // Compares a nullable integer column of two rows as an ascending ORDER BY does: NULL first.
 int CompareNullableInts(const QueryResult& result, size_t a, size_t b, const char* name) {
@@ -420,34 +411,6 @@ const QString& GeneratorsBlockSql() {
                    "    into %4;\n  suspend;\nend")
             .arg(inputs.join(QLatin1String(", ")), outputs.join(QLatin1String(", ")),
                  values.join(QLatin1String(", ")), into.join(QLatin1String(", ")));
-    }();
-    return kSql;
-}
-
-// kParamsSql for the procedures whose names lie between two names (bound twice, as the
-// statement binds its one name), each row with its procedure's name as OWNER_NAME. An IN
-// list of names cost the engine more than a statement per procedure.
-const QString& ParamsRangeSql() {
-    static const QString kSql = [] {
-        QString sql = QLatin1String(kParamsSql);
-        const auto widen = [&sql](const QString& from, const QString& to) {
-            const int at = sql.indexOf(from);
-            if (at < 0 || sql.indexOf(from, at + 1) >= 0)
-                throw Error(QStringLiteral("No batch form of a catalogue statement."));
-            sql.replace(at, from.size(), to);
-        };
-        const QString range = QStringLiteral(" between ? and ?");
-        widen(QStringLiteral("select p.RDB$PARAMETER_NAME"),
-              QStringLiteral("select " VELLORAN_STORED_NAME(
-                  "p.RDB$PROCEDURE_NAME", "OWNER_NAME") ", p.RDB$PARAMETER_NAME"));
-        widen(QStringLiteral("select iif("), QStringLiteral("select " VELLORAN_STORED_NAME(
-                                                 "fn.RDB$FUNCTION_NAME", "OWNER_NAME") ", iif("));
-        widen(QStringLiteral("p.RDB$PROCEDURE_NAME = ?"),
-              QStringLiteral("p.RDB$PROCEDURE_NAME") + range);
-        widen(QStringLiteral("fn.RDB$FUNCTION_NAME = ?"),
-              QStringLiteral("fn.RDB$FUNCTION_NAME") + range);
-        sql.truncate(sql.lastIndexOf(QLatin1String("order by ")));
-        return sql;
     }();
     return kSql;
 }
@@ -627,7 +590,7 @@ public:
     void readDomainsAhead(const QStringList& domains) override {
         m_domains.clear();
         const QStringList names = StoredNames(domains);
-        const QString sql = BatchSql(kDomainFactsSql, kDomainsName, kInListNames);
+        const QLatin1String sql(kDomainFactsInListSql);
         QHash<QString, DomainRow> read;
         for (qsizetype from = 0; from < names.size(); from += kInListNames) {
             const QueryResult result = m_db.query(sql, InList(names, from));
@@ -954,7 +917,7 @@ private:
     // a procedure without parameters has no entry.
     QHash<QString, ProcedureParams> readParamsRange(const QString& low, const QString& high) {
         const auto result = std::make_shared<const QueryResult>(
-            m_db.queryBorrowing(ParamsRangeSql(), {low, high, low, high}));
+            m_db.queryBorrowing(QLatin1String(kParamsRangeSql), {low, high, low, high}));
         QHash<QString, ProcedureParams> found;
         takeRows(result, ParamRowBefore, "OWNER_NAME",
                  [this, &found](const QString& procedure, const RowsOf& rows) {
@@ -1101,7 +1064,7 @@ private:
         };
     }
 
-    // What readRows hands the rows of kViewNamesSql to: marks the batch's views (after
+    // What readRows hands the rows of kViewNames*Sql to: marks the batch's views (after
     // their columns, which say "not a view" in a batch).
     static auto markViews(AheadBatch& batch) {
         return [&batch](const QString& table, const RowsOf& rows) {
@@ -1114,17 +1077,17 @@ private:
     }
 
     // The statement that marks a batch's views: with their sources when the run needs them.
-    static QString ViewsSql(const AheadBatch& batch, int names) {
+    static QLatin1String ViewsSql(const AheadBatch& batch, bool inList) {
         if (batch.needs.viewSources)
-            return QLatin1String(names > 0 ? kViewSourcesInListSql : kViewSourcesRangeSql);
-        return BatchSql(kViewNamesSql, kViewsTable, names);
+            return QLatin1String(inList ? kViewSourcesInListSql : kViewSourcesRangeSql);
+        return QLatin1String(inList ? kViewNamesInListSql : kViewNamesRangeSql);
     }
 
     // A batch's table triggers, when the run needs them.
-    void readTriggerRows(const QStringList& params, int names, AheadBatch& batch) {
+    void readTriggerRows(const QStringList& params, bool inList, AheadBatch& batch) {
         if (!batch.needs.triggers) return;
-        readRows(QLatin1String(names > 0 ? kTableTriggersInListSql : kTableTriggersRangeSql),
-                 params, TriggerRowBefore, into(batch, &TableRows::triggers));
+        readRows(QLatin1String(inList ? kTableTriggersInListSql : kTableTriggersRangeSql), params,
+                 TriggerRowBefore, into(batch, &TableRows::triggers));
     }
 
     // Reads the tables named in one statement per kind, over the range of names from the
@@ -1137,7 +1100,7 @@ private:
         const QStringList range = NameBounds(names);
         size_t kept = 0;
         size_t others = 0;
-        readRows(BatchSql(fb3 ? kBatchColumnsSql : kBatchColumnsLegacySql, kColumnsTable, 0), range,
+        readRows(QLatin1String(fb3 ? kColumnsRangeSql : kColumnsLegacyRangeSql), range,
                  ColumnRowBefore, [&](const QString& table, const RowsOf& rows) {
                      if (!wanted.contains(table)) {
                          others += rows.rows.size();
@@ -1147,11 +1110,11 @@ private:
                      batch.tables[table].columns = rows;
                  });
         if (others > kept) batch.rangeReads = false;
-        readRows(ViewsSql(batch, 0), range, NoOrder, markViews(batch));
-        readIndexRows(range, 0, batch);
-        readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, 0), range, ForeignKeyRowBefore,
+        readRows(ViewsSql(batch, false), range, NoOrder, markViews(batch));
+        readIndexRows(range, false, batch);
+        readRows(QLatin1String(kForeignKeySegmentsRangeSql), range, ForeignKeyRowBefore,
                  into(batch, &TableRows::foreignKeys));
-        readTriggerRows(range, 0, batch);
+        readTriggerRows(range, false, batch);
         // A table without columns, or one this ordering of names placed wrongly.
         QStringList left;
         for (const QString& name : names)
@@ -1166,14 +1129,13 @@ private:
         for (const QString& name : names) batch.tables.insert(name, TableRows());
         for (qsizetype from = 0; from < names.size(); from += kInListNames) {
             const QStringList list = InList(names, from);
-            readRows(BatchSql(fb3 ? kBatchColumnsSql : kBatchColumnsLegacySql, kColumnsTable,
-                              kInListNames),
-                     list, ColumnRowBefore, into(batch, &TableRows::columns));
-            readRows(ViewsSql(batch, kInListNames), list, NoOrder, markViews(batch));
-            readIndexRows(list, kInListNames, batch);
-            readRows(BatchSql(kForeignKeySegmentsSql, kForeignKeysTable, kInListNames), list,
-                     ForeignKeyRowBefore, into(batch, &TableRows::foreignKeys));
-            readTriggerRows(list, kInListNames, batch);
+            readRows(QLatin1String(fb3 ? kColumnsInListSql : kColumnsLegacyInListSql), list,
+                     ColumnRowBefore, into(batch, &TableRows::columns));
+            readRows(ViewsSql(batch, true), list, NoOrder, markViews(batch));
+            readIndexRows(list, true, batch);
+            readRows(QLatin1String(kForeignKeySegmentsInListSql), list, ForeignKeyRowBefore,
+                     into(batch, &TableRows::foreignKeys));
+            readTriggerRows(list, true, batch);
         }
     }
 
@@ -1278,17 +1240,18 @@ private:
                  "TABLE_NAME", take);
     }
 
-    // Reads the batch form of kIndexSegmentsSql (filter of names parameters, see BatchSql)
-    // and gives the primary keys' indices their type.
-    void readIndexRows(const QStringList& params, int names, AheadBatch& batch) {
+    // Reads a batch form of kIndexSegmentsSql (over an IN list or a range of names) and gives
+    // the primary keys' indices their type.
+    void readIndexRows(const QStringList& params, bool inList, AheadBatch& batch) {
         if (m_dropping) throw Dropped();
-        const QueryResult keys =
-            m_db.query(BatchSql(kPrimaryKeyIndicesSql, kPrimaryKeysTable, names), params);
+        const QueryResult keys = m_db.query(
+            QLatin1String(inList ? kPrimaryKeyIndicesInListSql : kPrimaryKeyIndicesRangeSql),
+            params);
         QSet<QString> primary;
         for (size_t r = 0; r < keys.rows.size(); ++r) primary.insert(NameOf(keys, r, "INDEX_NAME"));
         if (m_dropping) throw Dropped();
-        QueryResult rows =
-            m_db.queryBorrowing(BatchSql(kBatchIndexSegmentsSql, kIndicesTable, names), params);
+        QueryResult rows = m_db.queryBorrowing(
+            QLatin1String(inList ? kIndexSegmentsInListSql : kIndexSegmentsRangeSql), params);
         const int type = rows.columnIndex(QLatin1String("INDEX_TYPE"));
         for (size_t r = 0; r < rows.rows.size(); ++r) {
             if (primary.contains(NameOf(rows, r, "INDEX_NAME"))) rows.rows[r][type] = qint64(2);
