@@ -157,7 +157,7 @@ void Crawl(CatalogReader& reader, const CrawlPlan& plan,
     std::vector<GroupNames> afterTables;
     for (const Kind kind : kKinds) {
         if (kind != Kind::Domain && kind != Kind::Table)
-            afterTables.push_back({GroupWord(kind), plan.of(kind)});
+            afterTables.push_back({kind, plan.of(kind)});
     }
     // Domains in a few statements. Tables in batches: one read per batch instead of several
     // per table, the next batch read while this one is visited (the first one while the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/Kinds.h"
 #include "catalog/TypeRules.h"
 
 #include <QString>
@@ -64,9 +65,9 @@ struct DomainRow {
     int nullFlag = 0;
 };
 
-// Objects of one kind: the group as the object tree names it, and their names.
+// Objects of one kind, by name.
 struct GroupNames {
-    QString group;
+    Kind kind;
     QStringList names;
 };
 

@@ -74,6 +74,15 @@ inline QVariant CatalogTextOf(const QueryResult& result, size_t row, QLatin1Stri
     return text.isValid() ? text : result.value(row, column);
 }
 
+// The description in the first row of result (VELLORAN_CATALOG_TEXT's pair or, by older
+// queries, alone); nullopt when there is no row.
+inline std::optional<QString> FirstDescription(const QueryResult& result,
+                                               const QString& connectionCharset) {
+    if (result.isEmpty()) return std::nullopt;
+    return DescriptionOf(CatalogTextOf(result, 0, QStringLiteral("DESCRIPTION")),
+                         connectionCharset);
+}
+
 // A catalogue source read as VELLORAN_SOURCE_TEXT's pair; empty when there is none.
 inline QString SourceTextOf(const QueryResult& result, size_t row, QLatin1StringView column,
                             QLatin1StringView textColumn) {

@@ -163,7 +163,7 @@ TEST(CatalogBatch, SourcesReadAsTheConnectionGivesThem) {
         FirebirdConnection db;
         db.attach(Embedded(QStringLiteral("long_texts"), QString::fromLatin1(charset)));
         auto ahead = MakeFirebirdCatalogReader(db);
-        ahead->readObjectsAhead({{kGroupTriggers, triggers}});
+        ahead->readObjectsAhead({{Kind::Trigger, triggers}});
         for (const QString& name : triggers) {
             SCOPED_TRACE(name.toStdString());
             const QString expected =
@@ -588,7 +588,7 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
             objects += static_cast<int>(names.size());
 
             auto batch = MakeFirebirdCatalogReader(db);
-            batch->readObjectsAhead({{kind.group, names}});
+            batch->readObjectsAhead({{*KindOfGroup(kind.group), names}});
             // Read in order: once the last one is in, every one is.
             EXPECT_EQ(DescribeObject(*batch, kind.group, names.back()), expected.back());
             if (detach) db.detach();
@@ -609,7 +609,7 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
     auto reader = MakeFirebirdCatalogReader(db);
     reader->procedureParams(names.front());  // settles the catalogue level first
     db.detach();
-    EXPECT_NO_THROW(reader->readObjectsAhead({{kGroupProcedures, names}}));
+    EXPECT_NO_THROW(reader->readObjectsAhead({{catalog::Kind::Procedure, names}}));
     EXPECT_THROW(reader->procedureParams(names.back()), Error);
 }
 

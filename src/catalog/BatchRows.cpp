@@ -1,0 +1,75 @@
+#include "catalog/BatchRows.h"
+
+#include <QSet>
+
+namespace velloran::catalog {
+
+namespace {
+
+// Whether the catalogue has Firebird 3's tables and columns (packages, stored
+// functions, identity columns).
+constexpr const char* kFirebird3ProbeSql =
+    "select count(*) as FOUND from RDB$RELATION_FIELDS "
+    "where RDB$RELATION_NAME = 'RDB$RELATION_FIELDS' and RDB$FIELD_NAME = 'RDB$IDENTITY_TYPE'";
+
+}  // namespace
+
+QStringList InList(const QStringList& names, qsizetype from) {
+    QStringList list = names.mid(from, kInListNames);
+    while (list.size() < kInListNames) list << list.back();
+    return list;
+}
+
+QStringList NameBounds(const QStringList& names) {
+    QString low = names.front();
+    QString high = names.front();
+    for (const QString& name : names) {
+        if (CompareCatalogNames(name, low) < 0) low = name;
+        if (CompareCatalogNames(name, high) > 0) high = name;
+    }
+    return {low, high};
+}
+
+QStringList StoredNames(const QStringList& names) {
+    QStringList stored;
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        if (!name.isEmpty() && !name.endsWith(QLatin1Char(' ')) && !seen.contains(name)) {
+            stored << name;
+            seen.insert(name);
+        }
+    }
+    return stored;
+}
+
+int CompareNullableInts(const QueryResult& result, size_t a, size_t b, const char* name) {
+    const QLatin1String column(name);
+    const QVariant x = result.value(a, column);
+    const QVariant y = result.value(b, column);
+    if (!x.isValid() || !y.isValid()) return int(x.isValid()) - int(y.isValid());
+    const qint64 i = x.toLongLong();
+    const qint64 j = y.toLongLong();
+    return i < j ? -1 : (i > j ? 1 : 0);
+}
+
+int CompareNames(const QueryResult& result, size_t a, size_t b, const char* column) {
+    return CompareCatalogNames(NameOf(result, a, column), NameOf(result, b, column));
+}
+
+std::vector<size_t> AllRows(const QueryResult& result) {
+    std::vector<size_t> rows(result.rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) rows[r] = r;
+    return rows;
+}
+
+bool CatalogueProbe::firebird3() {
+    if (m_level == CatalogueLevel::Detect) {
+        const QueryResult probe = m_db.query(QLatin1String(kFirebird3ProbeSql));
+        m_level = !probe.isEmpty() && probe.integer(0, QStringLiteral("FOUND")) > 0
+                      ? CatalogueLevel::Firebird3
+                      : CatalogueLevel::Legacy;
+    }
+    return m_level == CatalogueLevel::Firebird3;
+}
+
+}  // namespace velloran::catalog

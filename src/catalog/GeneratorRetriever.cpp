@@ -1,0 +1,91 @@
+#include "catalog/GeneratorRetriever.h"
+
+#include "catalog/BatchRows.h"
+#include "catalog/FirebirdConnection.h"
+#include "catalog/FirebirdError.h"
+#include "catalog/Metadata.h"
+
+namespace velloran::catalog {
+
+namespace {
+
+// A generator's name cannot be bound; an increment of 0 reads without changing it.
+constexpr const char* kGeneratorValueSql =
+    "select gen_id(%1, 0) as CURRENT_VALUE from RDB$DATABASE";
+
+// The same through one prepared block that builds the statement from the name written
+// as an identifier: a statement per name would stay in the connection's statement
+// cache (some 20 KB each). A dialect 1 database refuses the block (no BIGINT there).
+constexpr const char* kGeneratorBlockSql = R"(
+execute block (GENERATOR varchar(1000) = ?) returns (CURRENT_VALUE bigint) as
+begin
+  execute statement 'select gen_id(' || :GENERATOR || ', 0) from RDB$DATABASE'
+    into :CURRENT_VALUE;
+  suspend;
+end)";
+
+// kGeneratorBlockSql for kInListNames generators at once: the server builds one
+// statement for all of them where it built one per generator (25 us each).
+const QString& GeneratorsBlockSql() {
+    static const QString kSql = [] {
+        QStringList inputs, outputs, values, into;
+        for (int i = 0; i < kInListNames; ++i) {
+            inputs << QStringLiteral("G%1 varchar(1000) = ?").arg(i);
+            outputs << QStringLiteral("V%1 bigint").arg(i);
+            values << QStringLiteral("gen_id(' || :G%1 || ', 0)").arg(i);
+            into << QStringLiteral(":V%1").arg(i);
+        }
+        return QStringLiteral(
+                   "execute block (%1) returns (%2) as\nbegin\n"
+                   "  execute statement 'select %3 from RDB$DATABASE'\n"
+                   "    into %4;\n  suspend;\nend")
+            .arg(inputs.join(QLatin1String(", ")), outputs.join(QLatin1String(", ")),
+                 values.join(QLatin1String(", ")), into.join(QLatin1String(", ")));
+    }();
+    return kSql;
+}
+
+}  // namespace
+
+std::optional<qint64> GeneratorRetriever::readValue(const QString& name) {
+    const QString identifier = SqlIdentifier(name);
+    if (m_generatorBlock) {
+        if (const auto value = read(QLatin1String(kGeneratorBlockSql), {identifier})) return value;
+    }
+    const auto value = read(QString::fromLatin1(kGeneratorValueSql).arg(identifier), {});
+    // The block failed where the plain statement did not: it cannot serve this database.
+    if (value) m_generatorBlock = false;
+    return value;
+}
+
+void GeneratorRetriever::readBlock(const QStringList& names, qsizetype from,
+                                   QHash<QString, std::optional<qint64>>& values) {
+    const QStringList block = InList(names, from);
+    if (m_generatorBlock) {
+        QStringList identifiers;
+        for (const QString& name : block) identifiers << SqlIdentifier(name);
+        try {
+            const QueryResult result = m_db.query(GeneratorsBlockSql(), identifiers, 3);
+            if (!result.isEmpty()) {
+                for (int i = 0; i < block.size(); ++i)
+                    values.insert(block[i], result.integer(0, QStringLiteral("V%1").arg(i)));
+                return;
+            }
+        } catch (const FirebirdError&) {
+        }
+    }
+    for (const QString& name : names.mid(from, kInListNames)) values.insert(name, readValue(name));
+}
+
+std::optional<qint64> GeneratorRetriever::read(const QString& sql, const QStringList& params) {
+    try {
+        const QueryResult result = m_db.query(sql, params, 3);
+        if (result.isEmpty()) return std::nullopt;
+        return result.integer(0, QStringLiteral("CURRENT_VALUE"));
+    } catch (const FirebirdError&) {
+        // No such generator, or a name the server cannot take: no value to show.
+        return std::nullopt;
+    }
+}
+
+}  // namespace velloran::catalog

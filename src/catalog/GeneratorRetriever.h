@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <optional>
+
+namespace velloran::catalog {
+
+class FirebirdConnection;
+
+// GeneratorRetriever reads generators' current values without changing them, one at a time
+// or a block of them in one statement; on the run's thread or on the one reading ahead.
+class GeneratorRetriever {
+public:
+    explicit GeneratorRetriever(FirebirdConnection& db) : m_db(db) {}
+    // The generator's value; nullopt when unreadable.
+    std::optional<qint64> readValue(const QString& name);
+    // Reads the values of the generators names[from...] (a block of kInListNames, or the
+    // rest) into values. A block the server refuses (a name it does not know) is read one
+    // generator at a time, as are the blocks of a server that refuses the block statement.
+    void readBlock(const QStringList& names, qsizetype from,
+                   QHash<QString, std::optional<qint64>>& values);
+
+private:
+    std::optional<qint64> read(const QString& sql, const QStringList& params);
+
+    FirebirdConnection& m_db;
+    // Cleared, on either thread, when the block cannot serve this database.
+    std::atomic<bool> m_generatorBlock{true};
+};
+
+}  // namespace velloran::catalog
