@@ -8,9 +8,14 @@ namespace velloran::generate {
 namespace {
 
 std::vector<RenderedFile> MarkdownFolder(const SchemaModel& model) {
+    std::vector<MarkdownFile> pages = RenderMarkdown(model);
     std::vector<RenderedFile> files;
-    for (const MarkdownFile& file : RenderMarkdown(model))
-        files.push_back({file.path, file.text.toUtf8()});
+    files.reserve(pages.size());
+    // Each page's text goes as soon as it is encoded: both at once would double the peak.
+    for (MarkdownFile& page : pages) {
+        files.push_back({std::move(page.path), page.text.toUtf8()});
+        page.text = QString();
+    }
     return files;
 }
 
