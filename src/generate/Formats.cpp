@@ -7,18 +7,6 @@ namespace velloran::generate {
 
 namespace {
 
-std::vector<RenderedFile> MarkdownFolder(const SchemaModel& model) {
-    std::vector<MarkdownFile> pages = RenderMarkdown(model);
-    std::vector<RenderedFile> files;
-    files.reserve(pages.size());
-    // Each page's text goes as soon as it is encoded: both at once would double the peak.
-    for (MarkdownFile& page : pages) {
-        files.push_back({std::move(page.path), page.text.toUtf8()});
-        page.text = QString();
-    }
-    return files;
-}
-
 const char kSchemaJsonFile[] = "schema.json";
 
 std::vector<RenderedFile> SchemaJsonFile(const SchemaModel& model) {
@@ -44,7 +32,7 @@ std::unique_ptr<ObjectStream> StreamSchemaJson(const DatabaseFacts& database, Wr
 
 const std::vector<ModelFormat>& ModelFormats() {
     static const std::vector<ModelFormat> kFormats = {
-        {"markdown", "Markdown", "Save as Markdown folder...", "", "", MarkdownFolder, nullptr},
+        {"markdown", "Markdown", "Save as Markdown folder...", "", "", RenderMarkdown, nullptr},
         {"json", "schema JSON", "Save schema JSON...", kSchemaJsonFile,
          "JSON (*.json);;All files (*)", SchemaJsonFile, StreamSchemaJson},
     };

@@ -4,6 +4,9 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <future>
+#include <system_error>
+#include <thread>
 
 namespace velloran::generate {
 
@@ -580,9 +583,36 @@ QString MarkdownFileName(const QString& name) {
     return file;
 }
 
-std::vector<MarkdownFile> RenderMarkdown(const SchemaModel& model) {
-    std::vector<MarkdownFile> files{{QStringLiteral("README.md"), Readme(model)}};
-    for (const ObjectModel& o : model.objects) files.push_back({PagePath(o), ObjectPage(model, o)});
+std::vector<RenderedFile> RenderMarkdown(const SchemaModel& model) {
+    // The pages read the model only, so they are made on several threads; the name index
+    // is made first, for the threads to share it as it is.
+    model.find(QString());
+    const size_t count = model.objects.size();
+    std::vector<RenderedFile> files(count + 1);
+    files[0] = {QStringLiteral("README.md"), Readme(model).toUtf8()};
+    const auto renderPages = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const ObjectModel& o = model.objects[i];
+            files[i + 1] = {PagePath(o), ObjectPage(model, o).toUtf8()};
+        }
+    };
+    const size_t threads =
+        std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::max<size_t>(count / 64, 1));
+    std::vector<std::future<void>> parts;
+    const size_t step = (count + threads - 1) / std::max<size_t>(threads, 1);
+    try {
+        for (size_t from = step; from < count; from += step)
+            parts.push_back(
+                std::async(std::launch::async, renderPages, from, std::min(count, from + step)));
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one renders what they would have.
+        const size_t started = parts.size();
+        for (auto& part : parts) part.get();
+        renderPages(step * (started + 1), count);
+        parts.clear();
+    }
+    renderPages(0, std::min(count, step));
+    for (auto& part : parts) part.get();
     return files;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generate/Formats.h"
 #include "generate/SchemaModel.h"
 
 #include <QString>
@@ -7,18 +8,13 @@
 
 namespace velloran::generate {
 
-// One file of the Markdown folder: its path relative to the folder ("/" separated).
-struct MarkdownFile {
-    QString path;
-    QString text;  // LF line ends
-};
-
 // RenderMarkdown renders the model as a folder of GitHub-flavoured Markdown:
 // README.md (database facts, one table per kind linking to every page, a Mermaid
 // erDiagram of the tables) and one page per object under domains/, tables/,
 // procedures/, generators/, triggers/, functions/, packages/ and exceptions/ (each
 // table page with a diagram of its neighbours; a package's page holds its routines).
-std::vector<MarkdownFile> RenderMarkdown(const SchemaModel& model);
+// Paths are relative to the folder ("/" separated); texts are UTF-8 with LF line ends.
+std::vector<RenderedFile> RenderMarkdown(const SchemaModel& model);
 
 // The file name (without ".md") of an object's page: upper-case ASCII letters
 // folded to lower case, ASCII digits, "_" and "$" kept, every other byte of the
