@@ -15,6 +15,7 @@ PACKAGES=(
   dpkg-dev file lintian desktop-file-utils appstream man-db
   debootstrap
   cmark-gfm python3-jsonschema chromium
+  fp-compiler
 )
 
 missing=()

@@ -27,10 +27,11 @@ const std::pair<Renderer, QStringList Outputs::*> kRenderers[] = {
 };
 
 RenderContext MakeRenderContext(const DocContext& ctx, const catalog::CrawlPlan& plan) {
-    RenderContext render{ctx.options, ctx.fdc, {}};
+    RenderContext render{ctx.options, ctx.fdc, {}, {}};
     for (size_t k = 0; k < plan.names.size(); ++k) {
         for (const QString& name : plan.names[k]) render.documented[k].insert(name);
     }
+    render.interfaceNames = InterfaceIdentifiers(plan.of(catalog::Kind::Table));
     return render;
 }
 
@@ -113,7 +114,7 @@ void DocumentObject(const DocContext& ctx, catalog::Kind kind, const QString& na
     catalog::CrawlPlan one{};
     one.of(kind) = QStringList{name};
     const catalog::CrawlPlan plan = WithNeedsOfFourTexts(ctx, std::move(one));
-    RenderContext render{ctx.options, ctx.fdc, {}};
+    RenderContext render{ctx.options, ctx.fdc, {}, {}};
     if (ctx.tree) render = MakeRenderContext(ctx, CheckedPlan(*ctx.tree));
     catalog::Object object = catalog::ReadObject(ctx.catalog, plan, kind, name);
     descriptions::Resolver(ctx.descriptions, ctx.dl, ctx.fda).resolve(object);

@@ -3,6 +3,7 @@
 #include "catalog/Kinds.h"
 #include "generate/DocContext.h"
 
+#include <QHash>
 #include <QSet>
 #include <array>
 
@@ -15,11 +16,13 @@ namespace velloran::generate {
 struct Outputs;
 
 // What the renderers of the four texts read besides the object: the run's switches, the
-// number of user domains and the names the run documents.
+// number of user domains, the names the run documents and the interface code's names of
+// its tables.
 struct RenderContext {
     RunOptions options;
     int fdc = 0;
     std::array<QSet<QString>, catalog::kKinds.size()> documented;  // by Kind
+    QHash<QString, QString> interfaceNames;  // by table: distinct across the run
 
     // Whether the run documents the object (so a link to it leads somewhere).
     bool isDocumented(catalog::Kind kind, const QString& name) const {

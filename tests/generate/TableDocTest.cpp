@@ -459,12 +459,14 @@ TEST(TableDoc, CommentStatementsQuoteNamesOnlyWhereNeeded) {
          QStringLiteral("COMMENT ON COLUMN \"my \"\"x\"\"; drop\".\"ORDER\" IS 'Reserved';"),
          QStringLiteral("COMMENT ON COLUMN \"my \"\"x\"\"; drop\".PLAIN_COL IS 'Plain';")}));
     // The HTML escapes the name (a bare quote would end the anchor's attribute); the
-    // descriptions file and the code keep it as it stands.
+    // descriptions file keeps it as it stands, the code names a Pascal identifier after it
+    // and keeps it in a comment.
     EXPECT_EQ(out.html.value(0),
               QStringLiteral("<h3 class=\"\"><a name=\"my &quot;x&quot;; drop\">my "
                              "&quot;x&quot;; drop</a>&nbsp;(2) - Odd table</h3>"));
     EXPECT_EQ(out.descriptions.value(0), QStringLiteral("[my \"x\"; drop]"));
-    EXPECT_EQ(out.code.value(1), QStringLiteral("  Imy \"x\"; drop = interface"));
+    EXPECT_EQ(out.code.value(1),
+              QStringLiteral("  Imy__x___drop = interface // \"my \"\"x\"\"; drop\""));
 }
 
 TEST(TableDoc, ViewsAreCommentedAsViews) {
