@@ -63,14 +63,17 @@ constexpr const char* kViewNamesRangeSql = VELLORAN_VIEW_NAMES(VELLORAN_RANGE);
 constexpr const char* kViewNamesInListSql = VELLORAN_VIEW_NAMES(VELLORAN_IN_LIST);
 
 // Every index of a table with its columns, one row per column in index order: index
-// type 2 for the primary key's, 1 for other unique ones, else 0. An index without
-// segments (an expression index) still gives one row, with a NULL column.
+// type 2 for the primary key's, 1 for other unique ones, else 0; its order, state and
+// expression come along. An index without segments (an expression index) still gives
+// one row, with a NULL column.
 #define VELLORAN_INDEX_SEGMENTS(indexType, filter) \
     "select " VELLORAN_STORED_NAME("i.RDB$INDEX_NAME", "INDEX_NAME") ","                  \
     " " VELLORAN_STORED_NAME("i.RDB$RELATION_NAME", "TABLE_NAME") ","                      \
     " " indexType " as INDEX_TYPE,"                                                         \
     " " VELLORAN_STORED_NAME("s.RDB$FIELD_NAME", "COLUMN_NAME") ","                        \
-    " s.RDB$FIELD_POSITION as SEGMENT_POSITION"                                             \
+    " s.RDB$FIELD_POSITION as SEGMENT_POSITION,"                                            \
+    " i.RDB$INDEX_TYPE as DESCENDING, i.RDB$INDEX_INACTIVE as INACTIVE,"                    \
+    " " VELLORAN_SOURCE_TEXT("i.RDB$EXPRESSION_SOURCE", "EXPRESSION")                        \
     " from RDB$INDICES i"                                                                   \
     " left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME"                \
     " where i.RDB$RELATION_NAME" filter
@@ -94,11 +97,12 @@ constexpr const char* kIndexSegmentsInListSql =
 constexpr const char* kPrimaryKeyIndicesRangeSql = VELLORAN_PRIMARY_KEY_INDICES(VELLORAN_RANGE);
 constexpr const char* kPrimaryKeyIndicesInListSql = VELLORAN_PRIMARY_KEY_INDICES(VELLORAN_IN_LIST);
 
-// One index's columns, for an index or table name that is not the one read last.
+// One index's columns, for an index or table name that is not the one read last; none
+// for an expression index.
 constexpr const char* kIndexColumnsSql = R"(
 select s.RDB$FIELD_NAME as COLUMN_NAME
 from RDB$INDICES i
-left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME
+join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME
 where i.RDB$INDEX_NAME = ? and i.RDB$RELATION_NAME = ?
 order by s.RDB$FIELD_POSITION)";
 
@@ -185,6 +189,21 @@ constexpr const char* kViewSourcesRangeSql = VELLORAN_VIEW_SOURCES_SELECT
 constexpr const char* kViewSourcesInListSql = VELLORAN_VIEW_SOURCES_SELECT
     " where RDB$RELATION_NAME" VELLORAN_IN_LIST " and RDB$VIEW_BLR is not null";
 
+// A table's CHECK constraints with their sources. The engine keeps a check as two
+// triggers of one source (before insert, type 1, and before update): the first stands
+// for both.
+#define VELLORAN_TABLE_CHECKS(filter) \
+    "select " VELLORAN_STORED_NAME("c.RDB$CONSTRAINT_NAME", "CHECK_NAME") ","                 \
+    " " VELLORAN_STORED_NAME("c.RDB$RELATION_NAME", "TABLE_NAME") ","                          \
+    " " VELLORAN_SOURCE_TEXT("t.RDB$TRIGGER_SOURCE", "SOURCE") " from RDB$RELATION_CONSTRAINTS c" \
+    " join RDB$CHECK_CONSTRAINTS cc on cc.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME"          \
+    " join RDB$TRIGGERS t on t.RDB$TRIGGER_NAME = cc.RDB$TRIGGER_NAME and t.RDB$TRIGGER_TYPE = 1" \
+    " where c.RDB$RELATION_NAME" filter " and c.RDB$CONSTRAINT_TYPE = 'CHECK'"
+constexpr const char* kTableChecksSql =
+    VELLORAN_TABLE_CHECKS(" = ?") " order by c.RDB$CONSTRAINT_NAME";
+constexpr const char* kTableChecksRangeSql = VELLORAN_TABLE_CHECKS(VELLORAN_RANGE);
+constexpr const char* kTableChecksInListSql = VELLORAN_TABLE_CHECKS(VELLORAN_IN_LIST);
+
 // The orders of the per-table statements, for rows of one table.
 bool ColumnRowBefore(const QueryResult& result, size_t a, size_t b) {
     if (const int c = CompareNullableInts(result, a, b, "FIELD_POSITION")) return c < 0;
@@ -202,6 +221,22 @@ bool IndexRowBefore(const QueryResult& result, size_t a, size_t b) {
 bool ForeignKeyRowBefore(const QueryResult& result, size_t a, size_t b) {
     if (const int c = CompareNames(result, a, b, "FKEY_NAME")) return c < 0;
     return CompareNullableInts(result, a, b, "SEGMENT_POSITION") < 0;
+}
+
+bool CheckRowBefore(const QueryResult& result, size_t a, size_t b) {
+    return CompareNames(result, a, b, "CHECK_NAME") < 0;
+}
+
+// Maps rows of a table checks statement, all of one table, in order.
+std::vector<CheckRow> ChecksOf(const QueryResult& result, const std::vector<size_t>& rows) {
+    std::vector<CheckRow> checks;
+    checks.reserve(rows.size());
+    for (const size_t r : rows) {
+        checks.push_back(
+            {NameOf(result, r, "CHECK_NAME"),
+             SourceTextOf(result, r, QLatin1String("SOURCE"), QLatin1String("SOURCE_TEXT"))});
+    }
+    return checks;
 }
 
 // kTableTriggersSql's order.
@@ -367,6 +402,12 @@ std::vector<TriggerRow> TableRetriever::tableTriggers(const QString& table) {
     return TriggersOf(result, AllRows(result));
 }
 
+std::vector<CheckRow> TableRetriever::tableChecks(const QString& table) {
+    if (const TableRows* ahead = readAheadRows(table)) return Map(ahead->checks, &ChecksOf);
+    const QueryResult result = m_db.query(QLatin1String(kTableChecksSql), {table});
+    return ChecksOf(result, AllRows(result));
+}
+
 std::optional<QString> TableRetriever::viewSource(const QString& relation) {
     if (m_aheadNeeds.viewSources) {
         if (const TableRows* ahead = readAheadRows(relation)) return ahead->viewSource;
@@ -457,6 +498,8 @@ QStringList TableRetriever::readAheadRange(const QStringList& names, const QSet<
     readIndexRows(range, false, batch);
     readRows(QLatin1String(kForeignKeySegmentsRangeSql), range, ForeignKeyRowBefore,
              into(batch, &TableRows::foreignKeys));
+    readRows(QLatin1String(kTableChecksRangeSql), range, CheckRowBefore,
+             into(batch, &TableRows::checks));
     readTriggerRows(range, false, batch);
     // A table without columns, or one this ordering of names placed wrongly.
     QStringList left;
@@ -478,6 +521,8 @@ void TableRetriever::readAheadInLists(const QStringList& names, AheadBatch& batc
         readIndexRows(list, true, batch);
         readRows(QLatin1String(kForeignKeySegmentsInListSql), list, ForeignKeyRowBefore,
                  into(batch, &TableRows::foreignKeys));
+        readRows(QLatin1String(kTableChecksInListSql), list, CheckRowBefore,
+                 into(batch, &TableRows::checks));
         readTriggerRows(list, true, batch);
     }
 }
@@ -530,12 +575,20 @@ TableRetriever::TableKeys TableRetriever::KeysOf(const QueryResult& result,
     for (const size_t r : rows) {
         const QString name = NameOf(result, r, "INDEX_NAME");
         const int type = IntOf(result, r, "INDEX_TYPE");
-        if (keys.indices.empty() || keys.indices.back().name != name)
-            keys.indices.push_back({name, NameOf(result, r, "TABLE_NAME"), type});
+        if (keys.indices.empty() || keys.indices.back().name != name) {
+            IndexRow index{name, NameOf(result, r, "TABLE_NAME"), type};
+            index.descending = IntOf(result, r, "DESCENDING") == 1;
+            index.active = IntOf(result, r, "INACTIVE") != 1;
+            index.expression = SourceTextOf(result, r, QLatin1String("EXPRESSION"),
+                                            QLatin1String("EXPRESSION_TEXT"));
+            keys.indices.push_back(index);
+            keys.indexColumns[name];
+        }
+        // An expression index's one row has no column.
+        if (!result.value(r, QLatin1String("COLUMN_NAME")).isValid()) continue;
         const QString column = NameOf(result, r, "COLUMN_NAME");
         keys.indexColumns[name] << column;
-        if (type == 2 && result.value(r, QLatin1String("COLUMN_NAME")).isValid())
-            keys.primaryKey << SqlIdentifier(column);
+        if (type == 2) keys.primaryKey << SqlIdentifier(column);
     }
     return keys;
 }
