@@ -34,6 +34,7 @@ struct IndexRow {  // item 2
     bool descending = false;         // RDB$INDEX_TYPE 1
     bool active = true;              // RDB$INDEX_INACTIVE is not 1
     QString expression = QString();  // an expression index's source, "(upper(NAME))"
+    QString condition = QString();   // a partial index's (Firebird 5), "where ACTIVE = 1"
 };
 
 // A table's CHECK constraint.

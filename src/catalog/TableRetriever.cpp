@@ -63,32 +63,49 @@ constexpr const char* kViewNamesRangeSql = VELLORAN_VIEW_NAMES(VELLORAN_RANGE);
 constexpr const char* kViewNamesInListSql = VELLORAN_VIEW_NAMES(VELLORAN_IN_LIST);
 
 // Every index of a table with its columns, one row per column in index order: index
-// type 2 for the primary key's, 1 for other unique ones, else 0; its order, state and
-// expression come along. An index without segments (an expression index) still gives
-// one row, with a NULL column.
+// type 2 for the primary key's, 1 for other unique ones, else 0; its order, state,
+// expression and (Firebird 5) condition come along. An index without segments (an
+// expression index) still gives one row, with a NULL column.
 #define VELLORAN_INDEX_SEGMENTS(indexType, filter) \
+    VELLORAN_INDEX_SEGMENTS_OF(                    \
+        indexType, VELLORAN_SOURCE_TEXT("i.RDB$CONDITION_SOURCE", "CONDITION"), filter)
+// Before Firebird 5 there are no partial indices.
+#define VELLORAN_INDEX_SEGMENTS_LEGACY(indexType, filter)                                         \
+    VELLORAN_INDEX_SEGMENTS_OF(indexType,                                                         \
+                               "cast(null as varchar(1) character set OCTETS) as CONDITION_TEXT," \
+                               " cast(null as blob sub_type binary) as CONDITION",                \
+                               filter)
+#define VELLORAN_INDEX_SEGMENTS_OF(indexType, condition, filter) \
     "select " VELLORAN_STORED_NAME("i.RDB$INDEX_NAME", "INDEX_NAME") ","                  \
     " " VELLORAN_STORED_NAME("i.RDB$RELATION_NAME", "TABLE_NAME") ","                      \
     " " indexType " as INDEX_TYPE,"                                                         \
     " " VELLORAN_STORED_NAME("s.RDB$FIELD_NAME", "COLUMN_NAME") ","                        \
     " s.RDB$FIELD_POSITION as SEGMENT_POSITION,"                                            \
     " i.RDB$INDEX_TYPE as DESCENDING, i.RDB$INDEX_INACTIVE as INACTIVE,"                    \
-    " " VELLORAN_SOURCE_TEXT("i.RDB$EXPRESSION_SOURCE", "EXPRESSION")                        \
+    " " VELLORAN_SOURCE_TEXT("i.RDB$EXPRESSION_SOURCE", "EXPRESSION") ", " condition        \
     " from RDB$INDICES i"                                                                   \
     " left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME"                \
     " where i.RDB$RELATION_NAME" filter
 #define VELLORAN_UNIQUE_INDEX_TYPE "case when i.RDB$UNIQUE_FLAG = 1 then 1 else 0 end"
-constexpr const char* kIndexSegmentsSql = VELLORAN_INDEX_SEGMENTS(
-    "case when exists (select 1 from RDB$RELATION_CONSTRAINTS c"
-    " where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME and c.RDB$RELATION_NAME = i.RDB$RELATION_NAME"
-    " and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') then 2 else " VELLORAN_UNIQUE_INDEX_TYPE " end",
-    " = ?") " order by 3 desc, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION";
+#define VELLORAN_INDEX_TYPE                                                                    \
+    "case when exists (select 1 from RDB$RELATION_CONSTRAINTS c"                               \
+    " where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME and c.RDB$RELATION_NAME = i.RDB$RELATION_NAME" \
+    " and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') then 2 else " VELLORAN_UNIQUE_INDEX_TYPE " end"
+#define VELLORAN_INDEX_ORDER " order by 3 desc, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"
+constexpr const char* kIndexSegmentsSql =
+    VELLORAN_INDEX_SEGMENTS(VELLORAN_INDEX_TYPE, " = ?") VELLORAN_INDEX_ORDER;
+constexpr const char* kIndexSegmentsLegacySql =
+    VELLORAN_INDEX_SEGMENTS_LEGACY(VELLORAN_INDEX_TYPE, " = ?") VELLORAN_INDEX_ORDER;
 // The batch forms leave the primary key's test out, a third of the statement's cost:
 // kPrimaryKeyIndices*Sql name those indices for the whole batch.
 constexpr const char* kIndexSegmentsRangeSql =
     VELLORAN_INDEX_SEGMENTS(VELLORAN_UNIQUE_INDEX_TYPE, VELLORAN_RANGE);
 constexpr const char* kIndexSegmentsInListSql =
     VELLORAN_INDEX_SEGMENTS(VELLORAN_UNIQUE_INDEX_TYPE, VELLORAN_IN_LIST);
+constexpr const char* kIndexSegmentsLegacyRangeSql =
+    VELLORAN_INDEX_SEGMENTS_LEGACY(VELLORAN_UNIQUE_INDEX_TYPE, VELLORAN_RANGE);
+constexpr const char* kIndexSegmentsLegacyInListSql =
+    VELLORAN_INDEX_SEGMENTS_LEGACY(VELLORAN_UNIQUE_INDEX_TYPE, VELLORAN_IN_LIST);
 #define VELLORAN_PRIMARY_KEY_INDICES(filter) \
     "select " VELLORAN_STORED_NAME("RDB$INDEX_NAME", "INDEX_NAME") ","      \
     " " VELLORAN_STORED_NAME("RDB$RELATION_NAME", "TABLE_NAME")             \
@@ -377,7 +394,9 @@ void TableRetriever::readAhead(const QStringList& tables) {
 
 void TableRetriever::readAheadLater(const QStringList& tables) {
     dropPending();
-    m_catalogue.firebird3();  // settled here: the reading thread only looks at the level
+    // Settled here: the reading thread only looks at the level.
+    m_catalogue.firebird3();
+    m_catalogue.partialIndices();
     m_pendingTables = tables;
     m_pendingNeeds = m_needs;
     try {
@@ -581,6 +600,8 @@ TableRetriever::TableKeys TableRetriever::KeysOf(const QueryResult& result,
             index.active = IntOf(result, r, "INACTIVE") != 1;
             index.expression = SourceTextOf(result, r, QLatin1String("EXPRESSION"),
                                             QLatin1String("EXPRESSION_TEXT"));
+            index.condition = SourceTextOf(result, r, QLatin1String("CONDITION"),
+                                           QLatin1String("CONDITION_TEXT"));
             keys.indices.push_back(index);
             keys.indexColumns[name];
         }
@@ -630,8 +651,10 @@ void TableRetriever::readIndexRows(const QStringList& params, bool inList, Ahead
     QSet<QString> primary;
     for (size_t r = 0; r < keys.rows.size(); ++r) primary.insert(NameOf(keys, r, "INDEX_NAME"));
     if (m_dropping) throw Dropped();
-    QueryResult rows = m_db.queryBorrowing(
-        QLatin1String(inList ? kIndexSegmentsInListSql : kIndexSegmentsRangeSql), params);
+    const char* sql = inList ? kIndexSegmentsInListSql : kIndexSegmentsRangeSql;
+    if (!m_catalogue.partialIndices())
+        sql = inList ? kIndexSegmentsLegacyInListSql : kIndexSegmentsLegacyRangeSql;
+    QueryResult rows = m_db.queryBorrowing(QLatin1String(sql), params);
     const int type = rows.columnIndex(QLatin1String("INDEX_TYPE"));
     for (size_t r = 0; r < rows.rows.size(); ++r) {
         if (primary.contains(NameOf(rows, r, "INDEX_NAME"))) rows.rows[r][type] = qint64(2);
@@ -653,7 +676,9 @@ const TableRetriever::TableKeys& TableRetriever::keysOf(const QString& table) {
     if (const TableRows* ahead = readAheadRows(table)) {
         m_keys = Map(ahead->keys, &KeysOf);
     } else {
-        const QueryResult result = m_db.query(QLatin1String(kIndexSegmentsSql), {table});
+        const char* sql =
+            m_catalogue.partialIndices() ? kIndexSegmentsSql : kIndexSegmentsLegacySql;
+        const QueryResult result = m_db.query(QLatin1String(sql), {table});
         m_keys = KeysOf(result, AllRows(result));
     }
     m_keysTable = table;

@@ -210,10 +210,11 @@ void AddTablePage(QStringList& lines, const SchemaModel& model, const ObjectMode
         lines << QStringLiteral("## Indices (%1)").arg(o.indices.size()) << QString();
         rows.clear();
         for (const IndexModel& i : o.indices) {
-            const QString columns =
-                i.expression.isEmpty()
-                    ? Names(i.columns)
-                    : QStringLiteral("COMPUTED BY ") + MarkdownEscape(OneLine(i.expression));
+            QString columns = i.expression.isEmpty() ? Names(i.columns)
+                                                     : QStringLiteral("COMPUTED BY ") +
+                                                           MarkdownEscape(OneLine(i.expression));
+            if (!i.condition.isEmpty())
+                columns += QLatin1Char(' ') + MarkdownEscape(OneLine(i.condition));
             rows.push_back({MarkdownEscape(i.kind), MarkdownEscape(i.name),
                             columns + IndexOrderAndState(i.descending, i.active)});
         }

@@ -142,12 +142,16 @@ void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b, 
             const QString on = i.expression.isEmpty()
                                    ? Joined(i.columns)
                                    : QStringLiteral("computed by ") + Quoted(i.expression);
-            return i.kind + QLatin1Char(' ') + on + IndexOrderAndState(i.descending, i.active);
+            const QString where =
+                i.condition.isEmpty() ? QString() : QLatin1Char(' ') + Quoted(i.condition);
+            return i.kind + QLatin1Char(' ') + on + where +
+                   IndexOrderAndState(i.descending, i.active);
         },
         [&](const QString& s, const IndexModel& x, const IndexModel& y) {
             diff.field(s, "kind", x.kind, y.kind);
             diff.field(s, "columns", Joined(x.columns), Joined(y.columns));
             diff.field(s, "expression", x.expression, y.expression, true);
+            diff.field(s, "condition", x.condition, y.condition, true);
             diff.field(s, "order", Order(x.descending), Order(y.descending));
             diff.field(s, "active", YesNo(x.active), YesNo(y.active));
         });

@@ -72,6 +72,7 @@ QJsonObject ObjectJson(const ObjectModel& o) {
                 if (i.descending) index.insert(QStringLiteral("descending"), true);
                 if (!i.active) index.insert(QStringLiteral("active"), false);
                 PutText(index, "expression", i.expression);
+                PutText(index, "condition", i.condition);
                 indices.append(index);
             }
             for (const ForeignKeyModel& k : o.foreignKeys) {
@@ -202,7 +203,7 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
         o.indices.push_back({TextAt(i, "name", true), TextAt(i, "kind"), TextsAt(i, "columns"),
                              i.value(QStringLiteral("descending")).toBool(),
                              i.value(QStringLiteral("active")).toBool(true),
-                             TextAt(i, "expression")});
+                             TextAt(i, "expression"), TextAt(i, "condition")});
     }
     for (const QJsonValue& v : json.value(QStringLiteral("checks")).toArray()) {
         const QJsonObject c = ObjectAt(v, QStringLiteral("a check"));

@@ -47,7 +47,7 @@ void TableOf(const catalog::Relation& relation, ObjectModel& object) {
     for (const catalog::Index& index : relation.indices) {
         object.indices.push_back({index.facts.name, IndexKind(index.facts.indexType), index.columns,
                                   index.facts.descending, index.facts.active,
-                                  index.facts.expression});
+                                  index.facts.expression, index.facts.condition});
     }
     for (const catalog::CheckRow& check : relation.checks)
         object.checks.push_back({check.name, check.source});

@@ -47,6 +47,7 @@ struct IndexModel {
     bool descending = false;
     bool active = true;
     QString expression = QString();  // an expression index's source, "(upper(NAME))"
+    QString condition = QString();   // a partial index's, "where ACTIVE = 1"
 };
 
 // A table's CHECK constraint.

@@ -293,12 +293,13 @@ std::vector<std::string> Describe(CatalogReader& reader, const QString& table) {
     auto add = [&lines](const QString& line) { lines.push_back(line.toStdString()); };
     add("key " + reader.primaryKeyColumns(table).join(','));
     for (const IndexRow& index : reader.indices(table)) {
-        add(QStringLiteral("index %1 %2 %3 %4 %5 [%6]: ")
+        add(QStringLiteral("index %1 %2 %3 %4 %5 [%6]%7: ")
                 .arg(index.name, index.tableName)
                 .arg(index.indexType)
                 .arg(index.descending ? "descending" : "ascending")
                 .arg(index.active ? "active" : "inactive")
-                .arg(index.expression) +
+                .arg(index.expression,
+                     index.condition.isEmpty() ? QString() : " " + index.condition) +
             reader.indexColumns(index.name, index.tableName).join(','));
     }
     for (const CheckRow& check : reader.tableChecks(table))

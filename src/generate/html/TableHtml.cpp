@@ -35,8 +35,8 @@ QString IndexKindText(int indexType) {
     }
 }
 
-// An index's fields cell: its columns, or the expression it is computed by, then its order
-// and state where they are not the usual ones.
+// An index's fields cell: its columns, or the expression it is computed by, then a partial
+// index's condition and its order and state where they are not the usual ones.
 QString IndexFields(const catalog::Index& index) {
     QString fields;
     if (index.facts.expression.isEmpty()) {
@@ -46,6 +46,8 @@ QString IndexFields(const catalog::Index& index) {
     } else {
         fields = QLatin1String("COMPUTED BY ") % HtmlName(OneLine(index.facts.expression));
     }
+    if (!index.facts.condition.isEmpty())
+        fields += QLatin1Char(' ') % HtmlName(OneLine(index.facts.condition));
     return fields % IndexOrderAndState(index.facts.descending, index.facts.active);
 }
 
