@@ -400,7 +400,8 @@ QWidget* MainWindow::buildToolPanel() {
     auto* switches = new QHBoxLayout();
     const QString domHint = QStringLiteral(
         "Includes domain names into table documentation (only if any domain is defined)");
-    const QString idxHint = QStringLiteral("Includes indices into table documentation");
+    const QString idxHint =
+        QStringLiteral("Includes indices, foreign keys and checks into table documentation");
     auto makeSwitch = [&](const QString& caption, const QString& hint) {
         auto* sw = new controls::TRoundOnOffSwitch(panel);
         auto* label = new SwitchLabel(caption, sw, panel);

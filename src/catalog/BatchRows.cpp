@@ -12,6 +12,11 @@ constexpr const char* kFirebird3ProbeSql =
     "select count(*) as FOUND from RDB$RELATION_FIELDS "
     "where RDB$RELATION_NAME = 'RDB$RELATION_FIELDS' and RDB$FIELD_NAME = 'RDB$IDENTITY_TYPE'";
 
+// Whether indices may have a condition: Firebird 5 added partial indices.
+constexpr const char* kPartialIndicesProbeSql =
+    "select count(*) as FOUND from RDB$RELATION_FIELDS "
+    "where RDB$RELATION_NAME = 'RDB$INDICES' and RDB$FIELD_NAME = 'RDB$CONDITION_SOURCE'";
+
 }  // namespace
 
 QStringList InList(const QStringList& names, qsizetype from) {
@@ -70,6 +75,14 @@ bool CatalogueProbe::firebird3() {
                       : CatalogueLevel::Legacy;
     }
     return m_level == CatalogueLevel::Firebird3;
+}
+
+bool CatalogueProbe::partialIndices() {
+    if (!m_partialIndices) {
+        const QueryResult probe = m_db.query(QLatin1String(kPartialIndicesProbeSql));
+        m_partialIndices = !probe.isEmpty() && probe.integer(0, QStringLiteral("FOUND")) > 0;
+    }
+    return *m_partialIndices;
 }
 
 }  // namespace velloran::catalog

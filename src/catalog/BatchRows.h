@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // An IN list of kInListNames names.
@@ -111,10 +112,13 @@ public:
     CatalogueProbe(FirebirdConnection& db, CatalogueLevel level) : m_db(db), m_level(level) {}
     // Whether the catalogue has Firebird 3's tables and columns.
     bool firebird3();
+    // Whether indices may be partial (Firebird 5's RDB$INDICES.RDB$CONDITION_SOURCE).
+    bool partialIndices();
 
 private:
     FirebirdConnection& m_db;
     CatalogueLevel m_level;
+    std::optional<bool> m_partialIndices;
 };
 
 }  // namespace velloran::catalog

@@ -51,6 +51,7 @@ Relation ReadRelation(CatalogReader& reader, const CrawlPlan& plan, const QStrin
         column.facts = std::move(row);
         relation.columns.push_back(std::move(column));
     }
+    relation.checks = reader.tableChecks(name);
     if (plan.tableTriggers) relation.triggers = reader.tableTriggers(name);
     if (plan.viewSources && relation.isView) relation.viewSource = reader.viewSource(name);
     return relation;

@@ -76,6 +76,10 @@ public:
         return m_tables.tableTriggers(table);
     }
 
+    std::vector<CheckRow> tableChecks(const QString& table) override {
+        return m_tables.tableChecks(table);
+    }
+
     std::optional<QString> viewSource(const QString& relation) override {
         return m_tables.viewSource(relation);
     }

@@ -30,7 +30,17 @@ struct ColumnRow {  // item 1
 struct IndexRow {  // item 2
     QString name;
     QString tableName;
-    int indexType = 0;  // 0 not unique, 1 unique, 2 primary key
+    int indexType = 0;               // 0 not unique, 1 unique, 2 primary key
+    bool descending = false;         // RDB$INDEX_TYPE 1
+    bool active = true;              // RDB$INDEX_INACTIVE is not 1
+    QString expression = QString();  // an expression index's source, "(upper(NAME))"
+    QString condition = QString();   // a partial index's (Firebird 5), "where ACTIVE = 1"
+};
+
+// A table's CHECK constraint.
+struct CheckRow {
+    QString name;
+    QString source;  // as stored: "check (...)"
 };
 
 struct ForeignKeyRow {  // item 4
@@ -112,6 +122,8 @@ public:
     // when no such object exists.
     virtual TriggerRow trigger(const QString& name) = 0;
     virtual std::vector<TriggerRow> tableTriggers(const QString& table) = 0;
+    // The table's CHECK constraints by name.
+    virtual std::vector<CheckRow> tableChecks(const QString& table) = 0;
     // package empty for a routine outside packages.
     virtual RoutineRow routine(const QString& package, const QString& name, bool isFunction) = 0;
     virtual PackageRow package(const QString& name) = 0;

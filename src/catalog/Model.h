@@ -68,6 +68,7 @@ struct Relation {
     std::vector<ForeignKey> foreignKeys;
     QStringList primaryKey;            // the key's columns as SQL identifiers, in key order
     std::vector<TriggerRow> triggers;  // user triggers in firing order, when the run needs them
+    std::vector<CheckRow> checks;      // CHECK constraints by name
 };
 
 struct Procedure {

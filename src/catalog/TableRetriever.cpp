@@ -63,29 +63,49 @@ constexpr const char* kViewNamesRangeSql = VELLORAN_VIEW_NAMES(VELLORAN_RANGE);
 constexpr const char* kViewNamesInListSql = VELLORAN_VIEW_NAMES(VELLORAN_IN_LIST);
 
 // Every index of a table with its columns, one row per column in index order: index
-// type 2 for the primary key's, 1 for other unique ones, else 0. An index without
-// segments (an expression index) still gives one row, with a NULL column.
+// type 2 for the primary key's, 1 for other unique ones, else 0; its order, state,
+// expression and (Firebird 5) condition come along. An index without segments (an
+// expression index) still gives one row, with a NULL column.
 #define VELLORAN_INDEX_SEGMENTS(indexType, filter) \
+    VELLORAN_INDEX_SEGMENTS_OF(                    \
+        indexType, VELLORAN_SOURCE_TEXT("i.RDB$CONDITION_SOURCE", "CONDITION"), filter)
+// Before Firebird 5 there are no partial indices.
+#define VELLORAN_INDEX_SEGMENTS_LEGACY(indexType, filter)                                         \
+    VELLORAN_INDEX_SEGMENTS_OF(indexType,                                                         \
+                               "cast(null as varchar(1) character set OCTETS) as CONDITION_TEXT," \
+                               " cast(null as blob sub_type binary) as CONDITION",                \
+                               filter)
+#define VELLORAN_INDEX_SEGMENTS_OF(indexType, condition, filter) \
     "select " VELLORAN_STORED_NAME("i.RDB$INDEX_NAME", "INDEX_NAME") ","                  \
     " " VELLORAN_STORED_NAME("i.RDB$RELATION_NAME", "TABLE_NAME") ","                      \
     " " indexType " as INDEX_TYPE,"                                                         \
     " " VELLORAN_STORED_NAME("s.RDB$FIELD_NAME", "COLUMN_NAME") ","                        \
-    " s.RDB$FIELD_POSITION as SEGMENT_POSITION"                                             \
+    " s.RDB$FIELD_POSITION as SEGMENT_POSITION,"                                            \
+    " i.RDB$INDEX_TYPE as DESCENDING, i.RDB$INDEX_INACTIVE as INACTIVE,"                    \
+    " " VELLORAN_SOURCE_TEXT("i.RDB$EXPRESSION_SOURCE", "EXPRESSION") ", " condition        \
     " from RDB$INDICES i"                                                                   \
     " left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME"                \
     " where i.RDB$RELATION_NAME" filter
 #define VELLORAN_UNIQUE_INDEX_TYPE "case when i.RDB$UNIQUE_FLAG = 1 then 1 else 0 end"
-constexpr const char* kIndexSegmentsSql = VELLORAN_INDEX_SEGMENTS(
-    "case when exists (select 1 from RDB$RELATION_CONSTRAINTS c"
-    " where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME and c.RDB$RELATION_NAME = i.RDB$RELATION_NAME"
-    " and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') then 2 else " VELLORAN_UNIQUE_INDEX_TYPE " end",
-    " = ?") " order by 3 desc, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION";
+#define VELLORAN_INDEX_TYPE                                                                    \
+    "case when exists (select 1 from RDB$RELATION_CONSTRAINTS c"                               \
+    " where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME and c.RDB$RELATION_NAME = i.RDB$RELATION_NAME" \
+    " and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') then 2 else " VELLORAN_UNIQUE_INDEX_TYPE " end"
+#define VELLORAN_INDEX_ORDER " order by 3 desc, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"
+constexpr const char* kIndexSegmentsSql =
+    VELLORAN_INDEX_SEGMENTS(VELLORAN_INDEX_TYPE, " = ?") VELLORAN_INDEX_ORDER;
+constexpr const char* kIndexSegmentsLegacySql =
+    VELLORAN_INDEX_SEGMENTS_LEGACY(VELLORAN_INDEX_TYPE, " = ?") VELLORAN_INDEX_ORDER;
 // The batch forms leave the primary key's test out, a third of the statement's cost:
 // kPrimaryKeyIndices*Sql name those indices for the whole batch.
 constexpr const char* kIndexSegmentsRangeSql =
     VELLORAN_INDEX_SEGMENTS(VELLORAN_UNIQUE_INDEX_TYPE, VELLORAN_RANGE);
 constexpr const char* kIndexSegmentsInListSql =
     VELLORAN_INDEX_SEGMENTS(VELLORAN_UNIQUE_INDEX_TYPE, VELLORAN_IN_LIST);
+constexpr const char* kIndexSegmentsLegacyRangeSql =
+    VELLORAN_INDEX_SEGMENTS_LEGACY(VELLORAN_UNIQUE_INDEX_TYPE, VELLORAN_RANGE);
+constexpr const char* kIndexSegmentsLegacyInListSql =
+    VELLORAN_INDEX_SEGMENTS_LEGACY(VELLORAN_UNIQUE_INDEX_TYPE, VELLORAN_IN_LIST);
 #define VELLORAN_PRIMARY_KEY_INDICES(filter) \
     "select " VELLORAN_STORED_NAME("RDB$INDEX_NAME", "INDEX_NAME") ","      \
     " " VELLORAN_STORED_NAME("RDB$RELATION_NAME", "TABLE_NAME")             \
@@ -94,11 +114,12 @@ constexpr const char* kIndexSegmentsInListSql =
 constexpr const char* kPrimaryKeyIndicesRangeSql = VELLORAN_PRIMARY_KEY_INDICES(VELLORAN_RANGE);
 constexpr const char* kPrimaryKeyIndicesInListSql = VELLORAN_PRIMARY_KEY_INDICES(VELLORAN_IN_LIST);
 
-// One index's columns, for an index or table name that is not the one read last.
+// One index's columns, for an index or table name that is not the one read last; none
+// for an expression index.
 constexpr const char* kIndexColumnsSql = R"(
 select s.RDB$FIELD_NAME as COLUMN_NAME
 from RDB$INDICES i
-left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME
+join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME
 where i.RDB$INDEX_NAME = ? and i.RDB$RELATION_NAME = ?
 order by s.RDB$FIELD_POSITION)";
 
@@ -185,6 +206,21 @@ constexpr const char* kViewSourcesRangeSql = VELLORAN_VIEW_SOURCES_SELECT
 constexpr const char* kViewSourcesInListSql = VELLORAN_VIEW_SOURCES_SELECT
     " where RDB$RELATION_NAME" VELLORAN_IN_LIST " and RDB$VIEW_BLR is not null";
 
+// A table's CHECK constraints with their sources. The engine keeps a check as two
+// triggers of one source (before insert, type 1, and before update): the first stands
+// for both.
+#define VELLORAN_TABLE_CHECKS(filter) \
+    "select " VELLORAN_STORED_NAME("c.RDB$CONSTRAINT_NAME", "CHECK_NAME") ","                 \
+    " " VELLORAN_STORED_NAME("c.RDB$RELATION_NAME", "TABLE_NAME") ","                          \
+    " " VELLORAN_SOURCE_TEXT("t.RDB$TRIGGER_SOURCE", "SOURCE") " from RDB$RELATION_CONSTRAINTS c" \
+    " join RDB$CHECK_CONSTRAINTS cc on cc.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME"          \
+    " join RDB$TRIGGERS t on t.RDB$TRIGGER_NAME = cc.RDB$TRIGGER_NAME and t.RDB$TRIGGER_TYPE = 1" \
+    " where c.RDB$RELATION_NAME" filter " and c.RDB$CONSTRAINT_TYPE = 'CHECK'"
+constexpr const char* kTableChecksSql =
+    VELLORAN_TABLE_CHECKS(" = ?") " order by c.RDB$CONSTRAINT_NAME";
+constexpr const char* kTableChecksRangeSql = VELLORAN_TABLE_CHECKS(VELLORAN_RANGE);
+constexpr const char* kTableChecksInListSql = VELLORAN_TABLE_CHECKS(VELLORAN_IN_LIST);
+
 // The orders of the per-table statements, for rows of one table.
 bool ColumnRowBefore(const QueryResult& result, size_t a, size_t b) {
     if (const int c = CompareNullableInts(result, a, b, "FIELD_POSITION")) return c < 0;
@@ -202,6 +238,22 @@ bool IndexRowBefore(const QueryResult& result, size_t a, size_t b) {
 bool ForeignKeyRowBefore(const QueryResult& result, size_t a, size_t b) {
     if (const int c = CompareNames(result, a, b, "FKEY_NAME")) return c < 0;
     return CompareNullableInts(result, a, b, "SEGMENT_POSITION") < 0;
+}
+
+bool CheckRowBefore(const QueryResult& result, size_t a, size_t b) {
+    return CompareNames(result, a, b, "CHECK_NAME") < 0;
+}
+
+// Maps rows of a table checks statement, all of one table, in order.
+std::vector<CheckRow> ChecksOf(const QueryResult& result, const std::vector<size_t>& rows) {
+    std::vector<CheckRow> checks;
+    checks.reserve(rows.size());
+    for (const size_t r : rows) {
+        checks.push_back(
+            {NameOf(result, r, "CHECK_NAME"),
+             SourceTextOf(result, r, QLatin1String("SOURCE"), QLatin1String("SOURCE_TEXT"))});
+    }
+    return checks;
 }
 
 // kTableTriggersSql's order.
@@ -342,7 +394,9 @@ void TableRetriever::readAhead(const QStringList& tables) {
 
 void TableRetriever::readAheadLater(const QStringList& tables) {
     dropPending();
-    m_catalogue.firebird3();  // settled here: the reading thread only looks at the level
+    // Settled here: the reading thread only looks at the level.
+    m_catalogue.firebird3();
+    m_catalogue.partialIndices();
     m_pendingTables = tables;
     m_pendingNeeds = m_needs;
     try {
@@ -365,6 +419,12 @@ std::vector<TriggerRow> TableRetriever::tableTriggers(const QString& table) {
     }
     const QueryResult result = m_db.query(QLatin1String(kTableTriggersSql), {table});
     return TriggersOf(result, AllRows(result));
+}
+
+std::vector<CheckRow> TableRetriever::tableChecks(const QString& table) {
+    if (const TableRows* ahead = readAheadRows(table)) return Map(ahead->checks, &ChecksOf);
+    const QueryResult result = m_db.query(QLatin1String(kTableChecksSql), {table});
+    return ChecksOf(result, AllRows(result));
 }
 
 std::optional<QString> TableRetriever::viewSource(const QString& relation) {
@@ -457,6 +517,8 @@ QStringList TableRetriever::readAheadRange(const QStringList& names, const QSet<
     readIndexRows(range, false, batch);
     readRows(QLatin1String(kForeignKeySegmentsRangeSql), range, ForeignKeyRowBefore,
              into(batch, &TableRows::foreignKeys));
+    readRows(QLatin1String(kTableChecksRangeSql), range, CheckRowBefore,
+             into(batch, &TableRows::checks));
     readTriggerRows(range, false, batch);
     // A table without columns, or one this ordering of names placed wrongly.
     QStringList left;
@@ -478,6 +540,8 @@ void TableRetriever::readAheadInLists(const QStringList& names, AheadBatch& batc
         readIndexRows(list, true, batch);
         readRows(QLatin1String(kForeignKeySegmentsInListSql), list, ForeignKeyRowBefore,
                  into(batch, &TableRows::foreignKeys));
+        readRows(QLatin1String(kTableChecksInListSql), list, CheckRowBefore,
+                 into(batch, &TableRows::checks));
         readTriggerRows(list, true, batch);
     }
 }
@@ -530,12 +594,22 @@ TableRetriever::TableKeys TableRetriever::KeysOf(const QueryResult& result,
     for (const size_t r : rows) {
         const QString name = NameOf(result, r, "INDEX_NAME");
         const int type = IntOf(result, r, "INDEX_TYPE");
-        if (keys.indices.empty() || keys.indices.back().name != name)
-            keys.indices.push_back({name, NameOf(result, r, "TABLE_NAME"), type});
+        if (keys.indices.empty() || keys.indices.back().name != name) {
+            IndexRow index{name, NameOf(result, r, "TABLE_NAME"), type};
+            index.descending = IntOf(result, r, "DESCENDING") == 1;
+            index.active = IntOf(result, r, "INACTIVE") != 1;
+            index.expression = SourceTextOf(result, r, QLatin1String("EXPRESSION"),
+                                            QLatin1String("EXPRESSION_TEXT"));
+            index.condition = SourceTextOf(result, r, QLatin1String("CONDITION"),
+                                           QLatin1String("CONDITION_TEXT"));
+            keys.indices.push_back(index);
+            keys.indexColumns[name];
+        }
+        // An expression index's one row has no column.
+        if (!result.value(r, QLatin1String("COLUMN_NAME")).isValid()) continue;
         const QString column = NameOf(result, r, "COLUMN_NAME");
         keys.indexColumns[name] << column;
-        if (type == 2 && result.value(r, QLatin1String("COLUMN_NAME")).isValid())
-            keys.primaryKey << SqlIdentifier(column);
+        if (type == 2) keys.primaryKey << SqlIdentifier(column);
     }
     return keys;
 }
@@ -577,8 +651,10 @@ void TableRetriever::readIndexRows(const QStringList& params, bool inList, Ahead
     QSet<QString> primary;
     for (size_t r = 0; r < keys.rows.size(); ++r) primary.insert(NameOf(keys, r, "INDEX_NAME"));
     if (m_dropping) throw Dropped();
-    QueryResult rows = m_db.queryBorrowing(
-        QLatin1String(inList ? kIndexSegmentsInListSql : kIndexSegmentsRangeSql), params);
+    const char* sql = inList ? kIndexSegmentsInListSql : kIndexSegmentsRangeSql;
+    if (!m_catalogue.partialIndices())
+        sql = inList ? kIndexSegmentsLegacyInListSql : kIndexSegmentsLegacyRangeSql;
+    QueryResult rows = m_db.queryBorrowing(QLatin1String(sql), params);
     const int type = rows.columnIndex(QLatin1String("INDEX_TYPE"));
     for (size_t r = 0; r < rows.rows.size(); ++r) {
         if (primary.contains(NameOf(rows, r, "INDEX_NAME"))) rows.rows[r][type] = qint64(2);
@@ -600,7 +676,9 @@ const TableRetriever::TableKeys& TableRetriever::keysOf(const QString& table) {
     if (const TableRows* ahead = readAheadRows(table)) {
         m_keys = Map(ahead->keys, &KeysOf);
     } else {
-        const QueryResult result = m_db.query(QLatin1String(kIndexSegmentsSql), {table});
+        const char* sql =
+            m_catalogue.partialIndices() ? kIndexSegmentsSql : kIndexSegmentsLegacySql;
+        const QueryResult result = m_db.query(QLatin1String(sql), {table});
         m_keys = KeysOf(result, AllRows(result));
     }
     m_keysTable = table;

@@ -14,7 +14,8 @@
 
 namespace velloran::catalog {
 
-// TableRetriever reads tables and views: columns, indices, keys, triggers and view sources.
+// TableRetriever reads tables and views: columns, indices, keys, checks, triggers and view
+// sources.
 // It keeps the domains and descriptions of the last table whose columns it read, so
 // columnDomain and columnDescription for that table run no query. readAhead reads a batch
 // of tables in a few statements (see FirebirdCatalogReader), kept until the next readAhead;
@@ -37,6 +38,7 @@ public:
     QString columnDomain(const QString& table, const QString& column);
     std::optional<QString> columnDescription(const QString& table, const QString& column);
     std::vector<TriggerRow> tableTriggers(const QString& table);
+    std::vector<CheckRow> tableChecks(const QString& table);
     std::optional<QString> viewSource(const QString& relation);
 
     // What later batches read besides columns, indices and keys.
@@ -78,6 +80,7 @@ private:
         bool isView = false;
         RowsOf keys;
         RowsOf foreignKeys;
+        RowsOf checks;
         RowsOf triggers;                    // when the batch's needs say so
         std::optional<QString> viewSource;  // the same
     };

@@ -1,5 +1,7 @@
 #include "generate/MarkdownDoc.h"
 
+#include "generate/TypeTexts.h"
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
@@ -210,10 +212,24 @@ void AddTablePage(QStringList& lines, const SchemaModel& model, const ObjectMode
     if (!o.indices.empty()) {
         lines << QStringLiteral("## Indices (%1)").arg(o.indices.size()) << QString();
         rows.clear();
-        for (const IndexModel& i : o.indices)
-            rows.push_back({MarkdownEscape(i.kind), MarkdownEscape(i.name), Names(i.columns)});
+        for (const IndexModel& i : o.indices) {
+            QString columns = i.expression.isEmpty() ? Names(i.columns)
+                                                     : QStringLiteral("COMPUTED BY ") +
+                                                           MarkdownEscape(OneLine(i.expression));
+            if (!i.condition.isEmpty())
+                columns += QLatin1Char(' ') + MarkdownEscape(OneLine(i.condition));
+            rows.push_back({MarkdownEscape(i.kind), MarkdownEscape(i.name),
+                            columns + IndexOrderAndState(i.descending, i.active)});
+        }
         AddTable(lines, {QStringLiteral("Kind"), QStringLiteral("Name"), QStringLiteral("Columns")},
                  rows);
+    }
+    if (!o.checks.empty()) {
+        lines << QStringLiteral("## Checks (%1)").arg(o.checks.size()) << QString();
+        rows.clear();
+        for (const CheckModel& c : o.checks)
+            rows.push_back({MarkdownEscape(c.name), MarkdownEscape(OneLine(c.source))});
+        AddTable(lines, {QStringLiteral("Name"), QStringLiteral("Source")}, rows);
     }
     if (!o.foreignKeys.empty()) {
         lines << QStringLiteral("## Foreign Keys (%1)").arg(o.foreignKeys.size()) << QString();

@@ -1,6 +1,7 @@
 #include "generate/SchemaDiff.h"
 
 #include "catalog/Metadata.h"
+#include "generate/TypeTexts.h"
 
 #include <algorithm>
 #include <functional>
@@ -11,7 +12,8 @@ namespace {
 
 QString Quoted(const QString& text) {
     QString q = text;
-    q.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    q.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('"'), QLatin1String("\\\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
@@ -23,6 +25,10 @@ QString Joined(const QStringList& names) {
 
 QString YesNo(bool value) {
     return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString Order(bool descending) {
+    return descending ? QStringLiteral("descending") : QStringLiteral("ascending");
 }
 
 // Collects the change lines of one object.
@@ -63,7 +69,8 @@ public:
             const QString subject = word + QLatin1Char(' ') + owner + QLatin1Char('.') +
                                     catalog::SqlIdentifier(now.name);
             const QString text = addedText(now);
-            m_lines << QStringLiteral("+ ") + subject + (text.isEmpty() ? QString() : QLatin1Char(' ') + text);
+            m_lines << QStringLiteral("+ ") + subject +
+                           (text.isEmpty() ? QString() : QLatin1Char(' ') + text);
         }
     }
 
@@ -106,7 +113,8 @@ void DiffRoutines(QStringList& lines, const ObjectModel& a, const ObjectModel& b
             lines << QStringLiteral("- %1 %2").arg(KindWord(old.kind), idOf(old));
     }
     for (const ObjectModel& now : b.routines) {
-        if (!find(a.routines, now)) lines << QStringLiteral("+ %1 %2").arg(KindWord(now.kind), idOf(now));
+        if (!find(a.routines, now))
+            lines << QStringLiteral("+ %1 %2").arg(KindWord(now.kind), idOf(now));
     }
 }
 
@@ -130,10 +138,28 @@ void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b, 
         });
     diff.members<IndexModel>(
         a.indices, b.indices, QStringLiteral("index"), id,
-        [](const IndexModel& i) { return i.kind + QLatin1Char(' ') + Joined(i.columns); },
+        [](const IndexModel& i) {
+            const QString on = i.expression.isEmpty()
+                                   ? Joined(i.columns)
+                                   : QStringLiteral("computed by ") + Quoted(i.expression);
+            const QString where =
+                i.condition.isEmpty() ? QString() : QLatin1Char(' ') + Quoted(i.condition);
+            return i.kind + QLatin1Char(' ') + on + where +
+                   IndexOrderAndState(i.descending, i.active);
+        },
         [&](const QString& s, const IndexModel& x, const IndexModel& y) {
             diff.field(s, "kind", x.kind, y.kind);
             diff.field(s, "columns", Joined(x.columns), Joined(y.columns));
+            diff.field(s, "expression", x.expression, y.expression, true);
+            diff.field(s, "condition", x.condition, y.condition, true);
+            diff.field(s, "order", Order(x.descending), Order(y.descending));
+            diff.field(s, "active", YesNo(x.active), YesNo(y.active));
+        });
+    diff.members<CheckModel>(
+        a.checks, b.checks, QStringLiteral("check"), id,
+        [](const CheckModel& c) { return Quoted(c.source); },
+        [&](const QString& s, const CheckModel& x, const CheckModel& y) {
+            diff.field(s, "source", x.source, y.source, true);
         });
     auto keyText = [](const ForeignKeyModel& k) {
         return Joined(k.columns) + QStringLiteral(" -> ") + catalog::SqlIdentifier(k.refTable) +

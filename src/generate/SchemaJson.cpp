@@ -65,9 +65,15 @@ QJsonObject ObjectJson(const ObjectModel& o) {
             QJsonArray columns, indices, keys;
             for (const ColumnModel& c : o.columns) columns.append(ColumnJson(c));
             for (const IndexModel& i : o.indices) {
-                indices.append(QJsonObject{{QStringLiteral("name"), i.name},
-                                           {QStringLiteral("kind"), i.kind},
-                                           {QStringLiteral("columns"), Strings(i.columns)}});
+                QJsonObject index{{QStringLiteral("name"), i.name},
+                                  {QStringLiteral("kind"), i.kind},
+                                  {QStringLiteral("columns"), Strings(i.columns)}};
+                // Left out when usual, as "view" is: files written before keep their meaning.
+                if (i.descending) index.insert(QStringLiteral("descending"), true);
+                if (!i.active) index.insert(QStringLiteral("active"), false);
+                PutText(index, "expression", i.expression);
+                PutText(index, "condition", i.condition);
+                indices.append(index);
             }
             for (const ForeignKeyModel& k : o.foreignKeys) {
                 keys.append(QJsonObject{{QStringLiteral("name"), k.name},
@@ -86,6 +92,14 @@ QJsonObject ObjectJson(const ObjectModel& o) {
             json.insert(QStringLiteral("indices"), indices);
             json.insert(QStringLiteral("foreignKeys"), keys);
             json.insert(QStringLiteral("triggers"), triggers);
+            if (!o.checks.empty()) {
+                QJsonArray checks;
+                for (const CheckModel& c : o.checks) {
+                    checks.append(QJsonObject{{QStringLiteral("name"), c.name},
+                                              {QStringLiteral("source"), c.source}});
+                }
+                json.insert(QStringLiteral("checks"), checks);
+            }
             // Left out for a plain table, as files written before views were marked leave it out.
             if (o.view) json.insert(QStringLiteral("view"), true);
             PutText(json, "source", o.source);
@@ -186,7 +200,14 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
     }
     for (const QJsonValue& v : json.value(QStringLiteral("indices")).toArray()) {
         const QJsonObject i = ObjectAt(v, QStringLiteral("an index"));
-        o.indices.push_back({TextAt(i, "name", true), TextAt(i, "kind"), TextsAt(i, "columns")});
+        o.indices.push_back({TextAt(i, "name", true), TextAt(i, "kind"), TextsAt(i, "columns"),
+                             i.value(QStringLiteral("descending")).toBool(),
+                             i.value(QStringLiteral("active")).toBool(true),
+                             TextAt(i, "expression"), TextAt(i, "condition")});
+    }
+    for (const QJsonValue& v : json.value(QStringLiteral("checks")).toArray()) {
+        const QJsonObject c = ObjectAt(v, QStringLiteral("a check"));
+        o.checks.push_back({TextAt(c, "name", true), TextAt(c, "source")});
     }
     for (const QJsonValue& v : json.value(QStringLiteral("foreignKeys")).toArray()) {
         const QJsonObject k = ObjectAt(v, QStringLiteral("a foreign key"));

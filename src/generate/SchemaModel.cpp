@@ -44,9 +44,13 @@ QString IndexKind(int indexType) {
 void TableOf(const catalog::Relation& relation, ObjectModel& object) {
     object.view = relation.isView;
     if (relation.viewSource) object.source = *relation.viewSource;
-    for (const catalog::Index& index : relation.indices)
-        object.indices.push_back(
-            {index.facts.name, IndexKind(index.facts.indexType), index.columns});
+    for (const catalog::Index& index : relation.indices) {
+        object.indices.push_back({index.facts.name, IndexKind(index.facts.indexType), index.columns,
+                                  index.facts.descending, index.facts.active,
+                                  index.facts.expression, index.facts.condition});
+    }
+    for (const catalog::CheckRow& check : relation.checks)
+        object.checks.push_back({check.name, check.source});
     for (const catalog::ForeignKey& key : relation.foreignKeys) {
         ForeignKeyModel model{key.facts.name, {}, key.facts.refTableName, {}};
         for (const catalog::ForeignKeyColumnRow& column : key.columns) {

@@ -42,8 +42,18 @@ struct ColumnModel {
 
 struct IndexModel {
     QString name;
-    QString kind;  // "primary key", "unique" or "secondary"
-    QStringList columns;
+    QString kind;         // "primary key", "unique" or "secondary"
+    QStringList columns;  // none for an expression index
+    bool descending = false;
+    bool active = true;
+    QString expression = QString();  // an expression index's source, "(upper(NAME))"
+    QString condition = QString();   // a partial index's, "where ACTIVE = 1"
+};
+
+// A table's CHECK constraint.
+struct CheckModel {
+    QString name;
+    QString source;  // as stored: "check (...)"
 };
 
 struct ForeignKeyModel {
@@ -81,6 +91,7 @@ struct ObjectModel {
     std::vector<IndexModel> indices;           // tables
     std::vector<ForeignKeyModel> foreignKeys;  // tables
     std::vector<TableTriggerModel> triggers;   // tables
+    std::vector<CheckModel> checks;            // tables
     std::vector<ParameterModel> parameters;    // procedures, functions (inputs)
     QString type, check, defaultValue;         // domains
     bool notNull = false;                      // domains

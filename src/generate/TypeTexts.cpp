@@ -4,6 +4,8 @@
 #include "catalog/Metadata.h"
 #include "generate/HtmlFrame.h"
 
+#include <QRegularExpression>
+
 namespace velloran::generate {
 
 QString ColumnTypeText(const catalog::ColumnRow& column) {
@@ -80,6 +82,18 @@ QString StripKeyword(const QString& source, const QString& keyword) {
     const int at = text.indexOf(keyword, 0, Qt::CaseInsensitive);
     if (at >= 0) text.remove(at, keyword.size());
     return TrimBlanks(text);
+}
+
+QString OneLine(const QString& source) {
+    static const QRegularExpression kBreak(QStringLiteral("[ \t]*(\r\n|\r|\n)\\s*"));
+    return TrimBlanks(QString(source).replace(kBreak, QStringLiteral(" ")));
+}
+
+QString IndexOrderAndState(bool descending, bool active) {
+    QString text;
+    if (descending) text += QLatin1String(" (descending)");
+    if (!active) text += QLatin1String(" (inactive)");
+    return text;
 }
 
 QString ParamKindText(int paramType) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <ostream>
@@ -292,11 +293,17 @@ std::vector<std::string> Describe(CatalogReader& reader, const QString& table) {
     auto add = [&lines](const QString& line) { lines.push_back(line.toStdString()); };
     add("key " + reader.primaryKeyColumns(table).join(','));
     for (const IndexRow& index : reader.indices(table)) {
-        add(QStringLiteral("index %1 %2 %3: ")
+        add(QStringLiteral("index %1 %2 %3 %4 %5 [%6]%7: ")
                 .arg(index.name, index.tableName)
-                .arg(index.indexType) +
+                .arg(index.indexType)
+                .arg(index.descending ? "descending" : "ascending")
+                .arg(index.active ? "active" : "inactive")
+                .arg(index.expression,
+                     index.condition.isEmpty() ? QString() : " " + index.condition) +
             reader.indexColumns(index.name, index.tableName).join(','));
     }
+    for (const CheckRow& check : reader.tableChecks(table))
+        add(QStringLiteral("check %1 [%2]").arg(check.name, check.source));
     for (const ForeignKeyRow& key : reader.foreignKeys(table)) {
         QString line = QStringLiteral("foreign key %1 %2 -> %3:")
                            .arg(key.name, key.tableName, key.refTableName);
@@ -330,6 +337,31 @@ std::vector<std::string> Describe(CatalogReader& reader, const QString& table) {
     return lines;
 }
 
+// An index's order, state and expression and a table's checks, read alone and ahead, as
+// the fixture made them.
+TEST(CatalogBatch, IndexFactsAndChecksAsTheFixtureMadeThem) {
+    FirebirdConnection db;
+    db.attach(Embedded(QStringLiteral("index_facts"), QStringLiteral("UTF8")));
+    const std::vector<std::string> expected = {
+        "key ID",
+        "index RDB$PRIMARY1 PRICES 2 ascending active []: ID",
+        "index PRICES_NAME_UPPER PRICES 1 ascending active [(upper(NAME) || '<&>')]: ",
+        "index PRICES_HIGH_DESC PRICES 0 descending active []: HIGH_PRICE,NAME",
+        "index PRICES_LOW_OFF PRICES 0 ascending inactive []: LOW_PRICE",
+        "check CHK_LOW_PRICE [check (LOW_PRICE >= 0)]",
+        "check CHK_PRICE_ORDER [check (LOW_PRICE <= HIGH_PRICE and NAME <> '<none>')]",
+    };
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "read ahead" : "alone");
+        auto reader = MakeFirebirdCatalogReader(db);
+        if (ahead) reader->readAhead({QStringLiteral("PLAIN"), QStringLiteral("PRICES")});
+        std::vector<std::string> lines = Describe(*reader, QStringLiteral("PRICES"));
+        lines.resize(std::min(lines.size(), expected.size()));
+        EXPECT_EQ(lines, expected);
+        EXPECT_TRUE(reader->tableChecks(QStringLiteral("PLAIN")).empty());
+    }
+}
+
 // Tables read ahead (system tables included) are described exactly as one table at a
 // time does, and without the server: all at once, which reads them over the range of
 // their names, a few at a time, which reads them in IN lists, and both on the thread
@@ -341,8 +373,8 @@ TEST(CatalogBatch, TablesReadAheadMatchThePerTableQueries) {
         bool onAnotherThread;
     };
     int tables = 0;
-    for (const char* database :
-         {"employee", "metadata", "odd_names", "faults_many", "kinds", "long_texts"}) {
+    for (const char* database : {"employee", "metadata", "odd_names", "faults_many", "kinds",
+                                 "long_texts", "index_facts"}) {
         SCOPED_TRACE(database);
         FirebirdConnection db;
         db.attach(Embedded(QString::fromLatin1(database), QStringLiteral("UTF8")));

@@ -67,6 +67,14 @@ ObjectModel View(const QString& name, const QString& source) {
     return v;
 }
 
+// A table T with one index I and one check C, of these facts.
+ObjectModel IndexedTable(const IndexModel& index, const QString& check) {
+    ObjectModel t = Table("T", {Column("ID", "INTEGER")});
+    t.indices = {index};
+    t.checks = {{"C", check}};
+    return t;
+}
+
 SchemaModel Model(std::vector<ObjectModel> objects) {
     SchemaModel m;
     m.database.name = "db";
@@ -157,6 +165,42 @@ TEST(SchemaDiff, ListsEachChangeOnceInAStableOrder) {
     }
 }
 
+TEST(SchemaDiff, SeesAnIndexsOrderStateExpressionAndConditionAndTheChecks) {
+    const IndexModel plain{"I", "secondary", {"ID"}};
+    const ObjectModel base = IndexedTable(plain, "check (ID > 0)");
+    struct Case {
+        const char* name;
+        ObjectModel changed;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"descending and inactive",
+         IndexedTable({"I", "secondary", {"ID"}, true, false}, "check (ID > 0)"),
+         {"~ index T.I order: ascending -> descending", "~ index T.I active: yes -> no"}},
+        {"an expression and a condition",
+         IndexedTable({"I", "secondary", {}, false, true, "(ID + 1)", "where ID > 5"},
+                      "check (ID > 0)"),
+         {"~ index T.I columns: (ID) -> ()", "~ index T.I expression: \"\" -> \"(ID + 1)\"",
+          "~ index T.I condition: \"\" -> \"where ID > 5\""}},
+        {"a check changed",
+         IndexedTable(plain, "check (ID > 1)"),
+         {"~ check T.C source: \"check (ID > 0)\" -> \"check (ID > 1)\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DiffSchemas(Model({base}), Model({c.changed})), c.lines);
+    }
+    ObjectModel added = base;
+    added.indices.push_back({"J", "unique", {}, true, false, "(upper(N))", "where N > ''"});
+    added.checks.push_back({"D", "check (ID < 9)"});
+    EXPECT_EQ(DiffSchemas(Model({base}), Model({added})),
+              (QStringList{"+ index T.J unique computed by \"(upper(N))\" \"where N > ''\" "
+                           "(descending) (inactive)",
+                           "+ check T.D \"check (ID < 9)\""}));
+    EXPECT_EQ(DiffSchemas(Model({added}), Model({base})),
+              (QStringList{"- index T.J", "- check T.D"}));
+}
+
 TEST(SchemaDiff, NamesPackagedRoutinesAndSaysOnceThatASourceChanged) {
     const SchemaModel base = Model({Trigger("T", "as begin end"), Package("P")});
     ObjectModel withoutFunction = Package("P", "adds");
@@ -235,9 +279,17 @@ TEST(SchemaJson, ReadsBackWhatItWrites) {
     e.message = "Line\nand \"quotes\"";
     m.objects.push_back(e);
     m.objects.push_back(View("V", "select ID\nfrom A"));
+    m.objects.push_back(
+        IndexedTable({"I", "unique", {}, true, false, "(a)", "where b"}, "check c"));
     const SchemaModel back = SchemaFromJson(SchemaToJson(m));
     EXPECT_TRUE(DiffSchemas(m, back).isEmpty());
-    ASSERT_EQ(back.objects.size(), 6u);
+    ASSERT_EQ(back.objects.size(), 7u);
+    const IndexModel& index = back.objects[6].indices.at(0);
+    EXPECT_TRUE(index.descending);
+    EXPECT_FALSE(index.active);
+    EXPECT_EQ(index.expression, "(a)");
+    EXPECT_EQ(index.condition, "where b");
+    EXPECT_EQ(back.objects[6].checks.at(0).source, "check c");
     EXPECT_FALSE(back.objects[0].view);
     EXPECT_TRUE(back.objects[5].view);
     EXPECT_EQ(back.objects[5].source, "select ID\nfrom A");

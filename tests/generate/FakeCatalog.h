@@ -32,6 +32,7 @@ public:
     QStringList views;                                         // relations that are views
     std::map<QString, catalog::TriggerRow> triggers;           // by trigger
     std::map<QString, std::vector<catalog::TriggerRow>> triggersOfTable;  // by table
+    std::map<QString, std::vector<catalog::CheckRow>> checksOfTable;      // by table
     std::map<QString, catalog::RoutineRow> routines;      // by "package.name" or "name"
     std::map<QString, catalog::PackageRow> packages;      // by package
     std::map<QString, catalog::ExceptionRow> exceptions;  // by exception
@@ -106,6 +107,10 @@ public:
     std::vector<catalog::TriggerRow> tableTriggers(const QString& table) override {
         log(QStringLiteral("tableTriggers ") + table);
         return valueOr(triggersOfTable, table);
+    }
+    std::vector<catalog::CheckRow> tableChecks(const QString& table) override {
+        log(QStringLiteral("tableChecks ") + table);
+        return valueOr(checksOfTable, table);
     }
     catalog::RoutineRow routine(const QString& package, const QString& name,
                                 bool isFunction) override {

@@ -1,7 +1,7 @@
+#include "RowText.h"
 #include "catalog/ConnectionParams.h"
 #include "catalog/FirebirdConnection.h"
 #include "catalog/Metadata.h"
-#include "RowText.h"
 
 #include <gtest/gtest.h>
 
@@ -239,8 +239,8 @@ TEST_F(MetadataTest, FixtureIndicesInTypeAndNameOrderWithTheirColumns) {
          {"PK_CHILD | CHILD | 2", "AX_CHILD_TYPE_CODE | CHILD | 1", "UQ_CHILD_CODE | CHILD | 1",
           "BX_CHILD_PY | CHILD | 0", "FK_CHILD_PARENT | CHILD | 0", "FK_CHILD_TYPES | CHILD | 0",
           "IX_CHILD_UPPER | CHILD | 0"},
-         // The expression index has one column without a name.
-         {{"ID"}, {"TYPE_ID", "CODE"}, {"CODE"}, {"PY"}, {"PX", "PY"}, {"TYPE_ID"}, {""}}},
+         // The expression index has no columns: its expression is its key.
+         {{"ID"}, {"TYPE_ID", "CODE"}, {"CODE"}, {"PY"}, {"PX", "PY"}, {"TYPE_ID"}, {}}},
         {"PARENT", {"PK_PARENT | PARENT | 2", "UQ_PARENT_BA | PARENT | 1"}, {{"ID"}, {"B", "A"}}},
         {"order items", {"pk order items | order items | 2"}, {{"VALUE", "line"}}},
         {"LOOSE", {}, {}},
@@ -255,6 +255,7 @@ TEST_F(MetadataTest, FixtureIndicesInTypeAndNameOrderWithTheirColumns) {
                       Lines(c.columns[i]));
         }
     }
+    EXPECT_EQ(reader->indices("CHILD").back().expression, QStringLiteral("(upper(PX))"));
     // The index belongs to another table: nothing.
     EXPECT_TRUE(reader->indexColumns("PK_CHILD", "PARENT").isEmpty());
 }

@@ -35,16 +35,29 @@ QString IndexKindText(int indexType) {
     }
 }
 
+// An index's fields cell: its columns, or the expression it is computed by, then a partial
+// index's condition and its order and state where they are not the usual ones.
+QString IndexFields(const catalog::Index& index) {
+    QString fields;
+    if (index.facts.expression.isEmpty()) {
+        QStringList names;
+        for (const QString& column : index.columns) names << HtmlName(column);
+        fields = names.join(QLatin1Char(','));
+    } else {
+        fields = QLatin1String("COMPUTED BY ") % HtmlName(OneLine(index.facts.expression));
+    }
+    if (!index.facts.condition.isEmpty())
+        fields += QLatin1Char(' ') % HtmlName(OneLine(index.facts.condition));
+    return fields % IndexOrderAndState(index.facts.descending, index.facts.active);
+}
+
 // The rows of the indices table: the indices first, then the foreign keys, which link to
 // the tables they reference where the run documents them.
 std::vector<IndexEntry> IndexEntries(const RenderContext& ctx, const catalog::Relation& relation) {
     std::vector<IndexEntry> entries;
-    for (const catalog::Index& index : relation.indices) {
-        QStringList fields;
-        for (const QString& column : index.columns) fields << HtmlName(column);
-        entries.push_back({IndexKindText(index.facts.indexType), HtmlName(index.facts.name),
-                           fields.join(QLatin1Char(','))});
-    }
+    for (const catalog::Index& index : relation.indices)
+        entries.push_back(
+            {IndexKindText(index.facts.indexType), HtmlName(index.facts.name), IndexFields(index)});
     for (const catalog::ForeignKey& key : relation.foreignKeys) {
         const QString refTable =
             SectionReference(ctx, catalog::Kind::Table, key.facts.refTableName);
@@ -175,6 +188,34 @@ void AddIndexTable(QStringList& lines, const std::vector<IndexEntry>& entries) {
     CloseTable(lines);
 }
 
+// The table of the CHECK constraints, by name, with their sources on one line each.
+void AddCheckTable(QStringList& lines, const std::vector<catalog::CheckRow>& checks) {
+    OpenTable(lines);
+    lines << FormatLine(QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" "
+                                       "style=\"border-width: 0px 1px 1px 1px;\">Checks (%d)</td>"
+                                       "</tr>"),
+                        {QString::number(checks.size())});
+    CloseTable(lines);
+    OpenTable(lines);
+    lines << QStringLiteral("<tr class=\"header\">");
+    lines << QStringLiteral(
+        "<td width=\"150\" class=\"header\" style=\"border-width: 0 0 0 1px;\">Name</td>");
+    lines << QStringLiteral(
+        "<td class=\"header\" style=\"border-width: 0 1px 0 1px;\">Source</td>");
+    lines << QStringLiteral("</tr>");
+    for (size_t i = 0; i < checks.size(); ++i) {
+        const QLatin1String bottom(i + 1 == checks.size() ? "1px" : "0");
+        lines << QStringLiteral("<tr class=\"cell\">");
+        lines << (QLatin1String("<td class=\"cell\" style=\"border-width: 1px 0 ") % bottom %
+                  QLatin1String(" 1px;\">") % HtmlName(checks[i].name) % QLatin1String("</td>"));
+        lines << (QLatin1String("<td class=\"cell\" style=\"border-width: 1px 1px ") % bottom %
+                  QLatin1String(" 1px;\">") % HtmlName(OneLine(checks[i].source)) %
+                  QLatin1String("</td>"));
+        lines << QStringLiteral("</tr>");
+    }
+    CloseTable(lines);
+}
+
 }  // namespace
 
 void RenderTableHtml(const RenderContext& ctx, const catalog::Object& object, QStringList& lines) {
@@ -192,6 +233,7 @@ void RenderTableHtml(const RenderContext& ctx, const catalog::Object& object, QS
     if (ctx.options.includeIndices) {
         const std::vector<IndexEntry> entries = IndexEntries(ctx, relation);
         if (!entries.empty()) AddIndexTable(lines, entries);
+        if (!relation.checks.empty()) AddCheckTable(lines, relation.checks);
     }
     if (ctx.options.includeSources) {
         AddTableTriggers(lines, ctx, relation.triggers);
