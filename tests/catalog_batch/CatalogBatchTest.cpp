@@ -305,13 +305,11 @@ std::vector<std::string> Describe(CatalogReader& reader, const QString& table) {
         add(line);
     }
     for (const ColumnRow& column : reader.tableColumns(table)) {
-        add(QStringLiteral("column %1 %2 attr %3 type %4 %5,%6 len %7 domain %8 text %9")
-                .arg(column.name, column.typeName)
+        add(QStringLiteral("column %1 attr %2 type %3 %4 domain %5 text %6")
+                .arg(column.name)
                 .arg(column.attributes)
                 .arg(column.dataType)
-                .arg(column.precision)
-                .arg(column.scale)
-                .arg(column.length)
+                .arg(DescribeType(column.type))
                 .arg(reader.columnDomain(table, column.name),
                      QString::fromStdString(Text(reader.columnDescription(table, column.name)))));
     }
@@ -504,11 +502,9 @@ TEST(CatalogBatch, AReadAheadNotTakenIsDropped) {
 }
 
 std::string DescribeDomain(const DomainRow& row) {
-    return QStringLiteral("found %1 type %2 length %3 sub %4 null %5 check [%6] default [%7]")
+    return QStringLiteral("found %1 %2 null %3 check [%4] default [%5]")
         .arg(row.found)
-        .arg(row.fieldType)
-        .arg(row.fieldLength)
-        .arg(row.subType)
+        .arg(DescribeType(row.type))
         .arg(row.nullFlag)
         .arg(row.validationSource, row.defaultSource)
         .toStdString();

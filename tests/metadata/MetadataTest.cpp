@@ -1,7 +1,8 @@
+#include "RowText.h"
 #include "catalog/ConnectionParams.h"
 #include "catalog/FirebirdConnection.h"
 #include "catalog/Metadata.h"
-#include "RowText.h"
+#include "generate/TypeTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,56 @@ ConnectionParams Embedded(const QString& name, const QString& charset = QStringL
 }
 
 // One line per row, so that a failing comparison shows every difference at once.
-std::string Describe(const ColumnRow& c) {
-    return QStringLiteral("%1 | %2 | %3 | type %4 | precision %5 | scale %6 | length %7")
-        .arg(c.name, c.typeName,
-             (c.attributes & caAllowNull) ? QStringLiteral("NULL") : QStringLiteral("NOT NULL"))
-        .arg(c.dataType)
-        .arg(c.precision)
-        .arg(c.scale)
-        .arg(c.length)
+// A column or parameter as a test expects it: its declared type as isql -x writes it.
+struct ColumnLine {
+    QString name;
+    QString type;
+    int attributes;
+    int dataType;
+};
+struct ParamLine {
+    QString name;
+    QString type;
+    int paramType;
+    int dataType;
+};
+
+std::string DescribeColumn(const QString& name, const QString& type, int attributes, int dataType) {
+    return QStringLiteral("%1 | %2 | %3 | type %4")
+        .arg(name, type,
+             (attributes & caAllowNull) ? QStringLiteral("NULL") : QStringLiteral("NOT NULL"))
+        .arg(dataType)
         .toStdString();
+}
+
+std::string Describe(const ColumnRow& c) {
+    return DescribeColumn(c.name, generate::ColumnTypeText(c), c.attributes, c.dataType);
+}
+
+std::string Describe(const ColumnLine& c) {
+    return DescribeColumn(c.name, c.type, c.attributes, c.dataType);
+}
+
+std::string DescribeParam(const QString& name, const QString& type, int kind, int dataType) {
+    return QStringLiteral("%1 | %2 | kind %3 | type %4")
+        .arg(name, type)
+        .arg(kind)
+        .arg(dataType)
+        .toStdString();
+}
+
+std::string Declared(const ParamRow& p) {
+    return DescribeParam(p.name, generate::ParamTypeText(p), p.paramType, p.dataType);
+}
+
+std::string Describe(const ParamLine& p) {
+    return DescribeParam(p.name, p.type, p.paramType, p.dataType);
+}
+
+std::vector<std::string> DeclaredLines(const std::vector<ParamRow>& rows) {
+    std::vector<std::string> lines;
+    for (const ParamRow& row : rows) lines.push_back(Declared(row));
+    return lines;
 }
 
 std::string Describe(const IndexRow& i) {
@@ -85,33 +127,33 @@ protected:
 };
 
 // The fixture's TYPES table read over a UTF8 connection.
-const std::vector<ColumnRow> kTypesColumns = {
-    // name, type name, attributes, data type, precision, scale, length
-    {"ID", "INTEGER", kNotNull, dtInt32, 0, 0, 0},
-    {"PRICE", "DECIMAL", kNull, dtBCD, 9, 2, 0},
-    {"TOTAL", "NUMERIC", kNull, dtFmtBCD, 15, 2, 0},
-    {"RATE", "DECIMAL", kNull, dtFmtBCD, 9, 6, 0},
-    {"SHORT_RATE", "DECIMAL", kNull, dtBCD, 4, 1, 0},
-    {"COUNTER", "NUMERIC", kNull, dtInt64, 0, 0, 0},
-    {"FLAG", "BOOLEAN", kNull, dtBoolean, 0, 0, 0},
-    {"ACTIVE", "BOOLEAN", kNull, dtBoolean, 0, 0, 0},
-    {"NOTES", "BLOB SUB_TYPE 1", kNull, dtWideMemo, 0, 0, 0},
-    {"IMAGE", "BLOB SUB_TYPE 0", kNull, dtBlob, 0, 0, 0},
-    {"NAME", "VARCHAR", kNull, dtWideString, 0, 0, 40},
-    {"CODE", "CHAR", kNull, dtByteString, 0, 0, 8},
-    {"CZECH", "VARCHAR", kNull, dtAnsiString, 0, 0, 10},
-    {"ASCII_NAME", "VARCHAR", kNull, dtAnsiString, 0, 0, 6},
-    {"LEGACY_TEXT", "CHAR", kNull, dtWideString, 0, 0, 3},
+const std::vector<ColumnLine> kTypesColumns = {
+    // name, declared type, attributes, data type
+    {"ID", "INTEGER", kNotNull, dtInt32},
+    {"PRICE", "NUMERIC(9, 2)", kNull, dtBCD},
+    {"TOTAL", "NUMERIC(15, 2)", kNull, dtFmtBCD},
+    {"RATE", "NUMERIC(9, 6)", kNull, dtFmtBCD},
+    {"SHORT_RATE", "NUMERIC(4, 1)", kNull, dtBCD},
+    {"COUNTER", "BIGINT", kNull, dtInt64},
+    {"FLAG", "SMALLINT", kNull, dtInt16},
+    {"ACTIVE", "BOOLEAN", kNull, dtBoolean},
+    {"NOTES", "BLOB SUB_TYPE TEXT SEGMENT SIZE 80", kNull, dtWideMemo},
+    {"IMAGE", "BLOB SUB_TYPE 0 SEGMENT SIZE 80", kNull, dtBlob},
+    {"NAME", "VARCHAR(40)", kNull, dtWideString},
+    {"CODE", "CHAR(8) CHARACTER SET OCTETS", kNull, dtByteString},
+    {"CZECH", "VARCHAR(10) CHARACTER SET WIN1250", kNull, dtAnsiString},
+    {"ASCII_NAME", "VARCHAR(6) CHARACTER SET NONE", kNull, dtAnsiString},
+    {"LEGACY_TEXT", "CHAR(3) CHARACTER SET UNICODE_FSS", kNull, dtWideString},
     // NOT NULL only through its domain: the column itself allows NULL.
-    {"REQUIRED", "INTEGER", kNull, dtInt32, 0, 0, 0},
-    {"REQUIRED_TOO", "INTEGER", kNotNull, dtInt32, 0, 0, 0},
-    {"LOWER_BOOL", "SMALLINT", kNull, dtInt16, 0, 0, 0},
-    {"BORN", "DATE", kNull, dtDate, 0, 0, 0},
-    {"ALARM", "TIME", kNull, dtTime, 0, 0, 0},
-    {"STAMP", "TIMESTAMP", kNull, dtDateTimeStamp, 0, 0, 0},
-    {"RATIO", "FLOAT", kNull, dtSingle, 0, 0, 0},
-    {"MEASURE", "DOUBLE PRECISION", kNull, dtDouble, 0, 0, 0},
-    {"SERIAL", "INTEGER GENERATED BY DEFAULT AS IDENTITY", kNotNull, dtInt32, 0, 0, 0},
+    {"REQUIRED", "INTEGER", kNull, dtInt32},
+    {"REQUIRED_TOO", "INTEGER", kNotNull, dtInt32},
+    {"LOWER_BOOL", "SMALLINT", kNull, dtInt16},
+    {"BORN", "DATE", kNull, dtDate},
+    {"ALARM", "TIME", kNull, dtTime},
+    {"STAMP", "TIMESTAMP", kNull, dtDateTimeStamp},
+    {"RATIO", "FLOAT", kNull, dtSingle},
+    {"MEASURE", "DOUBLE PRECISION", kNull, dtDouble},
+    {"SERIAL", "INTEGER GENERATED BY DEFAULT AS IDENTITY", kNotNull, dtInt32},
 };
 
 TEST_F(MetadataTest, FixtureColumnsFollowTheTypeRules) {
@@ -121,41 +163,42 @@ TEST_F(MetadataTest, FixtureColumnsFollowTheTypeRules) {
 
 TEST_F(MetadataTest, TextBlobIsMemoOverNonUnicodeConnection) {
     auto reader = open("metadata", "WIN1250");
-    std::vector<ColumnRow> expected = kTypesColumns;
-    for (ColumnRow& row : expected)
+    std::vector<ColumnLine> expected = kTypesColumns;
+    for (ColumnLine& row : expected)
         if (row.name == "NOTES") row.dataType = dtMemo;
     EXPECT_EQ(Lines(reader->tableColumns("TYPES")), Lines(expected));
 }
 
 TEST_F(MetadataTest, SampleEmployeeColumns) {
     auto reader = open("employee");
-    const std::vector<ColumnRow> expected = {
-        // name, type name, attributes, data type, precision, scale, length
-        {"EMP_NO", "SMALLINT", kNotNull, dtInt16, 0, 0, 0},
-        {"FIRST_NAME", "VARCHAR", kNotNull, dtAnsiString, 0, 0, 15},
-        {"LAST_NAME", "VARCHAR", kNotNull, dtAnsiString, 0, 0, 20},
-        {"PHONE_EXT", "VARCHAR", kNull, dtAnsiString, 0, 0, 4},
-        {"HIRE_DATE", "TIMESTAMP", kNotNull, dtDateTimeStamp, 0, 0, 0},
-        {"DEPT_NO", "CHAR", kNotNull, dtAnsiString, 0, 0, 3},
-        {"JOB_CODE", "VARCHAR", kNotNull, dtAnsiString, 0, 0, 5},
-        {"JOB_GRADE", "SMALLINT", kNotNull, dtInt16, 0, 0, 0},
-        {"JOB_COUNTRY", "VARCHAR", kNotNull, dtAnsiString, 0, 0, 15},
-        {"SALARY", "NUMERIC", kNotNull, dtFmtBCD, 10, 2, 0},
-        {"FULL_NAME", "VARCHAR", kNull, dtAnsiString, 0, 0, 37},
+    const std::vector<ColumnLine> expected = {
+        // name, declared type, attributes, data type
+        {"EMP_NO", "SMALLINT", kNotNull, dtInt16},
+        {"FIRST_NAME", "VARCHAR(15)", kNotNull, dtAnsiString},
+        {"LAST_NAME", "VARCHAR(20)", kNotNull, dtAnsiString},
+        {"PHONE_EXT", "VARCHAR(4)", kNull, dtAnsiString},
+        {"HIRE_DATE", "TIMESTAMP", kNotNull, dtDateTimeStamp},
+        {"DEPT_NO", "CHAR(3)", kNotNull, dtAnsiString},
+        {"JOB_CODE", "VARCHAR(5)", kNotNull, dtAnsiString},
+        {"JOB_GRADE", "SMALLINT", kNotNull, dtInt16},
+        {"JOB_COUNTRY", "VARCHAR(15)", kNotNull, dtAnsiString},
+        {"SALARY", "NUMERIC(10, 2)", kNotNull, dtFmtBCD},
+        {"FULL_NAME", "VARCHAR(37) COMPUTED BY (last_name || ', ' || first_name)", kNull,
+         dtAnsiString},
     };
     EXPECT_EQ(Lines(reader->tableColumns("EMPLOYEE")), Lines(expected));
 }
 
 TEST_F(MetadataTest, SampleViewColumnsComeFromTheirBaseColumnsDomains) {
     auto reader = open("employee");
-    const std::vector<ColumnRow> expected = {
-        // name, type name, attributes, data type, precision, scale, length
-        {"EMP_NO", "SMALLINT", kNull, dtInt16, 0, 0, 0},
-        {"FIRST_NAME", "VARCHAR", kNull, dtAnsiString, 0, 0, 15},
-        {"LAST_NAME", "VARCHAR", kNull, dtAnsiString, 0, 0, 20},
-        {"PHONE_EXT", "VARCHAR", kNull, dtAnsiString, 0, 0, 4},
-        {"LOCATION", "VARCHAR", kNull, dtAnsiString, 0, 0, 15},
-        {"PHONE_NO", "VARCHAR", kNull, dtAnsiString, 0, 0, 20},
+    const std::vector<ColumnLine> expected = {
+        // name, declared type, attributes, data type
+        {"EMP_NO", "SMALLINT", kNull, dtInt16},
+        {"FIRST_NAME", "VARCHAR(15)", kNull, dtAnsiString},
+        {"LAST_NAME", "VARCHAR(20)", kNull, dtAnsiString},
+        {"PHONE_EXT", "VARCHAR(4)", kNull, dtAnsiString},
+        {"LOCATION", "VARCHAR(15)", kNull, dtAnsiString},
+        {"PHONE_NO", "VARCHAR(20)", kNull, dtAnsiString},
     };
     EXPECT_EQ(Lines(reader->tableColumns("PHONE_LIST")), Lines(expected));
 }
@@ -165,13 +208,13 @@ TEST_F(MetadataTest, Dialect1NumericIsDoublePrecision) {
     for (const uint8_t dialect : {uint8_t{1}, uint8_t{3}}) {
         SCOPED_TRACE(dialect);
         auto reader = open("dialect1", "WIN1250", dialect);
-        const std::vector<ColumnRow> expected = {
-            // name, type name, attributes, data type, precision, scale, length
-            {"ID", "INTEGER", kNotNull, dtInt32, 0, 0, 0},
-            {"AMOUNT", "DOUBLE PRECISION", kNull, dtDouble, 0, 2, 0},
-            {"SMALL_AMOUNT", "DECIMAL", kNull, dtBCD, 9, 2, 0},
-            {"BOOKED", "TIMESTAMP", kNull, dtDateTimeStamp, 0, 0, 0},
-            {"MEMO", "VARCHAR", kNull, dtAnsiString, 0, 0, 30},
+        const std::vector<ColumnLine> expected = {
+            // name, declared type, attributes, data type
+            {"ID", "INTEGER", kNotNull, dtInt32},
+            {"AMOUNT", "NUMERIC(15, 2)", kNull, dtDouble},
+            {"SMALL_AMOUNT", "NUMERIC(9, 2)", kNull, dtBCD},
+            {"BOOKED", "TIMESTAMP", kNull, dtDateTimeStamp},
+            {"MEMO", "VARCHAR(30)", kNull, dtAnsiString},
         };
         EXPECT_EQ(Lines(reader->tableColumns("LEDGER")), Lines(expected));
         EXPECT_EQ(Lines(reader->primaryKeyColumns("LEDGER")), Lines(QStringList{"ID"}));
@@ -276,11 +319,11 @@ TEST_F(MetadataTest, FixtureForeignKeysPairColumnsByTheReferencedKeysOrder) {
 
 TEST_F(MetadataTest, QuotedNamesAreFoundAndPrimaryKeyIsWrittenAsIdentifiers) {
     auto reader = open("metadata");
-    const std::vector<ColumnRow> expected = {
-        // name, type name, attributes, data type, precision, scale, length
-        {"VALUE", "INTEGER", kNotNull, dtInt32, 0, 0, 0},
-        {"line", "INTEGER", kNotNull, dtInt32, 0, 0, 0},
-        {"it's", "BOOLEAN", kNull, dtBoolean, 0, 0, 0},
+    const std::vector<ColumnLine> expected = {
+        // name, declared type, attributes, data type
+        {"VALUE", "INTEGER", kNotNull, dtInt32},
+        {"line", "INTEGER", kNotNull, dtInt32},
+        {"it's", "SMALLINT", kNull, dtInt16},
     };
     EXPECT_EQ(Lines(reader->tableColumns("order items")), Lines(expected));
     EXPECT_EQ(Lines(reader->primaryKeyColumns("order items")),
@@ -305,53 +348,54 @@ TEST_F(MetadataTest, NamesMatchingNothingGiveEmptyResults) {
         EXPECT_FALSE(reader->domain(name).found);
     }
     EXPECT_EQ(Lines(reader->tableColumns("LOOSE")),
-              Lines(std::vector<ColumnRow>{{"TXT", "VARCHAR", kNull, dtWideString, 0, 0, 10}}));
+              Lines(std::vector<ColumnLine>{{"TXT", "VARCHAR(10)", kNull, dtWideString}}));
 }
 
 TEST_F(MetadataTest, ProcedureParameters) {
     auto reader = open("metadata");
     struct Case {
         const char* procedure;
-        std::vector<ParamRow> params;
+        std::vector<ParamLine> params;
     };
     const std::vector<Case> cases = {
         // Inputs in declaration order, then the output; the packaged namesake is left out.
         {"ADD_ITEM",
          {
-             // name, type name, kind, data type, precision, scale, length
-             {"Z_NAME", "VARCHAR", ptInput, dtWideString, 0, 0, 20},
-             {"A_PRICE", "DECIMAL", ptInput, dtBCD, 9, 2, 0},
-             {"NEW_ID", "NUMERIC", ptOutput, dtInt64, 0, 0, 0},
+             // name, declared type, kind, data type
+             {"Z_NAME", "VARCHAR(20)", ptInput, dtWideString},
+             {"A_PRICE", "NUMERIC(9, 2)", ptInput, dtBCD},
+             {"NEW_ID", "BIGINT", ptOutput, dtInt64},
          }},
         // The stored function CALC adds its arguments and its return value.
         {"CALC",
          {
-             {"X", "INTEGER", ptInput, dtInt32, 0, 0, 0},
-             {"A", "INTEGER", ptInput, dtInt32, 0, 0, 0},
-             {"B", "BOOLEAN", ptInput, dtBoolean, 0, 0, 0},
-             {"Y", "INTEGER", ptOutput, dtInt32, 0, 0, 0},
-             {"Result", "NUMERIC", ptResult, dtFmtBCD, 15, 2, 0},
+             {"X", "INTEGER", ptInput, dtInt32},
+             {"A", "INTEGER", ptInput, dtInt32},
+             {"B", "SMALLINT", ptInput, dtInt16},
+             {"Y", "INTEGER", ptOutput, dtInt32},
+             {"Result", "NUMERIC(15, 2)", ptResult, dtFmtBCD},
          }},
         {"ONLY_FUNCTION",
          {
-             {"F_IN", "VARCHAR", ptInput, dtWideString, 0, 0, 5},
-             {"Result", "INTEGER", ptResult, dtInt32, 0, 0, 0},
+             {"F_IN", "VARCHAR(5)", ptInput, dtWideString},
+             {"Result", "INTEGER", ptResult, dtInt32},
          }},
-        // A parameter typed after the identity column has no identity suffix.
+        // A parameter typed after the identity column has no identity suffix; a domain named BOOL
+        // is of its stored type.
         {"TYPED_PARAMS",
          {
-             {"P_FLAG", "BOOLEAN", ptInput, dtBoolean, 0, 0, 0},
-             {"P_TEXT", "BLOB SUB_TYPE 1", ptInput, dtWideMemo, 0, 0, 0},
-             {"P_TOTAL", "NUMERIC", ptInput, dtFmtBCD, 15, 2, 0},
-             {"P_SERIAL", "INTEGER", ptInput, dtInt32, 0, 0, 0},
-             {"R_CODE", "CHAR", ptOutput, dtByteString, 0, 0, 8},
+             {"P_FLAG", "SMALLINT", ptInput, dtInt16},
+             {"P_TEXT", "BLOB SUB_TYPE TEXT", ptInput, dtWideMemo},
+             {"P_TOTAL", "NUMERIC(15, 2)", ptInput, dtFmtBCD},
+             {"P_SERIAL", "INTEGER", ptInput, dtInt32},
+             {"R_CODE", "CHAR(8) CHARACTER SET OCTETS", ptOutput, dtByteString},
          }},
         {"NO_PARAMS", {}},
         {"PKG", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.procedure);
-        EXPECT_EQ(Lines(reader->procedureParams(c.procedure)), Lines(c.params));
+        EXPECT_EQ(DeclaredLines(reader->procedureParams(c.procedure)), Lines(c.params));
     }
 }
 
@@ -359,40 +403,40 @@ TEST_F(MetadataTest, TextBlobParameterIsMemoOverNonUnicodeConnection) {
     auto reader = open("metadata", "WIN1250");
     const std::vector<ParamRow> params = reader->procedureParams("TYPED_PARAMS");
     ASSERT_EQ(params.size(), 5u);
-    EXPECT_EQ(Describe(params[1]),
-              Describe(ParamRow{"P_TEXT", "BLOB SUB_TYPE 1", ptInput, dtMemo}));
+    EXPECT_EQ(Declared(params[1]),
+              Describe(ParamLine{"P_TEXT", "BLOB SUB_TYPE TEXT", ptInput, dtMemo}));
 }
 
 TEST_F(MetadataTest, SampleProcedureParameters) {
     auto reader = open("employee");
     struct Case {
         const char* procedure;
-        std::vector<ParamRow> params;
+        std::vector<ParamLine> params;
     };
     const std::vector<Case> cases = {
         {"ADD_EMP_PROJ",
          {
-             // name, type name, kind, data type, precision, scale, length
-             {"EMP_NO", "SMALLINT", ptInput, dtInt16, 0, 0, 0},
-             {"PROJ_ID", "CHAR", ptInput, dtAnsiString, 0, 0, 5},
+             // name, declared type, kind, data type
+             {"EMP_NO", "SMALLINT", ptInput, dtInt16},
+             {"PROJ_ID", "CHAR(5)", ptInput, dtAnsiString},
          }},
         {"GET_EMP_PROJ",
          {
-             {"EMP_NO", "SMALLINT", ptInput, dtInt16, 0, 0, 0},
-             {"PROJ_ID", "CHAR", ptOutput, dtAnsiString, 0, 0, 5},
+             {"EMP_NO", "SMALLINT", ptInput, dtInt16},
+             {"PROJ_ID", "CHAR(5)", ptOutput, dtAnsiString},
          }},
         {"SUB_TOT_BUDGET",
          {
-             {"HEAD_DEPT", "CHAR", ptInput, dtAnsiString, 0, 0, 3},
-             {"TOT_BUDGET", "NUMERIC", ptOutput, dtFmtBCD, 12, 2, 0},
-             {"AVG_BUDGET", "NUMERIC", ptOutput, dtFmtBCD, 12, 2, 0},
-             {"MIN_BUDGET", "NUMERIC", ptOutput, dtFmtBCD, 12, 2, 0},
-             {"MAX_BUDGET", "NUMERIC", ptOutput, dtFmtBCD, 12, 2, 0},
+             {"HEAD_DEPT", "CHAR(3)", ptInput, dtAnsiString},
+             {"TOT_BUDGET", "DECIMAL(12, 2)", ptOutput, dtFmtBCD},
+             {"AVG_BUDGET", "DECIMAL(12, 2)", ptOutput, dtFmtBCD},
+             {"MIN_BUDGET", "DECIMAL(12, 2)", ptOutput, dtFmtBCD},
+             {"MAX_BUDGET", "DECIMAL(12, 2)", ptOutput, dtFmtBCD},
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.procedure);
-        EXPECT_EQ(Lines(reader->procedureParams(c.procedure)), Lines(c.params));
+        EXPECT_EQ(DeclaredLines(reader->procedureParams(c.procedure)), Lines(c.params));
     }
 }
 
@@ -544,9 +588,9 @@ TEST_F(MetadataTest, DomainQueryGivesTheFirstRow) {
         auto reader = open(c.database);
         const DomainRow row = reader->domain(c.domain);
         EXPECT_EQ(row.found, c.found);
-        EXPECT_EQ(row.fieldType, c.fieldType);
-        EXPECT_EQ(row.fieldLength, c.fieldLength);
-        EXPECT_EQ(row.subType, c.subType);
+        EXPECT_EQ(row.type.fieldType, c.fieldType);
+        EXPECT_EQ(row.type.length, c.fieldLength);
+        EXPECT_EQ(row.type.subType, c.subType);
         EXPECT_EQ(row.validationSource.toStdString(), c.validation);
         EXPECT_EQ(row.defaultSource.toStdString(), c.defaultSource);
         EXPECT_EQ(row.nullFlag, c.nullFlag);
@@ -560,17 +604,17 @@ TEST_F(MetadataTest, ArrayDomainReadsFromItsFirstRow) {
     ASSERT_TRUE(domain.startsWith("RDB$"));
     const DomainRow row = reader->domain(domain);
     EXPECT_TRUE(row.found);
-    EXPECT_EQ(row.fieldType, 37);
-    EXPECT_EQ(row.fieldLength, 15);
+    EXPECT_EQ(row.type.fieldType, 37);
+    EXPECT_EQ(row.type.length, 15);
 }
 
 TEST_F(MetadataTest, LegacyCatalogueHasNoFunctionsAndNoIdentity) {
     auto reader = open("metadata", "UTF8", 3, CatalogueLevel::Legacy);
-    EXPECT_EQ(Lines(reader->procedureParams("CALC")),
-              Lines(std::vector<ParamRow>{{"X", "INTEGER", ptInput, dtInt32},
-                                          {"Y", "INTEGER", ptOutput, dtInt32}}));
-    std::vector<ColumnRow> expected = kTypesColumns;
-    expected.back().typeName = "INTEGER";
+    EXPECT_EQ(DeclaredLines(reader->procedureParams("CALC")),
+              Lines(std::vector<ParamLine>{{"X", "INTEGER", ptInput, dtInt32},
+                                           {"Y", "INTEGER", ptOutput, dtInt32}}));
+    std::vector<ColumnLine> expected = kTypesColumns;
+    expected.back().type = "INTEGER";
     EXPECT_EQ(Lines(reader->tableColumns("TYPES")), Lines(expected));
     EXPECT_EQ(Text(reader->parameterDescription("ADD_ITEM", "A_PRICE")),
               Text(QStringLiteral("Price of one")));
