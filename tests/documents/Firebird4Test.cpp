@@ -3,6 +3,7 @@
 // and a comment script that the Firebird 4 isql applies to set exactly the intended comments.
 
 #include "DocumentSupport.h"
+#include "IsqlTypes.h"
 #include "catalog/ConnectionParams.h"
 
 #include <unistd.h>
@@ -255,6 +256,35 @@ TEST_F(Firebird4, CommentScriptSetsExactlyTheIntendedComments) {
               QStringLiteral("Beyond the plane: 😀 𠀋").toUtf8());
     EXPECT_EQ(intended.value("relation|FB4_VIEW|"), QByteArray("A view of the new types"));
     ExpectSameComments(StoredComments(scripted), intended);
+}
+
+// What the chroot's Firebird 4 isql -x writes for a database of the server.
+QString IsqlExtract4(const QString& database) {
+    QProcess isql;
+    isql.start(QStringLiteral("chroot"),
+               {ServerRoot(), "/usr/bin/isql-fb", "-x", "-ch", "UTF8", "-user", "SYSDBA",
+                "-password", ServerPassword(), kServer + ":" + database});
+    if (!isql.waitForFinished(120000) || isql.exitCode() != 0) return QString();
+    return QString::fromUtf8(isql.readAllStandardOutput());
+}
+
+TEST_F(Firebird4, EveryTypeReadsAsIsqlWritesIt) {
+    QTemporaryDir json;
+    const DocRun r = VelloranDoc({"--server", kServer, "--database", s_full, "--all", "--domains",
+                                  "--format", "json", "--output", json.path()},
+                                 ServerPassword());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QMap<QString, QString> documented =
+        DocumentedTypes(ReadAll(QDir(json.path()).filePath("schema.json")));
+    const QMap<QString, QString> isql = IsqlDeclaredTypes(IsqlExtract4(s_full));
+    // Every domain, column, parameter and result of the fixture's tables and routines.
+    ASSERT_EQ(isql.size(), 37) << QStringList(isql.keys()).join(", ").toStdString();
+    for (auto it = isql.constBegin(); it != isql.constEnd(); ++it) {
+        SCOPED_TRACE(it.key().toStdString() + ": isql writes " + it.value().toStdString());
+        ASSERT_TRUE(documented.contains(it.key()));
+        EXPECT_EQ(TypeTokens(documented.value(it.key())), TypeTokens(it.value()))
+            << documented.value(it.key()).toStdString();
+    }
 }
 
 TEST_F(Firebird4, DatabaseFacts) {
