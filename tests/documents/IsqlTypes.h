@@ -115,9 +115,9 @@ inline QMap<QString, QString> DocumentedTypes(const QByteArray& schemaJson) {
     return types;
 }
 
-// A type's tokens without what the comparison leaves out: the CHARACTER SET and COLLATE
-// clauses, DEFAULT, NOT NULL and CHECK, an identity's options; isql writes a procedure's
-// BLOB parameters without their sub type ("BLOB CHARACTER SET UTF8" is a text blob).
+// A type's tokens without what the comparison leaves out: the CHARACTER SET, COLLATE and
+// SEGMENT SIZE clauses, DEFAULT, NOT NULL and CHECK, an identity's options; isql writes a
+// procedure's BLOB parameters without their sub type ("BLOB CHARACTER SET UTF8" is a text blob).
 inline QStringList TypeTokens(QString type) {
     using RE = QRegularExpression;
     type = type.simplified();
@@ -126,7 +126,7 @@ inline QStringList TypeTokens(QString type) {
     type.replace(RE(QStringLiteral("\\bBLOB\\b(?! SUB_TYPE)")), QStringLiteral("BLOB SUB_TYPE 0"));
     type.remove(
         RE(QStringLiteral("(?<!BY)\\s(DEFAULT|NOT NULL|CHECK)\\b.*$"), RE::CaseInsensitiveOption));
-    type.remove(RE(QStringLiteral("\\b(CHARACTER SET|COLLATE) \\S+")));
+    type.remove(RE(QStringLiteral("\\b(CHARACTER SET|COLLATE|SEGMENT SIZE) \\S+")));
     type.remove(RE(QStringLiteral("(?<=IDENTITY) \\([^)]*\\)")));
     QStringList tokens;
     for (const QString& t :

@@ -1,3 +1,4 @@
+#include "catalog/FieldTypes.h"
 #include "catalog/TypeRules.h"
 #include "generate/TypeTexts.h"
 
@@ -126,6 +127,71 @@ TEST(TypeRulesTest, DataTypeAndDeclaredTypeFollowTheRules) {
                   c.declared);
         EXPECT_EQ(generate::DeclaredType(c.field, generate::TypeUse::Column).toStdString(),
                   c.columnDeclared ? c.columnDeclared : c.declared);
+    }
+}
+
+}  // namespace
+}  // namespace velloran::catalog
+
+namespace velloran::catalog {
+namespace {
+
+TEST(TypeRulesTest, CharacterSetShownWhereNotTheDefault) {
+    struct Case {
+        const char* name;
+        int fieldType;
+        int subType;
+        const char* charset;
+        bool databaseCharset;
+        const char* collation;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"database's character set", kFieldVarchar, 0, "UTF8", true, "", ""},
+        {"other character set", kFieldVarchar, 0, "WIN1250", false, "", "CHARACTER SET WIN1250"},
+        {"other collation", kFieldChar, 0, "UTF8", true, "UNICODE_CI", "COLLATE UNICODE_CI"},
+        {"both", kFieldVarchar, 0, "WIN1250", false, "WIN_CZ",
+         "CHARACTER SET WIN1250 COLLATE WIN_CZ"},
+        {"text blob", kFieldBlob, 1, "WIN1250", false, "", "CHARACTER SET WIN1250"},
+        {"binary blob has none", kFieldBlob, 0, "", false, "", ""},
+        {"integer has none", kFieldInteger, 0, "", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypeFacts type;
+        type.fieldType = c.fieldType;
+        type.subType = c.subType;
+        type.charsetName = QString::fromUtf8(c.charset);
+        type.databaseCharset = c.databaseCharset;
+        type.collationName = QString::fromUtf8(c.collation);
+        EXPECT_EQ(generate::CharacterSetText(type).toStdString(), c.expected);
+    }
+}
+
+TEST(TypeRulesTest, OctetsStringsDeclaredBinaryOnFirebird4) {
+    struct Case {
+        const char* name;
+        int fieldType;
+        int subType;
+        bool binaryTypes;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"binary", kFieldChar, 1, true, "BINARY(8)"},
+        {"varbinary", kFieldVarchar, 1, true, "VARBINARY(8)"},
+        {"char character set octets", kFieldChar, 0, true, "CHAR(8)"},
+        {"before Firebird 4", kFieldChar, 1, false, "CHAR(8)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypeFacts type;
+        type.fieldType = c.fieldType;
+        type.subType = c.subType;
+        type.charsetId = 1;
+        type.charLength = 8;
+        type.binaryTypes = c.binaryTypes;
+        EXPECT_EQ(generate::DeclaredType(type, generate::TypeUse::Column).toStdString(),
+                  c.expected);
     }
 }
 
