@@ -39,4 +39,32 @@ TEST(DeclaredTypes, EveryTypeReadsAsIsqlWritesIt) {
     }
 }
 
+TEST(DeclaredTypes, TypeCellsNameCharacterSetsOtherThanTheDatabases) {
+    QTemporaryDir out;
+    const DocRun r = VelloranDoc({"--database", kDatabase, "--all", "--output", out.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString html =
+        QString::fromUtf8(ReadAll(QDir(out.path()).filePath("declared_types.html")));
+    struct Case {
+        const char* member;
+        const char* cell;  // the Type cell's content
+    };
+    const std::vector<Case> cases = {
+        {"LATIN",
+         R"(<span title="CHARACTER SET WIN1252 COLLATE PXW_INTL">VARCHAR(20)</span></td>)"},
+        {"RAW_BYTES", R"(<span title="CHARACTER SET OCTETS">VARCHAR(10)</span></td>)"},
+        {"CHANGING", ">VARCHAR(20)</td>"},
+        {"NOTES", ">BLOB SUB_TYPE TEXT</td>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        const qsizetype at = html.indexOf(QStringLiteral(">%1</td>").arg(c.member));
+        ASSERT_GE(at, 0);
+        const qsizetype next = html.indexOf(QStringLiteral("</td>"), at + 1) + 5;
+        const qsizetype end = html.indexOf(QStringLiteral("</td>"), next) + 5;
+        EXPECT_TRUE(html.mid(next, end - next).endsWith(QString::fromUtf8(c.cell)))
+            << html.mid(next, end - next).toStdString();
+    }
+}
+
 }  // namespace
