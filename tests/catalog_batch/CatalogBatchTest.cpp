@@ -339,8 +339,8 @@ TEST(CatalogBatch, TablesReadAheadMatchThePerTableQueries) {
         bool onAnotherThread;
     };
     int tables = 0;
-    for (const char* database :
-         {"employee", "metadata", "odd_names", "faults_many", "kinds", "long_texts"}) {
+    for (const char* database : {"employee", "metadata", "odd_names", "faults_many", "kinds",
+                                 "long_texts", "declared_types"}) {
         SCOPED_TRACE(database);
         FirebirdConnection db;
         db.attach(Embedded(QString::fromLatin1(database), QStringLiteral("UTF8")));
@@ -567,7 +567,7 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
     // metadata has a procedure and a stored function of one name, whose arguments'
     // descriptions the run asks the server for, so it stays attached there; long_texts has
     // parameters' descriptions at and over the inline limit.
-    for (const char* database : {"employee", "kinds", "long_texts", "metadata"}) {
+    for (const char* database : {"employee", "kinds", "long_texts", "declared_types", "metadata"}) {
         SCOPED_TRACE(database);
         const bool detach = std::strcmp(database, "metadata") != 0;
         FirebirdConnection db;
@@ -613,7 +613,7 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
 // names the catalogue cannot hold as given (trailing blanks) and unknown ones still ask it.
 TEST(CatalogBatch, DomainsReadAheadMatchTheSingleQueries) {
     int domains = 0;
-    for (const char* database : {"employee", "metadata", "odd_names"}) {
+    for (const char* database : {"employee", "metadata", "odd_names", "declared_types"}) {
         SCOPED_TRACE(database);
         FirebirdConnection db;
         db.attach(Embedded(QString::fromLatin1(database), QStringLiteral("UTF8")));
