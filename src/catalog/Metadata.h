@@ -19,12 +19,9 @@ struct ExceptionRow;
 
 struct ColumnRow {  // item 1
     QString name;
-    QString typeName;
     int attributes = 0;
     int dataType = dtUnknown;
-    int precision = 0;
-    int scale = 0;   // negated RDB$FIELD_SCALE
-    int length = 0;  // characters
+    TypeFacts type;
 };
 
 struct IndexRow {  // item 2
@@ -56,20 +53,15 @@ struct ForeignKeyColumnRow {  // item 5
 
 struct ParamRow {  // item 6
     QString name;
-    QString typeName;
     int paramType = ptUnknown;
     int dataType = dtUnknown;
-    int precision = 0;
-    int scale = 0;
-    int length = 0;
+    TypeFacts type;
 };
 
 // The domain query's first row (found false when there is none).
 struct DomainRow {
     bool found = false;
-    int fieldType = 0;
-    int fieldLength = 0;
-    int subType = 0;
+    TypeFacts type;
     QString validationSource;
     QString defaultSource;
     int nullFlag = 0;

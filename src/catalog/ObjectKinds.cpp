@@ -42,15 +42,13 @@ where RDB$FUNCTION_NAME = ? and '' = ?)";
 
 // Arguments typed by a domain take the domain's facts; an external function's
 // arguments carry their own.
+#define VELLORAN_ARGUMENT_FIELD(column) "coalesce(f." column ", a." column ")"
+// Before Firebird 3 an argument has no domain.
+#define VELLORAN_ARGUMENT_OWN(column) "a." column
 #define VELLORAN_FUNCTION_ARGUMENTS_SELECT \
     "select a.RDB$FUNCTION_NAME as FUNCTION_NAME, a.RDB$ARGUMENT_NAME as PARAM_NAME,"  \
     " a.RDB$ARGUMENT_POSITION as PARAM_POSITION, a.RDB$FIELD_SOURCE as FIELD_SOURCE,"  \
-    " coalesce(f.RDB$FIELD_TYPE, a.RDB$FIELD_TYPE) as FIELD_TYPE,"                     \
-    " coalesce(f.RDB$FIELD_SUB_TYPE, a.RDB$FIELD_SUB_TYPE) as SUB_TYPE,"               \
-    " coalesce(f.RDB$FIELD_SCALE, a.RDB$FIELD_SCALE) as SCALE,"                        \
-    " coalesce(f.RDB$FIELD_PRECISION, a.RDB$FIELD_PRECISION) as FIELD_PRECISION,"      \
-    " coalesce(f.RDB$CHARACTER_LENGTH, a.RDB$CHARACTER_LENGTH) as FIELD_CHAR_LENGTH,"  \
-    " coalesce(f.RDB$CHARACTER_SET_ID, a.RDB$CHARACTER_SET_ID) as CHARSET_ID,"         \
+    VELLORAN_TYPE_FACTS(VELLORAN_ARGUMENT_FIELD, "coalesce(a.RDB$COLLATION_ID, f.RDB$COLLATION_ID)") "," \
     " " VELLORAN_CATALOG_TEXT("a.RDB$DESCRIPTION", "DESCRIPTION")                      \
     " from RDB$FUNCTION_ARGUMENTS a"                                                   \
     " left join RDB$FIELDS f on f.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE"
@@ -63,12 +61,11 @@ constexpr const char* kFunctionArgumentsRangeSql = VELLORAN_FUNCTION_ARGUMENTS_S
     " where a.RDB$FUNCTION_NAME between ? and ? and a.RDB$PACKAGE_NAME is null"
     " order by a.RDB$FUNCTION_NAME, a.RDB$ARGUMENT_POSITION";
 
-constexpr const char* kFunctionArgumentsLegacySql = R"(
-select a.RDB$ARGUMENT_POSITION as PARAM_POSITION,
-       a.RDB$FIELD_TYPE as FIELD_TYPE, a.RDB$FIELD_SUB_TYPE as SUB_TYPE,
-       a.RDB$FIELD_SCALE as SCALE, a.RDB$FIELD_PRECISION as FIELD_PRECISION,
-       a.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, a.RDB$CHARACTER_SET_ID as CHARSET_ID
+constexpr const char* kFunctionArgumentsLegacySql =
+    "select a.RDB$ARGUMENT_POSITION as PARAM_POSITION," VELLORAN_TYPE_FACTS(
+        VELLORAN_ARGUMENT_OWN, "a.RDB$COLLATION_ID") R"(
 from RDB$FUNCTION_ARGUMENTS a
+left join RDB$FIELDS f on 1 = 0
 where a.RDB$FUNCTION_NAME = ? and '' = ?
 order by a.RDB$ARGUMENT_POSITION)";
 
@@ -76,9 +73,8 @@ order by a.RDB$ARGUMENT_POSITION)";
 constexpr const char* kPackagedProcedureParamsSql = R"(
 select p.RDB$PARAMETER_NAME as PARAM_NAME, p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,
        p.RDB$FIELD_SOURCE as FIELD_SOURCE,
-       f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
-       f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
-       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID,
+       )" VELLORAN_TYPE_FACTS(VELLORAN_FIELD_OF,
+                              "coalesce(p.RDB$COLLATION_ID, f.RDB$COLLATION_ID)") R"(,
        )" VELLORAN_CATALOG_TEXT("p.RDB$DESCRIPTION", "DESCRIPTION") R"(
 from RDB$PROCEDURE_PARAMETERS p
 left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE
@@ -107,15 +103,11 @@ constexpr const char* kExceptionSql =
     "select RDB$MESSAGE as MESSAGE from RDB$EXCEPTIONS where RDB$EXCEPTION_NAME = ?";
 
 ParamRow ParamOf(const QueryResult& result, size_t r, const QString& charset) {
-    const FieldInfo field = FieldInfoOf(result, r);
     ParamRow row;
+    row.type = TypeFactsOf(result, r);
     row.name = NameOf(result, r, "PARAM_NAME");
-    row.typeName = TypeNameOf(field, false);
     row.paramType = ptInput;
-    row.dataType = DataTypeOf(field, charset);
-    row.precision = IntOf(result, r, "FIELD_PRECISION");
-    row.scale = -field.scale;
-    row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
+    row.dataType = DataTypeOf(row.type, charset);
     return row;
 }
 

@@ -19,9 +19,7 @@ namespace {
     " p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,"                                                    \
     " p.RDB$PARAMETER_NUMBER as PARAM_POSITION, 0 as SOURCE_ORDER,"                               \
     " p.RDB$FIELD_SOURCE as FIELD_SOURCE,"                                                        \
-    " f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,"                          \
-    " f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,"                      \
-    " f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID,"         \
+    VELLORAN_TYPE_FACTS(VELLORAN_FIELD_OF, "coalesce(p.RDB$COLLATION_ID, f.RDB$COLLATION_ID)") "," \
     " " VELLORAN_CATALOG_TEXT("p.RDB$DESCRIPTION", "DESCRIPTION")                                 \
     " from RDB$PROCEDURE_PARAMETERS p"                                                            \
     " left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE"                            \
@@ -31,8 +29,8 @@ namespace {
     "iif(a.RDB$ARGUMENT_POSITION = fn.RDB$RETURN_ARGUMENT, 'Result', a.RDB$ARGUMENT_NAME),"       \
     " iif(a.RDB$ARGUMENT_POSITION = fn.RDB$RETURN_ARGUMENT, 4, 1),"                               \
     " a.RDB$ARGUMENT_POSITION, 1, a.RDB$FIELD_SOURCE,"                                            \
-    " f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_SCALE, f.RDB$FIELD_PRECISION,"          \
-    " f.RDB$CHARACTER_LENGTH, f.RDB$CHARACTER_SET_ID, null, null"                                 \
+    VELLORAN_TYPE_FACTS(VELLORAN_FIELD_OF, "coalesce(a.RDB$COLLATION_ID, f.RDB$COLLATION_ID)") "," \
+    " null, null"                                                                                 \
     " from RDB$FUNCTIONS fn"                                                                      \
     " join RDB$FUNCTION_ARGUMENTS a"                                                              \
     " on a.RDB$FUNCTION_NAME = fn.RDB$FUNCTION_NAME and a.RDB$PACKAGE_NAME is null"               \
@@ -47,13 +45,11 @@ constexpr const char* kParamsRangeSql = VELLORAN_PARAMS(
     VELLORAN_STORED_NAME("fn.RDB$FUNCTION_NAME", "OWNER_NAME") ", ", VELLORAN_RANGE);
 
 // Before Firebird 3: no packages and no stored functions.
-constexpr const char* kParamsLegacySql = R"(
-select p.RDB$PARAMETER_NAME as PARAM_NAME, p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,
-       p.RDB$PARAMETER_NUMBER as PARAM_POSITION,
-       p.RDB$FIELD_SOURCE as FIELD_SOURCE,
-       f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,
-       f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,
-       f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID
+constexpr const char* kParamsLegacySql =
+    "select p.RDB$PARAMETER_NAME as PARAM_NAME, p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,"
+    " p.RDB$PARAMETER_NUMBER as PARAM_POSITION, p.RDB$FIELD_SOURCE as "
+    "FIELD_SOURCE," VELLORAN_TYPE_FACTS(VELLORAN_FIELD_OF,
+                                        "coalesce(p.RDB$COLLATION_ID, f.RDB$COLLATION_ID)") R"(
 from RDB$PROCEDURE_PARAMETERS p
 left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE
 where p.RDB$PROCEDURE_NAME = ?
@@ -139,15 +135,11 @@ ProcedureParams ProcedureRetriever::paramsOf(const QueryResult& result,
                                             QLatin1String("DESCRIPTION_TEXT")),
                               charset));
         }
-        const FieldInfo field = FieldInfoOf(result, r);
         ParamRow row;
+        row.type = TypeFactsOf(result, r);
         row.name = NameOf(result, r, "PARAM_NAME");
-        row.typeName = TypeNameOf(field, false);
         row.paramType = IntOf(result, r, "PARAM_TYPE");
-        row.dataType = DataTypeOf(field, charset);
-        row.precision = IntOf(result, r, "FIELD_PRECISION");
-        row.scale = -field.scale;
-        row.length = IntOf(result, r, "FIELD_CHAR_LENGTH");
+        row.dataType = DataTypeOf(row.type, charset);
         params.rows.push_back(row);
     }
     params.described = fb3;

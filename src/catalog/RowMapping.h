@@ -9,7 +9,10 @@
 
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace velloran::catalog {
 
@@ -91,30 +94,112 @@ inline QString SourceTextOf(const QueryResult& result, size_t row, QLatin1String
                            : QString();
 }
 
-// Where the common column aliases of the domain facts are in a result.
+// The type facts of a member, read in the statement that reads the member. FIELD names a
+// function-like macro giving an RDB$FIELDS column (or what stands for it) of the member,
+// f the member's RDB$FIELDS row, collation its collation id. The names of character set and
+// collation, the array bounds and the two server facts come in subqueries: the bounds as
+// "dimension:lower:upper" items, the server facts invariant, so read once a statement.
+#define VELLORAN_TYPE_FACTS(FIELD, collation) \
+    " " FIELD("RDB$FIELD_TYPE") " as FIELD_TYPE, " FIELD("RDB$FIELD_SUB_TYPE") " as SUB_TYPE," \
+    " " FIELD("RDB$FIELD_SCALE") " as SCALE, " FIELD("RDB$FIELD_PRECISION") " as FIELD_PRECISION," \
+    " " FIELD("RDB$FIELD_LENGTH") " as FIELD_LENGTH,"                                          \
+    " " FIELD("RDB$CHARACTER_LENGTH") " as FIELD_CHAR_LENGTH,"                                 \
+    " " FIELD("RDB$CHARACTER_SET_ID") " as CHARSET_ID, " collation " as COLLATION_ID,"         \
+    " f.RDB$SEGMENT_LENGTH as SEGMENT_LENGTH,"                                                 \
+    " (select cs.RDB$CHARACTER_SET_NAME from RDB$CHARACTER_SETS cs"                            \
+    " where cs.RDB$CHARACTER_SET_ID = " FIELD("RDB$CHARACTER_SET_ID") ") as CHARSET_NAME,"     \
+    " (select iif(cs.RDB$CHARACTER_SET_NAME = coalesce(d.RDB$CHARACTER_SET_NAME, 'NONE'), 1, 0)" \
+    " from RDB$CHARACTER_SETS cs cross join RDB$DATABASE d"                                    \
+    " where cs.RDB$CHARACTER_SET_ID = " FIELD("RDB$CHARACTER_SET_ID") ") as DATABASE_CHARSET," \
+    " (select co.RDB$COLLATION_NAME from RDB$COLLATIONS co"                                    \
+    " where co.RDB$CHARACTER_SET_ID = " FIELD("RDB$CHARACTER_SET_ID")                          \
+    " and co.RDB$COLLATION_ID = " collation " and " collation " <> 0) as COLLATION_NAME,"      \
+    " case when f.RDB$DIMENSIONS > 0 then (select cast(list(fd.RDB$DIMENSION || ':'"           \
+    " || fd.RDB$LOWER_BOUND || ':' || fd.RDB$UPPER_BOUND) as varchar(1000))"                  \
+    " from RDB$FIELD_DIMENSIONS fd where fd.RDB$FIELD_NAME = f.RDB$FIELD_NAME) end"            \
+    " as DIMENSIONS,"                                                                          \
+    " (select iif(rdb$get_context('SYSTEM', 'ENGINE_VERSION') similar to '[0-3].%', 0, 1)"     \
+    " from RDB$DATABASE) as BINARY_TYPES,"                                                     \
+    " " VELLORAN_SOURCE_TEXT("f.RDB$COMPUTED_SOURCE", "COMPUTED_SOURCE")
+// The member's own RDB$FIELDS row (as f).
+#define VELLORAN_FIELD_OF(column) "f." column
+
+// Where the type facts' columns are in a result.
 struct FieldColumns {
     explicit FieldColumns(const QueryResult& result)
         : fieldType(result.columnIndex(QLatin1String("FIELD_TYPE"))),
           subType(result.columnIndex(QLatin1String("SUB_TYPE"))),
           scale(result.columnIndex(QLatin1String("SCALE"))),
+          precision(result.columnIndex(QLatin1String("FIELD_PRECISION"))),
+          length(result.columnIndex(QLatin1String("FIELD_LENGTH"))),
+          charLength(result.columnIndex(QLatin1String("FIELD_CHAR_LENGTH"))),
           charsetId(result.columnIndex(QLatin1String("CHARSET_ID"))),
+          collationId(result.columnIndex(QLatin1String("COLLATION_ID"))),
+          segmentLength(result.columnIndex(QLatin1String("SEGMENT_LENGTH"))),
+          charsetName(result.columnIndex(QLatin1String("CHARSET_NAME"))),
+          databaseCharset(result.columnIndex(QLatin1String("DATABASE_CHARSET"))),
+          collationName(result.columnIndex(QLatin1String("COLLATION_NAME"))),
+          dimensions(result.columnIndex(QLatin1String("DIMENSIONS"))),
+          binaryTypes(result.columnIndex(QLatin1String("BINARY_TYPES"))),
+          computed(result.columnIndex(QLatin1String("COMPUTED_SOURCE"))),
+          computedText(result.columnIndex(QLatin1String("COMPUTED_SOURCE_TEXT"))),
+          identityType(result.columnIndex(QLatin1String("IDENTITY_TYPE"))),
           source(result.columnIndex(QLatin1String("FIELD_SOURCE"))) {}
-    int fieldType, subType, scale, charsetId, source;
+    int fieldType, subType, scale, precision, length, charLength, charsetId, collationId;
+    int segmentLength, charsetName, databaseCharset, collationName, dimensions, binaryTypes;
+    int computed, computedText, identityType, source;
 };
 
-// The domain facts the type rules need.
-inline FieldInfo FieldInfoOf(const QueryResult& result, size_t row, const FieldColumns& columns) {
-    FieldInfo field;
+// Array bounds from DIMENSIONS' "dimension:lower:upper" items, put in dimension order (LIST
+// keeps no order).
+inline std::vector<ArrayBounds> BoundsOf(const QVariant& value) {
+    std::vector<std::pair<int, ArrayBounds>> items;
+    if (!value.isValid()) return {};
+    const QString text = value.typeId() == QMetaType::QByteArray
+                             ? QString::fromLatin1(value.toByteArray())
+                             : value.toString();
+    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        if (parts.size() != 3) continue;
+        items.push_back({parts[0].toInt(), {parts[1].toInt(), parts[2].toInt()}});
+    }
+    std::sort(items.begin(), items.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ArrayBounds> bounds;
+    for (const auto& item : items) bounds.push_back(item.second);
+    return bounds;
+}
+
+// The type facts of a row read with VELLORAN_TYPE_FACTS (or, by older statements, a part).
+inline TypeFacts TypeFactsOf(const QueryResult& result, size_t row, const FieldColumns& columns) {
+    const bool latin1 = result.storedBytesAsLatin1;
+    TypeFacts field;
     field.fieldType = IntIn(result, row, columns.fieldType);
     field.subType = IntIn(result, row, columns.subType);
     field.scale = IntIn(result, row, columns.scale);
+    field.precision = IntIn(result, row, columns.precision);
+    field.length = IntIn(result, row, columns.length);
+    field.charLength = IntIn(result, row, columns.charLength);
     field.charsetId = IntIn(result, row, columns.charsetId);
-    field.domainName = NameFrom(ValueIn(result, row, columns.source), result.storedBytesAsLatin1);
+    field.collationId = IntIn(result, row, columns.collationId);
+    field.segmentLength = IntIn(result, row, columns.segmentLength);
+    field.charsetName = NameFrom(ValueIn(result, row, columns.charsetName), latin1);
+    const QVariant& inDatabase = ValueIn(result, row, columns.databaseCharset);
+    field.databaseCharset = !inDatabase.isValid() || inDatabase.toInt() != 0;
+    field.collationName = NameFrom(ValueIn(result, row, columns.collationName), latin1);
+    field.dimensions = BoundsOf(ValueIn(result, row, columns.dimensions));
+    field.binaryTypes = IntIn(result, row, columns.binaryTypes) != 0;
+    const QVariant& text = ValueIn(result, row, columns.computedText);
+    const QVariant& source = text.isValid() ? text : ValueIn(result, row, columns.computed);
+    if (source.isValid()) field.computedSource = StoredText(source.toByteArray(), latin1);
+    const QVariant& identity = ValueIn(result, row, columns.identityType);
+    field.identityType = identity.isValid() ? identity.toInt() : -1;
+    field.domainName = NameFrom(ValueIn(result, row, columns.source), latin1);
     return field;
 }
 
-inline FieldInfo FieldInfoOf(const QueryResult& result, size_t row) {
-    return FieldInfoOf(result, row, FieldColumns(result));
+inline TypeFacts TypeFactsOf(const QueryResult& result, size_t row) {
+    return TypeFactsOf(result, row, FieldColumns(result));
 }
 
 }  // namespace velloran::catalog

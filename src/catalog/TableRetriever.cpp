@@ -21,9 +21,7 @@ namespace {
     " " VELLORAN_STORED_NAME("rf.RDB$FIELD_NAME", "COLUMN_NAME") ","                      \
     " rf.RDB$FIELD_POSITION as FIELD_POSITION, rf.RDB$NULL_FLAG as NULL_FLAG,"           \
     " " VELLORAN_STORED_NAME("rf.RDB$FIELD_SOURCE", "FIELD_SOURCE") ", " description "," \
-    " f.RDB$FIELD_TYPE as FIELD_TYPE, f.RDB$FIELD_SUB_TYPE as SUB_TYPE,"                  \
-    " f.RDB$FIELD_SCALE as SCALE, f.RDB$FIELD_PRECISION as FIELD_PRECISION,"              \
-    " f.RDB$CHARACTER_LENGTH as FIELD_CHAR_LENGTH, f.RDB$CHARACTER_SET_ID as CHARSET_ID"
+    VELLORAN_TYPE_FACTS(VELLORAN_FIELD_OF, "coalesce(rf.RDB$COLLATION_ID, f.RDB$COLLATION_ID)")
 #define VELLORAN_COLUMNS_FROM      \
     " from RDB$RELATION_FIELDS rf" \
     " left join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
@@ -555,28 +553,20 @@ TableRetriever::TableColumns TableRetriever::columnsOf(const QueryResult& result
         return result.columnIndex(QLatin1String(name));
     };
     const int isView = column("IS_VIEW");
-    const int identityType = column("IDENTITY_TYPE");
     const int columnName = column("COLUMN_NAME");
     const int nullFlag = column("NULL_FLAG");
-    const int precision = column("FIELD_PRECISION");
-    const int length = column("FIELD_CHAR_LENGTH");
     const int description = column("DESCRIPTION");
     const int descriptionText = column("DESCRIPTION_TEXT");
     TableColumns columns;
     for (const size_t r : rows) {
         columns.isView = IntIn(result, r, isView) != 0;
-        FieldInfo field = FieldInfoOf(result, r, fieldColumns);
-        const QVariant& identity = ValueIn(result, r, identityType);
-        field.identityType = identity.isValid() ? identity.toInt() : -1;
         ColumnRow row;
+        row.type = TypeFactsOf(result, r, fieldColumns);
+        const TypeFacts& field = row.type;
         row.name = NameFrom(ValueIn(result, r, columnName), result.storedBytesAsLatin1);
-        row.typeName = TypeNameOf(field, true);
         // Only the column's own NOT NULL counts, not its domain's.
         if (!ValueIn(result, r, nullFlag).isValid()) row.attributes = caAllowNull;
         row.dataType = DataTypeOf(field, charset);
-        row.precision = IntIn(result, r, precision);
-        row.scale = -field.scale;
-        row.length = IntIn(result, r, length);
         const QVariant& text = ValueIn(result, r, descriptionText);
         columns.facts.insert(
             row.name,

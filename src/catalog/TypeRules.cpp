@@ -10,11 +10,6 @@ constexpr int kNoneCharsetId = 0;
 constexpr int kOctetsCharsetId = 1;
 constexpr int kUnicodeFssCharsetId = 3;
 
-// The domain rule names boolean domains by the upper-case text "BOOL" in their name.
-bool IsBooleanDomain(const FieldInfo& field) {
-    return field.domainName.contains(QLatin1String("BOOL"), Qt::CaseSensitive);
-}
-
 // SMALLINT and INTEGER: exact, or scaled with up to four decimals, or more.
 DataType ScaledSmallType(int scale, DataType exact) {
     if (scale >= 0) return exact;
@@ -37,7 +32,7 @@ DataType StringType(int charsetId) {
 
 // An INT128 column declared NUMERIC or DECIMAL (precision 19 to 38) records how in its
 // sub type; a plain INT128 has neither sub type nor scale.
-bool IsDeclaredExact(const FieldInfo& field) {
+bool IsDeclaredExact(const TypeFacts& field) {
     return field.subType == kSubTypeNumeric || field.subType == kSubTypeDecimal || field.scale < 0;
 }
 
@@ -48,8 +43,7 @@ bool IsUnicodeConnection(const QString& charset) {
 
 }  // namespace
 
-DataType DataTypeOf(const FieldInfo& field, const QString& connectionCharset) {
-    if (IsBooleanDomain(field)) return dtBoolean;
+DataType DataTypeOf(const TypeFacts& field, const QString& connectionCharset) {
     switch (field.fieldType) {
         case kFieldSmallint:
             return ScaledSmallType(field.scale, dtInt16);
@@ -84,7 +78,7 @@ DataType DataTypeOf(const FieldInfo& field, const QString& connectionCharset) {
         case kFieldDecFloat16:
         case kFieldDecFloat34:
             return dtExtended;
-        // dtBCD: tables and procedures both show its precision and scale.
+        // Declared NUMERIC/DECIMAL: an exact type with a scale, like the narrower ones.
         case kFieldInt128:
             return IsDeclaredExact(field) ? dtBCD : dtExtended;
         case kFieldBlobId:
@@ -95,89 +89,6 @@ DataType DataTypeOf(const FieldInfo& field, const QString& connectionCharset) {
         default:
             return dtUnknown;
     }
-}
-
-QString TypeNameOf(const FieldInfo& field, bool forColumn) {
-    QString name;
-    if (IsBooleanDomain(field)) {
-        name = QStringLiteral("BOOLEAN");
-    } else {
-        const bool scaled = field.scale < 0;
-        switch (field.fieldType) {
-            case kFieldSmallint:
-                name = scaled ? QStringLiteral("DECIMAL") : QStringLiteral("SMALLINT");
-                break;
-            case kFieldInteger:
-                name = scaled ? QStringLiteral("DECIMAL") : QStringLiteral("INTEGER");
-                break;
-            case kFieldQuad:
-                name = scaled ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC");
-                break;
-            case kFieldFloat:
-                name = QStringLiteral("FLOAT");
-                break;
-            case kFieldDFloat:
-            case kFieldDouble:
-                name = QStringLiteral("DOUBLE PRECISION");
-                break;
-            case kFieldDate:
-                name = QStringLiteral("DATE");
-                break;
-            case kFieldTime:
-                name = QStringLiteral("TIME");
-                break;
-            case kFieldChar:
-                name = QStringLiteral("CHAR");
-                break;
-            // Also for a BIGINT: the 64-bit type is named NUMERIC whatever its scale.
-            case kFieldInt64:
-                name = QStringLiteral("NUMERIC");
-                break;
-            case kFieldBooleanInterBase:
-            case kFieldBoolean:
-                name = QStringLiteral("BOOLEAN");
-                break;
-            case kFieldTimestamp:
-                name = QStringLiteral("TIMESTAMP");
-                break;
-            case kFieldTimeTz:
-                name = QStringLiteral("TIME WITH TIME ZONE");
-                break;
-            case kFieldTimestampTz:
-                name = QStringLiteral("TIMESTAMP WITH TIME ZONE");
-                break;
-            case kFieldDecFloat16:
-                name = QStringLiteral("DECFLOAT(16)");
-                break;
-            case kFieldDecFloat34:
-                name = QStringLiteral("DECFLOAT(34)");
-                break;
-            case kFieldInt128:
-                if (!IsDeclaredExact(field))
-                    name = QStringLiteral("INT128");
-                else
-                    name = field.subType == kSubTypeDecimal ? QStringLiteral("DECIMAL")
-                                                            : QStringLiteral("NUMERIC");
-                break;
-            case kFieldVarchar:
-            case kFieldCstring:
-                name = QStringLiteral("VARCHAR");
-                break;
-            case kFieldBlobId:
-                name = QStringLiteral("BLOB");
-                break;
-            case kFieldBlob:
-                name = QStringLiteral("BLOB SUB_TYPE %1").arg(field.subType);
-                break;
-            default:
-                break;
-        }
-    }
-    if (forColumn && field.identityType >= kIdentityByDefault)
-        name += QLatin1String(" GENERATED BY DEFAULT AS IDENTITY");
-    else if (forColumn && field.identityType == kIdentityAlways)
-        name += QLatin1String(" GENERATED ALWAYS AS IDENTITY");
-    return name;
 }
 
 }  // namespace velloran::catalog

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+#include <vector>
 
 namespace velloran::catalog {
 
@@ -41,24 +43,44 @@ constexpr int caAllowNull = 2;
 // Parameter kinds.
 enum ParamType { ptUnknown = 0, ptInput = 1, ptOutput = 2, ptInputOutput = 3, ptResult = 4 };
 
-// FieldInfo is what the rules need of a column's or parameter's domain (its RDB$FIELDS row).
-struct FieldInfo {
-    int fieldType = 0;
-    int subType = 0;
-    int scale = 0;  // RDB$FIELD_SCALE, zero or negative
+// One dimension of an array type: RDB$FIELD_DIMENSIONS' bounds.
+struct ArrayBounds {
+    int lower = 1;
+    int upper = 0;
+    bool operator==(const ArrayBounds& other) const {
+        return lower == other.lower && upper == other.upper;
+    }
+};
+
+// TypeFacts are the catalogue facts of a declared type: a column's, a parameter's or a
+// domain's RDB$FIELDS row with what its member adds (collation, identity).
+struct TypeFacts {
+    int fieldType = 0;   // RDB$FIELD_TYPE
+    int subType = 0;     // RDB$FIELD_SUB_TYPE
+    int length = 0;      // RDB$FIELD_LENGTH, in bytes
+    int charLength = 0;  // RDB$CHARACTER_LENGTH, in characters; 0 when null
+    int precision = 0;   // RDB$FIELD_PRECISION; 0 when null
+    int scale = 0;       // RDB$FIELD_SCALE, zero or negative
     int charsetId = 0;
-    QString domainName;     // RDB$FIELD_SOURCE
-    int identityType = -1;  // RDB$IDENTITY_TYPE, -1 when null (columns only)
+    int collationId = 0;          // the member's own collation, else its domain's
+    QString charsetName;          // empty when the type has no character set
+    QString collationName;        // empty for the character set's default collation
+    bool databaseCharset = true;  // the character set is the database's default one
+    bool binaryTypes = false;     // the server spells OCTETS strings BINARY/VARBINARY (4+)
+    int segmentLength = 0;
+    std::vector<ArrayBounds> dimensions;    // in dimension order; empty for a scalar
+    std::optional<QString> computedSource;  // RDB$COMPUTED_SOURCE, "(expr)"
+    int identityType = -1;                  // RDB$IDENTITY_TYPE, -1 when null (columns only)
+    QString domainName;                     // RDB$FIELD_SOURCE
+    // Whether the domain is one a user declared, not one the server made for the member.
+    bool userDomain() const { return !domainName.startsWith(QLatin1String("RDB$")); }
 };
 
 // Firebird's character set id of UTF8.
 constexpr int kUtf8CharsetId = 4;
 
-// DataTypeOf: the data type rules (BOOL domain names, stored type and scale,
-// character set, text BLOB over a UTF8/UNICODE_FSS connection).
-DataType DataTypeOf(const FieldInfo& field, const QString& connectionCharset);
-
-// TypeNameOf: the type name rules; the identity suffix only when forColumn.
-QString TypeNameOf(const FieldInfo& field, bool forColumn);
+// DataTypeOf: the data type rules (stored type and scale, character set, text BLOB over a
+// UTF8/UNICODE_FSS connection).
+DataType DataTypeOf(const TypeFacts& field, const QString& connectionCharset);
 
 }  // namespace velloran::catalog

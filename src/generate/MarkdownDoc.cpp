@@ -538,7 +538,9 @@ QString MermaidDiagram(const SchemaModel& model, const std::vector<const ObjectM
             // Key words are no attribute names.
             if (QStringList{"PK", "FK", "UK"}.contains(name, Qt::CaseInsensitive))
                 name += QLatin1Char('_');
-            QString line = QStringLiteral("        %1 %2").arg(MermaidWord(c.type, true), name);
+            QString line =
+                QStringLiteral("        %1 %2")
+                    .arg(MermaidWord(c.shortType.isEmpty() ? c.type : c.shortType, true), name);
             if (!marks.isEmpty()) line += QLatin1Char(' ') + marks.join(QStringLiteral(", "));
             if (name != c.name) line += QLatin1Char(' ') + MermaidString(c.name);
             attributes << line;

@@ -192,8 +192,8 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
     }
     for (const QJsonValue& v : json.value(QStringLiteral("columns")).toArray()) {
         const QJsonObject c = ObjectAt(v, QStringLiteral("a column"));
-        o.columns.push_back({TextAt(c, "name", true), TextAt(c, "type"), TextAt(c, "domain"),
-                             c.value(QStringLiteral("primaryKey")).toBool(),
+        o.columns.push_back({TextAt(c, "name", true), TextAt(c, "type"), QString(),
+                             TextAt(c, "domain"), c.value(QStringLiteral("primaryKey")).toBool(),
                              c.value(QStringLiteral("foreignKey")).toBool(),
                              c.value(QStringLiteral("unique")).toBool(),
                              c.value(QStringLiteral("notNull")).toBool(), DescribedAt(c)});

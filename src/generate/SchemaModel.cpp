@@ -63,6 +63,7 @@ void TableOf(const catalog::Relation& relation, ObjectModel& object) {
         ColumnModel model;
         model.name = column.facts.name;
         model.type = ColumnTypeText(column.facts);
+        model.shortType = DeclaredType(column.facts.type, TypeUse::Diagram);
         // Server-generated domains are named by a counter that differs between copies.
         if (!column.domain.startsWith(QLatin1String("RDB$"))) model.domain = column.domain;
         model.primaryKey = column.primaryKey;

@@ -32,7 +32,8 @@ inline const QString kSourceCatalogue = QStringLiteral("catalogue");
 struct ColumnModel {
     QString name;
     QString type;
-    QString domain;  // user domain only; server-generated RDB$ domains are left out
+    QString shortType;  // the type without its clauses (COMPUTED BY, identity, ...), for diagrams
+    QString domain;     // user domain only; server-generated RDB$ domains are left out
     bool primaryKey = false;
     bool foreignKey = false;
     bool unique = false;

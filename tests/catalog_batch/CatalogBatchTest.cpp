@@ -312,13 +312,11 @@ std::vector<std::string> Describe(CatalogReader& reader, const QString& table) {
         add(line);
     }
     for (const ColumnRow& column : reader.tableColumns(table)) {
-        add(QStringLiteral("column %1 %2 attr %3 type %4 %5,%6 len %7 domain %8 text %9")
-                .arg(column.name, column.typeName)
+        add(QStringLiteral("column %1 attr %2 type %3 %4 domain %5 text %6")
+                .arg(column.name)
                 .arg(column.attributes)
                 .arg(column.dataType)
-                .arg(column.precision)
-                .arg(column.scale)
-                .arg(column.length)
+                .arg(DescribeType(column.type))
                 .arg(reader.columnDomain(table, column.name),
                      QString::fromStdString(Text(reader.columnDescription(table, column.name)))));
     }
@@ -374,7 +372,7 @@ TEST(CatalogBatch, TablesReadAheadMatchThePerTableQueries) {
     };
     int tables = 0;
     for (const char* database : {"employee", "metadata", "odd_names", "faults_many", "kinds",
-                                 "long_texts", "index_facts"}) {
+                                 "long_texts", "index_facts", "declared_types"}) {
         SCOPED_TRACE(database);
         FirebirdConnection db;
         db.attach(Embedded(QString::fromLatin1(database), QStringLiteral("UTF8")));
@@ -536,11 +534,9 @@ TEST(CatalogBatch, AReadAheadNotTakenIsDropped) {
 }
 
 std::string DescribeDomain(const DomainRow& row) {
-    return QStringLiteral("found %1 type %2 length %3 sub %4 null %5 check [%6] default [%7]")
+    return QStringLiteral("found %1 %2 null %3 check [%4] default [%5]")
         .arg(row.found)
-        .arg(row.fieldType)
-        .arg(row.fieldLength)
-        .arg(row.subType)
+        .arg(DescribeType(row.type))
         .arg(row.nullFlag)
         .arg(row.validationSource, row.defaultSource)
         .toStdString();
@@ -603,7 +599,7 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
     // metadata has a procedure and a stored function of one name, whose arguments'
     // descriptions the run asks the server for, so it stays attached there; long_texts has
     // parameters' descriptions at and over the inline limit.
-    for (const char* database : {"employee", "kinds", "long_texts", "metadata"}) {
+    for (const char* database : {"employee", "kinds", "long_texts", "declared_types", "metadata"}) {
         SCOPED_TRACE(database);
         const bool detach = std::strcmp(database, "metadata") != 0;
         FirebirdConnection db;
@@ -649,7 +645,7 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
 // names the catalogue cannot hold as given (trailing blanks) and unknown ones still ask it.
 TEST(CatalogBatch, DomainsReadAheadMatchTheSingleQueries) {
     int domains = 0;
-    for (const char* database : {"employee", "metadata", "odd_names"}) {
+    for (const char* database : {"employee", "metadata", "odd_names", "declared_types"}) {
         SCOPED_TRACE(database);
         FirebirdConnection db;
         db.attach(Embedded(QString::fromLatin1(database), QStringLiteral("UTF8")));

@@ -13,9 +13,10 @@ DomainRow Row(int fieldType, int length = 0, int subType = 0, QString check = {}
               QString defaultSource = {}, int nullFlag = 0) {
     DomainRow row;
     row.found = true;
-    row.fieldType = fieldType;
-    row.fieldLength = length;
-    row.subType = subType;
+    row.type.fieldType = fieldType;
+    row.type.length = length;
+    row.type.charLength = length;
+    row.type.subType = subType;
     row.validationSource = std::move(check);
     row.defaultSource = std::move(defaultSource);
     row.nullFlag = nullFlag;
@@ -138,22 +139,22 @@ TEST(DomainDoc, TypeText) {
         {"integer", Row(8), "INTEGER"},
         {"quad", Row(9), "QUAD"},
         {"float", Row(10), "FLOAT"},
-        {"d_float has no text", Row(11), ""},
+        {"d_float", Row(11), "DOUBLE PRECISION"},
         {"date", Row(12), "DATE"},
         {"time", Row(13), "TIME"},
-        {"char shows stored byte length", Row(14, 12), "CHAR(12)"},
+        {"char in characters", Row(14, 12), "CHAR(12)"},
         {"bigint", Row(16), "BIGINT"},
         {"double", Row(27), "DOUBLE PRECISION"},
         {"timestamp", Row(35), "TIMESTAMP"},
         {"varchar", Row(37, 160), "VARCHAR(160)"},
-        {"cstring", Row(40, 10), "CSTRING"},
+        {"cstring", Row(40, 10), "CSTRING(10)"},
         {"blob id", Row(45), "BLOB_ID"},
-        {"text blob", Row(261, 8, 1), "BLOB SUB_TYPE 1"},
+        {"text blob", Row(261, 8, 1), "BLOB SUB_TYPE TEXT"},
         {"binary blob", Row(261, 8, 0), "BLOB SUB_TYPE 0"},
         {"boolean", Row(23), "BOOLEAN"},
         {"decfloat(16)", Row(24, 8), "DECFLOAT(16)"},
         {"decfloat(34)", Row(25, 16), "DECFLOAT(34)"},
-        {"int128, also of numeric(38,4)", Row(26, 16), "INT128"},
+        {"int128", Row(26, 16), "INT128"},
         {"time with time zone", Row(28, 8), "TIME WITH TIME ZONE"},
         {"timestamp with time zone", Row(29, 12), "TIMESTAMP WITH TIME ZONE"},
         {"code of no type", Row(30), ""},

@@ -3,6 +3,8 @@
 #include "generate/GenerationRun.h"
 #include "generate/HtmlFrame.h"
 
+#include "TypeNamed.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -111,7 +113,7 @@ TEST(GenerationRun, FailureMidTableKeepsEarlierOutputAndRethrows) {
 
     catalog::ColumnRow first;
     first.name = QStringLiteral("ID");
-    first.typeName = QStringLiteral("INTEGER");
+    first.type = TypeNamed(QStringLiteral("INTEGER"));
     first.dataType = catalog::dtInt32;
     catalog::ColumnRow second = first;
     second.name = QStringLiteral("NAME");

@@ -2,6 +2,8 @@
 #include "catalog/ObjectTree.h"
 #include "generate/GenerationRun.h"
 
+#include "TypeNamed.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -22,7 +24,7 @@ const QString kPadded = QStringLiteral("  Padded (x)");
 catalog::ColumnRow Column(const char* name) {
     catalog::ColumnRow row;
     row.name = QString::fromUtf8(name);
-    row.typeName = QStringLiteral("INTEGER");
+    row.type = TypeNamed(QStringLiteral("INTEGER"));
     row.dataType = catalog::dtInt32;
     row.attributes = catalog::caAllowNull;
     return row;
@@ -67,7 +69,8 @@ const generate::Outputs& Document(FakeCatalog& catalog, catalog::ObjectTree& tre
     const int tables = tree.addGroup(QStringLiteral("Tables (4) "));
     for (const QString& table : {kEuro, kDollar, kHostileTable, kPadded})
         tree.addChild(tables, table, catalog::kChecked);
-    catalog.domainRows[kHostileDomain] = catalog::DomainRow{true, 8, 4, 0, {}, {}, 0};
+    catalog.domainRows[kHostileDomain] =
+        catalog::DomainRow{true, TypeNamed(QStringLiteral("INTEGER")), {}, {}, 0};
     catalog.columns[kEuro] = {Column("AMOUNT"), Column("CURRENCY")};
     catalog.columnDomains[kEuro + QStringLiteral(".AMOUNT")] = kHostileDomain;
     catalog.columnDomains[kEuro + QStringLiteral(".CURRENCY")] = QStringLiteral("D_ABSENT");

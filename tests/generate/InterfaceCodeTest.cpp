@@ -2,6 +2,8 @@
 #include "generate/GenerationRun.h"
 #include "generate/code/InterfaceCode.h"
 
+#include "TypeNamed.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -12,10 +14,9 @@ namespace {
 catalog::ColumnRow Column(const char* name, const char* typeName, int dataType, int length = 0) {
     catalog::ColumnRow row;
     row.name = QString::fromUtf8(name);
-    row.typeName = QString::fromUtf8(typeName);
+    row.type = TypeNamed(QString::fromUtf8(typeName), 0, 0, length);
     row.dataType = dataType;
     row.attributes = catalog::caAllowNull;
-    row.length = length;
     return row;
 }
 

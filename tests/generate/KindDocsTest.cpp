@@ -5,6 +5,8 @@
 #include "generate/html/HtmlWriter.h"
 #include "generate/html/KindBlocks.h"
 
+#include "TypeNamed.h"
+
 #include <gtest/gtest.h>
 
 namespace velloran::testing {
@@ -14,10 +16,9 @@ catalog::ParamRow Param(const char* name, const char* typeName, int paramType, i
                         int length = 0) {
     catalog::ParamRow row;
     row.name = QString::fromUtf8(name);
-    row.typeName = QString::fromUtf8(typeName);
+    row.type = TypeNamed(QString::fromUtf8(typeName), 0, 0, length);
     row.paramType = paramType;
     row.dataType = dataType;
-    row.length = length;
     return row;
 }
 
@@ -341,9 +342,9 @@ TEST(KindDocs, TableSourcesOnlyWhenIncluded) {
         DocFixture f;
         const QString view = QStringLiteral("V");
         f.catalog.views << view;
-        f.catalog.columns[view] = {catalog::ColumnRow{QStringLiteral("ID"),
-                                                      QStringLiteral("INTEGER"),
-                                                      catalog::caAllowNull, catalog::dtInt32}};
+        f.catalog.columns[view] = {catalog::ColumnRow{QStringLiteral("ID"), catalog::caAllowNull,
+                                                      catalog::dtInt32,
+                                                      TypeNamed(QStringLiteral("INTEGER"))}};
         f.catalog.viewSources[view] = QStringLiteral("\nselect ID from T");
         f.catalog.triggersOfTable[view] = {Trigger("V_BIU", "V", 17, 0),
                                            Trigger("OLD_ONE", "V", 2, 1, false)};

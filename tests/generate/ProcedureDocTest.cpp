@@ -2,6 +2,8 @@
 #include "generate/GenerationRun.h"
 #include "generate/TypeTexts.h"
 
+#include "TypeNamed.h"
+
 #include <gtest/gtest.h>
 
 namespace velloran::testing {
@@ -11,12 +13,9 @@ catalog::ParamRow Param(const char* name, const char* typeName, int paramType, i
                         int precision = 0, int scale = 0, int length = 0) {
     catalog::ParamRow row;
     row.name = QString::fromUtf8(name);
-    row.typeName = QString::fromUtf8(typeName);
+    row.type = TypeNamed(QString::fromUtf8(typeName), precision, scale, length);
     row.paramType = paramType;
     row.dataType = dataType;
-    row.precision = precision;
-    row.scale = scale;
-    row.length = length;
     return row;
 }
 
@@ -58,7 +57,7 @@ TEST(ProcedureDoc, FullProcedureBlock) {
         R"(<tr class="cell">)",
         R"(<td align="center" class="cell" style="border-width: 1px 0 1px 1px;">OUT</td>)",
         R"(<td class="cell" style="border-width: 1px 0 1px 1px;">R</td>)",
-        R"(<td class="cell" style="border-width: 1px 0 1px 1px;">DECIMAL(9,2)</td>)",
+        R"(<td class="cell" style="border-width: 1px 0 1px 1px;">DECIMAL(9, 2)</td>)",
         R"(<td class="cell" style="border-width: 1px 1px 1px 1px;">Result's total</td>)",
         "</tr>",
         "</table>",
@@ -120,9 +119,9 @@ TEST(ProcedureDoc, KindAndTypeTexts) {
         {"input varchar", Param("P", "VARCHAR", catalog::ptInput, catalog::dtWideString, 0, 0, 20),
          "IN", "VARCHAR(20)"},
         {"output numeric(9,2)", Param("P", "DECIMAL", catalog::ptOutput, catalog::dtBCD, 9, 2),
-         "OUT", "DECIMAL(9,2)"},
-        {"numeric(15,2) shows the bare name",
-         Param("P", "NUMERIC", catalog::ptInput, catalog::dtFmtBCD, 15, 2), "IN", "NUMERIC"},
+         "OUT", "DECIMAL(9, 2)"},
+        {"numeric(15,2) in 64 bits shows precision and scale",
+         Param("P", "NUMERIC", catalog::ptInput, catalog::dtFmtBCD, 15, 2), "IN", "NUMERIC(15, 2)"},
         {"in/out", Param("P", "INTEGER", catalog::ptInputOutput, catalog::dtInt32), "IN/OUT",
          "INTEGER"},
         {"function result", Param("Result", "INTEGER", catalog::ptResult, catalog::dtInt32), "RES",
@@ -130,7 +129,7 @@ TEST(ProcedureDoc, KindAndTypeTexts) {
         {"unknown kind", Param("P", "INTEGER", catalog::ptUnknown, catalog::dtInt32), "",
          "INTEGER"},
         {"text blob", Param("P", "BLOB SUB_TYPE 1", catalog::ptInput, catalog::dtMemo), "IN",
-         "BLOB SUB_TYPE 1 (TEXT)"},
+         "BLOB SUB_TYPE TEXT"},
         {"octets char", Param("P", "CHAR", catalog::ptInput, catalog::dtByteString, 0, 0, 8), "IN",
          "CHAR(8)"},
     };

@@ -2,6 +2,7 @@
 #include "catalog/FirebirdConnection.h"
 #include "catalog/Metadata.h"
 #include "catalog/ObjectKinds.h"
+#include "generate/TypeTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,10 @@ std::string Describe(const TriggerRow& t) {
 }
 
 std::string Describe(const ArgumentRow& a) {
-    return QStringLiteral("%1 %2 kind %3 type %4 length %5 | %6")
-        .arg(a.param.name, a.param.typeName)
+    return QStringLiteral("%1 %2 kind %3 type %4 | %5")
+        .arg(a.param.name, generate::ParamTypeText(a.param))
         .arg(a.param.paramType)
         .arg(a.param.dataType)
-        .arg(a.param.length)
         .arg(a.description.value_or(QStringLiteral("(none)")))
         .toStdString();
 }
@@ -72,9 +72,10 @@ TEST_F(ObjectKindsTest, TriggersAsTheEngineStoredThem) {
 
 TEST_F(ObjectKindsTest, TableTriggersLeaveOutTheCheckConstraintsOwn) {
     // ORDERS has a CHECK constraint, which the engine enforces by system triggers.
-    EXPECT_EQ(Lines(m_reader->tableTriggers(QStringLiteral("ORDERS"))),
-              std::vector<std::string>(
-                  {"ORDERS_BIUD | ORDERS | BEFORE INSERT OR UPDATE OR DELETE | position 0 | active"}));
+    EXPECT_EQ(
+        Lines(m_reader->tableTriggers(QStringLiteral("ORDERS"))),
+        std::vector<std::string>(
+            {"ORDERS_BIUD | ORDERS | BEFORE INSERT OR UPDATE OR DELETE | position 0 | active"}));
     EXPECT_EQ(Lines(m_reader->tableTriggers(QStringLiteral("CUSTOMER"))).size(), 2u);
     EXPECT_TRUE(m_reader->tableTriggers(QStringLiteral("AUDIT_LOG")).empty());
 }
@@ -92,31 +93,56 @@ TEST_F(ObjectKindsTest, Routines) {
     };
     const Case cases[] = {
         {"stored function with a default and a catalogue description",
-         "", "NET", true,
-         {"GROSS NUMERIC kind 1 type 15 length 0 | (none)",
-          "RATE DECIMAL kind 1 type 14 length 0 | Percent"},
-         "NUMERIC", false, false},
-        {"deterministic function", "", "ORDER_COUNT", true,
-         {"CUSTOMER_ID INTEGER kind 1 type 4 length 0 | (none)"}, "INTEGER", false, true},
+         "",
+         "NET",
+         true,
+         {"GROSS NUMERIC(15, 2) kind 1 type 15 | (none)",
+          "RATE NUMERIC(5, 2) kind 1 type 14 | Percent"},
+         "NUMERIC(15, 2)",
+         false,
+         false},
+        {"deterministic function",
+         "",
+         "ORDER_COUNT",
+         true,
+         {"CUSTOMER_ID INTEGER kind 1 type 4 | (none)"},
+         "INTEGER",
+         false,
+         true},
         {"external function: arguments by position, types of their own",
-         "", "STR_LEN", true,
-         {"$1 VARCHAR kind 1 type 24 length 255 | (none)"}, "INTEGER", true, false},
+         "",
+         "STR_LEN",
+         true,
+         {"$1 CSTRING(255) kind 1 type 24 | (none)"},
+         "INTEGER",
+         true,
+         false},
         {"packaged procedure: inputs, then outputs",
-         "BILLING", "ADD_ORDER", false,
-         {"CUSTOMER_ID INTEGER kind 1 type 4 length 0 | (none)",
-          "TOTAL NUMERIC kind 1 type 15 length 0 | Order total",
-          "ID INTEGER kind 2 type 4 length 0 | (none)"},
-         nullptr, false, false},
-        {"packaged function", "BILLING", "OPEN_TOTAL", true,
-         {"CUSTOMER_ID INTEGER kind 1 type 4 length 0 | (none)"}, "NUMERIC", false, false},
+         "BILLING",
+         "ADD_ORDER",
+         false,
+         {"CUSTOMER_ID INTEGER kind 1 type 4 | (none)",
+          "TOTAL NUMERIC(15, 2) kind 1 type 15 | Order total", "ID INTEGER kind 2 type 4 | (none)"},
+         nullptr,
+         false,
+         false},
+        {"packaged function",
+         "BILLING",
+         "OPEN_TOTAL",
+         true,
+         {"CUSTOMER_ID INTEGER kind 1 type 4 | (none)"},
+         "NUMERIC(15, 2)",
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RoutineRow row = m_reader->routine(c.package, c.routine, c.isFunction);
         ASSERT_TRUE(row.found);
         EXPECT_EQ(Lines(row.arguments), c.arguments);
-        EXPECT_EQ(row.returns ? row.returns->typeName.toStdString() : std::string("none"),
-                  c.returns ? c.returns : "none");
+        EXPECT_EQ(
+            row.returns ? generate::ParamTypeText(*row.returns).toStdString() : std::string("none"),
+            c.returns ? c.returns : "none");
         EXPECT_EQ(row.legacy, c.legacy);
         EXPECT_EQ(row.deterministic, c.deterministic);
     }

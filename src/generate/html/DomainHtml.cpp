@@ -1,4 +1,5 @@
 #include "generate/html/DomainHtml.h"
+#include "generate/html/TypeCell.h"
 
 #include "catalog/Metadata.h"
 #include "catalog/Model.h"
@@ -58,7 +59,7 @@ void RenderDomainHtml(const RenderContext&, const catalog::Object& object, QStri
     const catalog::DomainRow& row = object.as<catalog::Domain>().facts;
     OpenTable(lines);
     AddDomainHeader(lines, HeaderTopBorder(heading));
-    AddDomainRow(lines, row.nullFlag == 1, DomainTypeText(row),
+    AddDomainRow(lines, row.nullFlag == 1, HtmlTypeText(DomainTypeText(row), row.type),
                  StripKeyword(row.validationSource, QStringLiteral("check")),
                  StripKeyword(row.defaultSource, QStringLiteral("default")));
     CloseTable(lines);

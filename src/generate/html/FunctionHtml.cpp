@@ -1,4 +1,5 @@
 #include "generate/html/FunctionHtml.h"
+#include "generate/html/TypeCell.h"
 
 #include "catalog/Model.h"
 #include "catalog/ObjectKinds.h"
@@ -21,7 +22,8 @@ void OpenRoutineSection(const catalog::Routine& routine, QStringList& lines) {
         rows.push_back(ParamCellsOf(argument));
     if (facts.returns) {
         rows.push_back({ParamKindText(catalog::ptResult), QStringLiteral("Return"),
-                        ParamTypeText(*facts.returns), descriptions::kBlank});
+                        HtmlTypeText(ParamTypeText(*facts.returns), facts.returns->type),
+                        descriptions::kBlank});
     }
     AddParamTable(lines, HeaderTopBorder(heading), rows);
 }

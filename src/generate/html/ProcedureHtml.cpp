@@ -1,4 +1,5 @@
 #include "generate/html/ProcedureHtml.h"
+#include "generate/html/TypeCell.h"
 
 #include "catalog/Metadata.h"
 #include "catalog/Model.h"
@@ -48,7 +49,7 @@ void AddParamRow(QStringList& lines, const ParamCells& row, bool lastRow) {
 
 ParamCells ParamCellsOf(const catalog::Parameter& parameter) {
     return {ParamKindText(parameter.facts.paramType), HtmlName(parameter.facts.name),
-            ParamTypeText(parameter.facts),
+            HtmlTypeText(ParamTypeText(parameter.facts), parameter.facts.type),
             descriptions::FormatDescription(parameter.description.text)};
 }
 

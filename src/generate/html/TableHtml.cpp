@@ -1,4 +1,5 @@
 #include "generate/html/TableHtml.h"
+#include "generate/html/TypeCell.h"
 
 #include "catalog/Metadata.h"
 #include "catalog/Model.h"
@@ -145,7 +146,7 @@ void AddFieldRow(QStringList& lines, const RenderContext& ctx, bool showDomain,
     lines << MarkCell(lastRow, column.unique);
     lines << MarkCell(lastRow, (column.facts.attributes & catalog::caAllowNull) == 0);
     lines << (cellOpen % HtmlName(column.facts.name) % cellClose);
-    lines << (cellOpen % ColumnTypeText(column.facts) % cellClose);
+    lines << (cellOpen % HtmlTypeText(ColumnTypeText(column.facts), column.facts.type) % cellClose);
     if (showDomain) lines << (cellOpen % DomainCell(ctx, column.domain) % cellClose);
     lines << (kLastCellOpen[lastRow] % descriptions::FormatDescription(column.description.text) %
               cellClose);
