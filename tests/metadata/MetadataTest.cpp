@@ -1,7 +1,8 @@
+#include "RowText.h"
 #include "catalog/ConnectionParams.h"
 #include "catalog/FirebirdConnection.h"
 #include "catalog/Metadata.h"
-#include "RowText.h"
+#include "catalog/ObjectKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -323,20 +324,13 @@ TEST_F(MetadataTest, ProcedureParameters) {
              {"A_PRICE", "DECIMAL", ptInput, dtBCD, 9, 2, 0},
              {"NEW_ID", "NUMERIC", ptOutput, dtInt64, 0, 0, 0},
          }},
-        // The stored function CALC adds its arguments and its return value.
+        // The stored function CALC is another object: its arguments are not the procedure's.
         {"CALC",
          {
              {"X", "INTEGER", ptInput, dtInt32, 0, 0, 0},
-             {"A", "INTEGER", ptInput, dtInt32, 0, 0, 0},
-             {"B", "BOOLEAN", ptInput, dtBoolean, 0, 0, 0},
              {"Y", "INTEGER", ptOutput, dtInt32, 0, 0, 0},
-             {"Result", "NUMERIC", ptResult, dtFmtBCD, 15, 2, 0},
          }},
-        {"ONLY_FUNCTION",
-         {
-             {"F_IN", "VARCHAR", ptInput, dtWideString, 0, 0, 5},
-             {"Result", "INTEGER", ptResult, dtInt32, 0, 0, 0},
-         }},
+        {"ONLY_FUNCTION", {}},
         // A parameter typed after the identity column has no identity suffix.
         {"TYPED_PARAMS",
          {
@@ -353,6 +347,20 @@ TEST_F(MetadataTest, ProcedureParameters) {
         SCOPED_TRACE(c.procedure);
         EXPECT_EQ(Lines(reader->procedureParams(c.procedure)), Lines(c.params));
     }
+}
+
+// A function named like a procedure keeps its own arguments and return value.
+TEST_F(MetadataTest, FunctionNamedLikeAProcedureHasItsOwnArguments) {
+    auto reader = open("metadata");
+    const RoutineRow calc = reader->routine(QString(), "CALC", true);
+    ASSERT_TRUE(calc.found);
+    std::vector<ParamRow> arguments;
+    for (const ArgumentRow& argument : calc.arguments) arguments.push_back(argument.param);
+    EXPECT_EQ(Lines(arguments), Lines(std::vector<ParamRow>{{"A", "INTEGER", ptInput, dtInt32},
+                                                            {"B", "BOOLEAN", ptInput, dtBoolean}}));
+    ASSERT_TRUE(calc.returns.has_value());
+    EXPECT_EQ(Describe(*calc.returns),
+              Describe(ParamRow{"", "NUMERIC", ptResult, dtFmtBCD, 15, 2}));
 }
 
 TEST_F(MetadataTest, TextBlobParameterIsMemoOverNonUnicodeConnection) {
