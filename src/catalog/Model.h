@@ -72,6 +72,7 @@ struct Relation {
 
 struct Procedure {
     std::vector<Parameter> parameters;
+    bool functionNamesake = false;  // a stored function outside packages bears its name
 };
 
 struct Generator {
@@ -82,7 +83,8 @@ struct Trigger {
     TriggerRow facts;
 };
 
-// A stored function, or a routine of a package (its section "PACKAGE.ROUTINE").
+// A stored function (its section FunctionSection's), or a routine of a package (its section
+// "PACKAGE.ROUTINE").
 struct Routine {
     QString section;
     RoutineRow facts;  // its arguments are in arguments below
@@ -122,6 +124,11 @@ struct Object {
         return std::get<T>(facts);
     }
 };
+
+// The descriptions file's section of a stored function: "FUNCTION NAME" when a procedure
+// outside packages bears the same name (that procedure keeps "NAME", so the files written
+// before such pairs were told apart read as they did), else "NAME".
+QString FunctionSection(const QString& name, bool procedureNamesake);
 
 // Makes the empty facts of a kind.
 ObjectFacts EmptyFacts(Kind kind);

@@ -3,6 +3,7 @@
 #include "catalog/Metadata.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -103,5 +104,8 @@ RoutineRow ReadRoutine(FirebirdConnection& db, const QString& package, const QSt
                        bool isFunction, bool legacy);
 PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy);
 ExceptionRow ReadException(FirebirdConnection& db, const QString& name);
+// The names both a procedure and a stored function outside packages bear; none before
+// Firebird 3 (legacy), whose procedures and external functions COMMENT ON never confused.
+QSet<QString> ReadRoutineNamesakes(FirebirdConnection& db, bool legacy);
 
 }  // namespace velloran::catalog

@@ -8,6 +8,7 @@
 #include "generate/GenerationRun.h"
 #include "generate/SchemaModel.h"
 
+#include <QSet>
 #include <QStringList>
 #include <memory>
 
@@ -85,6 +86,11 @@ private:
     descriptions::DescriptionList m_dl;
     std::unique_ptr<descriptions::DescriptionsFile> m_file;
     int m_fdc = 0;
+    QSet<QString> m_procedures;  // every procedure listed, for the sections of functions
+
+    // The descriptions file's section of an object of that kind, or of an object node.
+    QString sectionOf(catalog::Kind kind, const QString& name) const;
+    QString sectionOf(int node) const;
     // What the last run read and cached, freed when the next run or refresh starts or the
     // session ends rather than at the end of the run: at 5,000 tables that took 50 ms,
     // which a program that ends after the run need not spend.
