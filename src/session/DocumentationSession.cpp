@@ -102,7 +102,8 @@ void DocumentationSession::selectAll() {
 }
 
 void DocumentationSession::selectChecked() {
-    m_tree.checkObjects([this](int node) { return CheckedInFile(m_file.get(), sectionOf(node)); });
+    m_tree.checkObjects(
+        [this](int node) { return CheckedInFile(m_file.get(), descriptionsSection(node)); });
 }
 
 QStringList DocumentationSession::selectNamed(const QStringList& names) {
@@ -123,7 +124,7 @@ QString DocumentationSession::objectDescription(int node) const {
                                                  ? KindOfGroup(m_tree.node(object.parent).caption)
                                                  : descriptions::DescribedKind::PackagedRoutine;
     return descriptions::ObjectDescription(m_file.get(), m_dl, kind, object.caption,
-                                           sectionOf(node));
+                                           descriptionsSection(node));
 }
 
 QString DocumentationSession::sectionOf(catalog::Kind kind, const QString& name) const {
@@ -132,7 +133,8 @@ QString DocumentationSession::sectionOf(catalog::Kind kind, const QString& name)
                : name;
 }
 
-QString DocumentationSession::sectionOf(int node) const {
+QString DocumentationSession::descriptionsSection(int node) const {
+    if (node < 0 || node >= m_tree.nodeCount() || m_tree.isGroup(node)) return QString();
     const catalog::ObjectTree::Node& object = m_tree.node(node);
     if (!m_tree.isGroup(object.parent)) return object.caption;  // a packaged routine
     const std::optional<catalog::Kind> kind =
