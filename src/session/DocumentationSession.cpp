@@ -48,14 +48,13 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
     if (!descriptionsPath.isEmpty()) m_file = descriptions::OpenDescriptionsFile(descriptionsPath);
     m_tree.clear();
     m_dl.clear();
-    m_procedures.clear();
+    // As the run's reader names them, so that the tree and the run agree on every section.
+    m_namesakes = catalog::MakeFirebirdCatalogReader(m_db)->routineNamesakes();
     int domains = 0;
     catalog::ListObjects(m_db, m_fda, [&](const QString& word, const auto& objects) {
         const int group = m_tree.addGroup(word);
         const std::optional<catalog::Kind> groupKind = catalog::KindOfGroup(word);
         for (const catalog::ListedObject& object : objects) {
-            // Procedures are listed before functions, whose sections depend on them.
-            if (groupKind == catalog::Kind::Procedure) m_procedures.insert(object.name);
             const QString section = groupKind ? sectionOf(*groupKind, object.name) : object.name;
             const int node = m_tree.addChild(
                 group, object.name,
@@ -129,7 +128,7 @@ QString DocumentationSession::objectDescription(int node) const {
 
 QString DocumentationSession::sectionOf(catalog::Kind kind, const QString& name) const {
     return kind == catalog::Kind::Function
-               ? catalog::FunctionSection(name, m_procedures.contains(name))
+               ? catalog::FunctionSection(name, m_namesakes.contains(name))
                : name;
 }
 

@@ -90,7 +90,7 @@ private:
     descriptions::DescriptionList m_dl;
     std::unique_ptr<descriptions::DescriptionsFile> m_file;
     int m_fdc = 0;
-    QSet<QString> m_procedures;  // every procedure listed, for the sections of functions
+    QSet<QString> m_namesakes;  // names a procedure and a function share, for their sections
 
     // The descriptions file's section of an object of that kind.
     QString sectionOf(catalog::Kind kind, const QString& name) const;
