@@ -126,8 +126,8 @@ struct Object {
 };
 
 // The descriptions file's section of a stored function: "FUNCTION NAME" when a procedure
-// outside packages bears the same name (that procedure keeps "NAME", so the files written
-// before such pairs were told apart read as they did), else "NAME".
+// outside packages bears the same name, else "NAME". The procedure keeps "NAME", as does every
+// function with a name of its own, so descriptions files written before read as they did.
 QString FunctionSection(const QString& name, bool procedureNamesake);
 
 // Makes the empty facts of a kind.

@@ -127,15 +127,17 @@ TEST_F(Namesakes, ProcedureAndFunctionAreTwoSections) {
     EXPECT_EQ(file.value("FUNCTION CALC", "Y", "<missing>"), QStringLiteral("<missing>"));
 }
 
-// A descriptions file tells the two apart by their sections, and its _Checked keys select
-// each on its own: the function alone keeps the plain anchor, being the only CALC there.
+// A descriptions file tells the two apart by their sections, its links reach each, and its
+// _Checked keys select each on its own: the function alone keeps the plain anchor, being the
+// only CALC there.
 TEST_F(Namesakes, DescriptionsFileSectionsReachTheirOwnObject) {
     const QString ini = m_dir.filePath(QStringLiteral("namesakes.ini"));
     ASSERT_TRUE(WriteBytes(ini,
                            "[CALC]\r\n_Description=From the file: procedure\r\nX=Proc X\r\n"
                            "_Checked=0\r\n"
                            "[FUNCTION CALC]\r\n_Description=From the file: function\r\n"
-                           "X=Func X\r\n_Checked=1\r\n"));
+                           "X=Func X\r\n_Checked=1\r\n"
+                           "[ONLY_P]\r\n_Description=See @@CALC@@ and @@FUNCTION CALC@@\r\n"));
     ASSERT_NO_FATAL_FAILURE(Document({"--descriptions", ini, "--all"}));
     const QString sql = QString::fromUtf8(ReadAll(path("sql")));
     for (const char* line : {"COMMENT ON PROCEDURE CALC IS 'From the file: procedure';",
@@ -147,6 +149,13 @@ TEST_F(Namesakes, DescriptionsFileSectionsReachTheirOwnObject) {
     }
     EXPECT_EQ(RowsAfterHeading(m_html, "CALC").at(0).at(3), QStringLiteral("Proc X"));
     EXPECT_EQ(RowsAfterHeading(m_html, "FUNCTION CALC").at(1).at(3), QStringLiteral("Func X"));
+    // A link by the plain name leads to the procedure; the function's is its qualified anchor.
+    const QStringList onlyP = m_html.filter(QStringLiteral("<a name=\"ONLY_P\">"));
+    ASSERT_EQ(onlyP.size(), 1);
+    EXPECT_TRUE(onlyP[0].contains(QStringLiteral("<a href=\"#CALC\">")));
+    EXPECT_TRUE(onlyP[0].contains(QStringLiteral("<a href=\"#FUNCTION CALC\">")));
+    EXPECT_EQ(Headings(),
+              QStringList({"CALC=CALC", "ONLY_P=ONLY_P", "FUNCTION CALC=CALC", "ONLY_F=ONLY_F"}));
 
     ASSERT_NO_FATAL_FAILURE(Document({"--descriptions", ini, "--checked"}));
     EXPECT_EQ(Headings(), QStringList({"CALC=CALC"}));
