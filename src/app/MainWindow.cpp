@@ -488,11 +488,12 @@ QWidget* MainWindow::buildLeftPanel() {
     connect(m_treeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { TreeChange(item); });
     connect(m_treeView, &QTreeWidget::itemDoubleClicked, this, [this] { TreeDblClick(); });
-    m_treeView->setUndescribedTest([this](const QString& name) {
+    m_treeView->setUndescribedTest([this](int node) {
         // A run may be reading or replacing the file; the disabled tree shows no grey then.
         if (m_busy) return false;
         const descriptions::DescriptionsFile* file = m_session.descriptionsFile();
-        return file && !file->hasSection(name);
+        const QString section = m_session.descriptionsSection(node);
+        return file && !section.isEmpty() && !file->hasSection(section);
     });
     return panel;
 }

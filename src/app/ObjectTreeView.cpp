@@ -31,14 +31,14 @@ QIcon StateImage(bool ticked) {
 // Draws object rows grey when they have no section in the descriptions file.
 class TreeDelegate : public QStyledItemDelegate {
 public:
-    TreeDelegate(std::function<bool(const QString&)>* undescribed, QObject* parent)
+    TreeDelegate(std::function<bool(int node)>* undescribed, QObject* parent)
         : QStyledItemDelegate(parent), m_undescribed(undescribed) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         if (!index.parent().isValid()) return;
-        if (*m_undescribed && (*m_undescribed)(index.data().toString())) {
+        if (*m_undescribed && (*m_undescribed)(index.data(kNodeRole).toInt())) {
             const QColor grey(128, 128, 128);
             option->palette.setColor(QPalette::Text, grey);
             option->palette.setColor(QPalette::HighlightedText, grey);
@@ -46,7 +46,7 @@ protected:
     }
 
 private:
-    std::function<bool(const QString&)>* m_undescribed;
+    std::function<bool(int node)>* m_undescribed;
 };
 
 }  // namespace
@@ -70,7 +70,7 @@ ObjectTreeView::ObjectTreeView(QWidget* parent) : QTreeWidget(parent) {
     setPalette(pal);
 }
 
-void ObjectTreeView::setUndescribedTest(std::function<bool(const QString&)> test) {
+void ObjectTreeView::setUndescribedTest(std::function<bool(int node)> test) {
     m_undescribed = std::move(test);
     viewport()->update();
 }

@@ -25,7 +25,7 @@ public:
     QTreeWidgetItem* itemForNode(int node) const;
 
     // Answers whether an object should be drawn grey (no section in the descriptions file).
-    void setUndescribedTest(std::function<bool(const QString&)> test);
+    void setUndescribedTest(std::function<bool(int node)> test);
 
     // The rectangle of a row's state image in viewport coordinates (empty without one).
     QRect stateImageRect(QTreeWidgetItem* item) const;
@@ -46,7 +46,7 @@ protected:
 private:
     void applyState(QTreeWidgetItem* item, int state);
 
-    std::function<bool(const QString&)> m_undescribed;
+    std::function<bool(int node)> m_undescribed;
     std::vector<QTreeWidgetItem*> m_items;  // by node id
 };
 

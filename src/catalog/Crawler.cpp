@@ -59,6 +59,7 @@ Relation ReadRelation(CatalogReader& reader, const CrawlPlan& plan, const QStrin
 
 Procedure ReadProcedure(CatalogReader& reader, const CrawlPlan& plan, const QString& name) {
     Procedure procedure;
+    procedure.functionNamesake = reader.routineNamesakes().contains(name);
     for (ParamRow& row : reader.procedureParams(name)) {
         Parameter parameter;
         if (plan.memberDescriptions)
@@ -80,6 +81,10 @@ Package ReadPackage(CatalogReader& reader, const QString& name) {
 }
 
 }  // namespace
+
+QString FunctionSection(const QString& name, bool procedureNamesake) {
+    return procedureNamesake ? QStringLiteral("FUNCTION ") + name : name;
+}
 
 int CrawlPlan::total() const {
     int count = 0;
@@ -128,7 +133,9 @@ Object ReadObject(CatalogReader& reader, const CrawlPlan& plan, Kind kind, const
             object.facts = Trigger{reader.trigger(name)};
             break;
         case Kind::Function:
-            object.facts = Function{RoutineOf(reader.routine(QString(), name, true), name)};
+            object.facts = Function{
+                RoutineOf(reader.routine(QString(), name, true),
+                          FunctionSection(name, reader.routineNamesakes().contains(name)))};
             break;
         case Kind::Package:
             object.facts = ReadPackage(reader, name);
@@ -165,6 +172,9 @@ void Crawl(CatalogReader& reader, const CrawlPlan& plan,
     // domains are). The objects after the tables are read one after another while the last
     // batch of tables and then they themselves are visited.
     reader.setTableNeeds({plan.tableTriggers, plan.viewSources});
+    // Asked once before anything is read ahead; the reader keeps the answer.
+    if (!plan.of(Kind::Procedure).isEmpty() || !plan.of(Kind::Function).isEmpty())
+        reader.routineNamesakes();
     if (!domains.isEmpty()) reader.readDomainsAhead(domains);
     if (tables.isEmpty())
         reader.readObjectsAhead(afterTables);

@@ -127,6 +127,11 @@ public:
 
     ExceptionRow exception(const QString& name) override { return ReadException(m_db, name); }
 
+    QSet<QString> routineNamesakes() override {
+        if (!m_namesakes) m_namesakes = ReadRoutineNamesakes(m_db, !m_catalogue.firebird3());
+        return *m_namesakes;
+    }
+
     void readObjectsAhead(const std::vector<GroupNames>& objects) override {
         dropObjects();
         m_catalogue.firebird3();  // settled here: the reading thread only looks at the level
@@ -352,6 +357,7 @@ private:
     ProcedureRetriever m_procedures;
     DomainRetriever m_domains;
     GeneratorRetriever m_generators;
+    std::optional<QSet<QString>> m_namesakes;  // read once: the run asks before reading ahead
     std::atomic<bool> m_droppingObjects{false};
     // The objects being read on another thread; last, so that it ends before the rest goes.
     std::shared_ptr<ObjectsAhead> m_objects;

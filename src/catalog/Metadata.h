@@ -3,6 +3,7 @@
 #include "catalog/Kinds.h"
 #include "catalog/TypeRules.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -120,6 +121,8 @@ public:
     virtual RoutineRow routine(const QString& package, const QString& name, bool isFunction) = 0;
     virtual PackageRow package(const QString& name) = 0;
     virtual ExceptionRow exception(const QString& name) = 0;
+    // The names both a procedure and a stored function outside packages bear.
+    virtual QSet<QString> routineNamesakes() { return {}; }
     // A view's SQL source; nullopt for a table.
     virtual std::optional<QString> viewSource(const QString& relation) = 0;
     // Tells the reader what the run asks of each table besides its columns, indices and keys,

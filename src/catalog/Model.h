@@ -73,6 +73,7 @@ struct Relation {
 
 struct Procedure {
     std::vector<Parameter> parameters;
+    bool functionNamesake = false;  // a stored function outside packages bears its name
 };
 
 struct Generator {
@@ -83,7 +84,8 @@ struct Trigger {
     TriggerRow facts;
 };
 
-// A stored function, or a routine of a package (its section "PACKAGE.ROUTINE").
+// A stored function (its section FunctionSection's), or a routine of a package (its section
+// "PACKAGE.ROUTINE").
 struct Routine {
     QString section;
     RoutineRow facts;  // its arguments are in arguments below
@@ -123,6 +125,11 @@ struct Object {
         return std::get<T>(facts);
     }
 };
+
+// The descriptions file's section of a stored function: "FUNCTION NAME" when a procedure
+// outside packages bears the same name, else "NAME". The procedure keeps "NAME", as does every
+// function with a name of its own, so descriptions files written before read as they did.
+QString FunctionSection(const QString& name, bool procedureNamesake);
 
 // Makes the empty facts of a kind.
 ObjectFacts EmptyFacts(Kind kind);

@@ -99,6 +99,13 @@ select 1, RDB$FUNCTION_NAME from RDB$FUNCTIONS
 where RDB$PACKAGE_NAME = ? and coalesce(RDB$PRIVATE_FLAG, 0) = 0
 order by 1, 2)";
 
+// Names a procedure and a stored function outside packages both bear. Firebird keeps the two
+// kinds apart, so such a pair is two objects that only their kind tells apart.
+constexpr const char* kRoutineNamesakesSql =
+    "select " VELLORAN_STORED_NAME("p.RDB$PROCEDURE_NAME", "NAME") " from RDB$PROCEDURES p"
+    " where p.RDB$PACKAGE_NAME is null and exists (select 1 from RDB$FUNCTIONS f"
+    " where f.RDB$FUNCTION_NAME = p.RDB$PROCEDURE_NAME and f.RDB$PACKAGE_NAME is null)";
+
 constexpr const char* kExceptionSql =
     "select RDB$MESSAGE as MESSAGE from RDB$EXCEPTIONS where RDB$EXCEPTION_NAME = ?";
 
@@ -350,6 +357,14 @@ PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy)
         row.routines.push_back(
             {NameOf(routines, r, "ROUTINE_NAME"), IntOf(routines, r, "IS_FUNCTION") == 1});
     return row;
+}
+
+QSet<QString> ReadRoutineNamesakes(FirebirdConnection& db, bool legacy) {
+    QSet<QString> names;
+    if (legacy) return names;
+    const QueryResult result = db.query(QLatin1String(kRoutineNamesakesSql));
+    for (size_t r = 0; r < result.rows.size(); ++r) names.insert(NameOf(result, r, "NAME"));
+    return names;
 }
 
 ExceptionRow ReadException(FirebirdConnection& db, const QString& name) {

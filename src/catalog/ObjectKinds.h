@@ -3,6 +3,7 @@
 #include "catalog/Metadata.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -103,5 +104,9 @@ RoutineRow ReadRoutine(FirebirdConnection& db, const QString& package, const QSt
                        bool isFunction, bool legacy);
 PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy);
 ExceptionRow ReadException(FirebirdConnection& db, const QString& name);
+// The names both a procedure and a stored function outside packages bear. None on a legacy
+// catalogue: servers before Firebird 3 know no COMMENT ON PROCEDURE PARAMETER, and their
+// external functions' arguments have no names to confuse.
+QSet<QString> ReadRoutineNamesakes(FirebirdConnection& db, bool legacy);
 
 }  // namespace velloran::catalog

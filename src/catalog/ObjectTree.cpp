@@ -80,10 +80,10 @@ void ObjectTree::ToggleNodeCheck(int node) {
     updateGroupState(toggled.parent);
 }
 
-void ObjectTree::checkObjects(const std::function<bool(const QString& caption)>& pick) {
+void ObjectTree::checkObjects(const std::function<bool(int node)>& pick) {
     for (int group : m_groups) {
         for (int child : m_nodes[group].children)
-            m_nodes[child].state = pick(m_nodes[child].caption) ? kChecked : kUnchecked;
+            m_nodes[child].state = pick(child) ? kChecked : kUnchecked;
         updateGroupState(group);
     }
 }

@@ -54,8 +54,8 @@ public:
     // a package's routine stays as it is.
     void ToggleNodeCheck(int node);
 
-    // Sets every object node's state from pick(caption) and recomputes the groups.
-    void checkObjects(const std::function<bool(const QString& caption)>& pick);
+    // Sets every object node's state from pick(node) and recomputes the groups.
+    void checkObjects(const std::function<bool(int node)>& pick);
 
     // A group with children is checked when one of them is; a group without
     // children keeps its state (no check box).

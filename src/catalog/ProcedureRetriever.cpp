@@ -10,39 +10,24 @@ namespace velloran::catalog {
 
 namespace {
 
-// Parameters of the procedure outside packages, then the arguments of the stored
-// function of the same name (its return value as "Result"). Bound: the name twice.
-// The procedure's parameters bring their descriptions along. The range form gives each row
-// its procedure's name as OWNER_NAME.
-#define VELLORAN_PARAMS(procedureOwner, functionOwner, filter) \
-    "select " procedureOwner "p.RDB$PARAMETER_NAME as PARAM_NAME,"                                \
-    " p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,"                                                    \
-    " p.RDB$PARAMETER_NUMBER as PARAM_POSITION, 0 as SOURCE_ORDER,"                               \
-    " p.RDB$FIELD_SOURCE as FIELD_SOURCE,"                                                        \
+// Parameters of the procedure outside packages, with their descriptions. A stored function
+// of the same name is another object with its own arguments (read with the functions), so
+// none of them come here. The range form gives each row its procedure's name as OWNER_NAME.
+#define VELLORAN_PARAMS(owner, filter) \
+    "select " owner "p.RDB$PARAMETER_NAME as PARAM_NAME,"                                 \
+    " p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,"                                            \
+    " p.RDB$PARAMETER_NUMBER as PARAM_POSITION,"                                          \
+    " p.RDB$FIELD_SOURCE as FIELD_SOURCE,"                                                \
     VELLORAN_TYPE_FACTS(VELLORAN_FIELD_OF, "coalesce(p.RDB$COLLATION_ID, f.RDB$COLLATION_ID)") "," \
-    " " VELLORAN_CATALOG_TEXT("p.RDB$DESCRIPTION", "DESCRIPTION")                                 \
-    " from RDB$PROCEDURE_PARAMETERS p"                                                            \
-    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE"                            \
-    " where p.RDB$PROCEDURE_NAME" filter " and p.RDB$PACKAGE_NAME is null"                        \
-    " union all"                                                                                  \
-    " select " functionOwner                                                                      \
-    "iif(a.RDB$ARGUMENT_POSITION = fn.RDB$RETURN_ARGUMENT, 'Result', a.RDB$ARGUMENT_NAME),"       \
-    " iif(a.RDB$ARGUMENT_POSITION = fn.RDB$RETURN_ARGUMENT, 4, 1),"                               \
-    " a.RDB$ARGUMENT_POSITION, 1, a.RDB$FIELD_SOURCE,"                                            \
-    VELLORAN_TYPE_FACTS(VELLORAN_FIELD_OF, "coalesce(a.RDB$COLLATION_ID, f.RDB$COLLATION_ID)") "," \
-    " null, null"                                                                                 \
-    " from RDB$FUNCTIONS fn"                                                                      \
-    " join RDB$FUNCTION_ARGUMENTS a"                                                              \
-    " on a.RDB$FUNCTION_NAME = fn.RDB$FUNCTION_NAME and a.RDB$PACKAGE_NAME is null"               \
-    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE"                            \
-    " where fn.RDB$FUNCTION_NAME" filter " and fn.RDB$PACKAGE_NAME is null"                       \
-    " and coalesce(fn.RDB$LEGACY_FLAG, 0) = 0"
-constexpr const char* kParamsSql = VELLORAN_PARAMS("", "", " = ?") " order by 2, 3, 4";
-// For the procedures whose names lie between two names (bound twice, as kParamsSql binds its
-// one name). An IN list of names cost the engine more than a statement per procedure.
+    " " VELLORAN_CATALOG_TEXT("p.RDB$DESCRIPTION", "DESCRIPTION")                         \
+    " from RDB$PROCEDURE_PARAMETERS p"                                                    \
+    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE"                    \
+    " where p.RDB$PROCEDURE_NAME" filter " and p.RDB$PACKAGE_NAME is null"
+constexpr const char* kParamsSql = VELLORAN_PARAMS("", " = ?") " order by 2, 3";
+// For the procedures whose names lie between two names. An IN list of names cost the engine
+// more than a statement per procedure.
 constexpr const char* kParamsRangeSql = VELLORAN_PARAMS(
-    VELLORAN_STORED_NAME("p.RDB$PROCEDURE_NAME", "OWNER_NAME") ", ",
-    VELLORAN_STORED_NAME("fn.RDB$FUNCTION_NAME", "OWNER_NAME") ", ", VELLORAN_RANGE);
+    VELLORAN_STORED_NAME("p.RDB$PROCEDURE_NAME", "OWNER_NAME") ", ", VELLORAN_RANGE);
 
 // Before Firebird 3: no packages and no stored functions.
 constexpr const char* kParamsLegacySql =
@@ -65,11 +50,10 @@ constexpr const char* kParameterDescriptionLegacySql =
     "select RDB$DESCRIPTION as DESCRIPTION from RDB$PROCEDURE_PARAMETERS "
     "where RDB$PROCEDURE_NAME = ? and RDB$PARAMETER_NAME = ?";
 
-// kParamsSql's order: "order by 2, 3, 4".
+// kParamsSql's order: "order by 2, 3".
 bool ParamRowBefore(const QueryResult& result, size_t a, size_t b) {
     if (const int c = CompareNullableInts(result, a, b, "PARAM_TYPE")) return c < 0;
-    if (const int c = CompareNullableInts(result, a, b, "PARAM_POSITION")) return c < 0;
-    return CompareNullableInts(result, a, b, "SOURCE_ORDER") < 0;
+    return CompareNullableInts(result, a, b, "PARAM_POSITION") < 0;
 }
 
 }  // namespace
@@ -98,7 +82,7 @@ std::optional<QString> ProcedureRetriever::parameterDescription(const QString& p
 
 ProcedureParams ProcedureRetriever::readParams(const QString& procedure) {
     const bool fb3 = m_catalogue.firebird3();
-    const QueryResult result = fb3 ? m_db.query(QLatin1String(kParamsSql), {procedure, procedure})
+    const QueryResult result = fb3 ? m_db.query(QLatin1String(kParamsSql), {procedure})
                                    : m_db.query(QLatin1String(kParamsLegacySql), {procedure});
     std::vector<size_t> rows(result.rows.size());
     std::iota(rows.begin(), rows.end(), size_t(0));
@@ -108,7 +92,7 @@ ProcedureParams ProcedureRetriever::readParams(const QString& procedure) {
 QHash<QString, ProcedureParams> ProcedureRetriever::readParamsRange(const QString& low,
                                                                     const QString& high) {
     const auto result = std::make_shared<const QueryResult>(
-        m_db.queryBorrowing(QLatin1String(kParamsRangeSql), {low, high, low, high}));
+        m_db.queryBorrowing(QLatin1String(kParamsRangeSql), {low, high}));
     QHash<QString, ProcedureParams> found;
     TakeRows(result, ParamRowBefore, "OWNER_NAME",
              [this, &found](const QString& procedure, const RowsOf& rows) {
@@ -126,9 +110,9 @@ ProcedureParams ProcedureRetriever::paramsOf(const QueryResult& result,
     const QString charset = m_db.params().charset;
     ProcedureParams params;
     for (const size_t r : rows) {
-        // Rows of the procedure itself bring the descriptions parameterDescription reads
-        // (the legacy query brings none: there each parameter is asked for).
-        if (fb3 && IntOf(result, r, "SOURCE_ORDER") == 0) {
+        // The descriptions parameterDescription reads (the legacy query brings none: there
+        // each parameter is asked for).
+        if (fb3) {
             params.descriptions.insert(
                 NameOf(result, r, "PARAM_NAME"),
                 DescriptionOf(CatalogTextOf(result, r, QLatin1String("DESCRIPTION"),

@@ -74,8 +74,9 @@ void AddTemplateSection(QStringList& lines, const QString& name, const QString& 
 }
 
 QString ObjectDescription(const DescriptionsFile* file, const DescriptionList& dl,
-                          DescribedKind kind, const QString& name) {
-    QString description = ReadTemplateValue(file, name, QStringLiteral("_Description"), QString());
+                          DescribedKind kind, const QString& name, const QString& section) {
+    QString description = ReadTemplateValue(file, section.isEmpty() ? name : section,
+                                            QStringLiteral("_Description"), QString());
     if (description.isEmpty()) {
         if (const auto entry = dl.find(kind, name)) description = *entry;
     }

@@ -30,9 +30,10 @@ QString DescriptionText(const QString& text);
 // AddTemplateSection appends the six skeleton lines of an object's section.
 void AddTemplateSection(QStringList& lines, const QString& name, const QString& description);
 
-// The object description rule: the file's "_Description" of the section, else the dl
-// entry of the object of that kind.
+// The object description rule: the file's "_Description" of the object's section (section, or
+// the name when section is empty), else the dl entry of the object of that kind.
 QString ObjectDescription(const DescriptionsFile* file, const DescriptionList& dl,
-                          DescribedKind kind, const QString& name);
+                          DescribedKind kind, const QString& name,
+                          const QString& section = QString());
 
 }  // namespace velloran::descriptions

@@ -8,7 +8,8 @@ namespace velloran::descriptions {
 using catalog::Described;
 using catalog::TextSource;
 
-catalog::SectionTexts Resolver::sectionTexts(DescribedKind kind, const QString& section) const {
+catalog::SectionTexts Resolver::sectionTexts(DescribedKind kind, const QString& name,
+                                             const QString& section) const {
     catalog::SectionTexts texts;
     const auto value = [&](const QString& key) {
         return ReadTemplateValue(m_file, section, key, QString());
@@ -16,7 +17,7 @@ catalog::SectionTexts Resolver::sectionTexts(DescribedKind kind, const QString& 
     const QString fromFile = value(QStringLiteral("_Description"));
     if (!fromFile.isEmpty()) {
         texts.description = {fromFile, TextSource::File};
-    } else if (const auto fromList = m_dl.find(kind, section); fromList && !fromList->isEmpty()) {
+    } else if (const auto fromList = m_dl.find(kind, name); fromList && !fromList->isEmpty()) {
         texts.description = {*fromList, TextSource::Catalogue};
     }
     texts.note = value(QStringLiteral("_Note"));
@@ -42,7 +43,12 @@ void Resolver::resolveRoutine(catalog::Routine& routine) const {
 
 void Resolver::resolve(catalog::Object& object) const {
     const catalog::Kind kind = object.kind();
-    object.texts = sectionTexts(catalog::FactsOf(kind).described, object.name);
+    // A stored function's section may be qualified (FunctionSection); the catalogue's
+    // descriptions go by kind and name.
+    const QString& section = kind == catalog::Kind::Function
+                                 ? object.as<catalog::Function>().routine.section
+                                 : object.name;
+    object.texts = sectionTexts(catalog::FactsOf(kind).described, object.name, section);
     switch (kind) {
         case catalog::Kind::Table:
             for (catalog::Column& column : object.as<catalog::Relation>().columns)
@@ -62,7 +68,8 @@ void Resolver::resolve(catalog::Object& object) const {
         }
         case catalog::Kind::Package:
             for (catalog::Routine& routine : object.as<catalog::Package>().routines) {
-                routine.texts = sectionTexts(DescribedKind::PackagedRoutine, routine.section);
+                routine.texts =
+                    sectionTexts(DescribedKind::PackagedRoutine, routine.section, routine.section);
                 resolveRoutine(routine);
             }
             break;

@@ -19,7 +19,9 @@ public:
     void resolve(catalog::Object& object) const;
 
 private:
-    catalog::SectionTexts sectionTexts(catalog::DescribedKind kind, const QString& section) const;
+    // The texts of the section, the catalogue's description found by kind and name.
+    catalog::SectionTexts sectionTexts(catalog::DescribedKind kind, const QString& name,
+                                       const QString& section) const;
     catalog::Described member(const QString& section, const QString& name,
                               const std::optional<QString>& fromCatalogue) const;
     void resolveRoutine(catalog::Routine& routine) const;

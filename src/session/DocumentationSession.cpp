@@ -3,6 +3,7 @@
 #include "catalog/CatalogText.h"
 #include "catalog/Kinds.h"
 #include "catalog/Metadata.h"
+#include "catalog/Model.h"
 #include "catalog/ObjectCatalog.h"
 #include "descriptions/Markup.h"
 #include "generate/code/InterfaceCode.h"
@@ -47,13 +48,17 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
     if (!descriptionsPath.isEmpty()) m_file = descriptions::OpenDescriptionsFile(descriptionsPath);
     m_tree.clear();
     m_dl.clear();
+    // As the run's reader names them, so that the tree and the run agree on every section.
+    m_namesakes = catalog::MakeFirebirdCatalogReader(m_db)->routineNamesakes();
     int domains = 0;
     catalog::ListObjects(m_db, m_fda, [&](const QString& word, const auto& objects) {
         const int group = m_tree.addGroup(word);
+        const std::optional<catalog::Kind> groupKind = catalog::KindOfGroup(word);
         for (const catalog::ListedObject& object : objects) {
+            const QString section = groupKind ? sectionOf(*groupKind, object.name) : object.name;
             const int node = m_tree.addChild(
                 group, object.name,
-                CheckedInFile(m_file.get(), object.name) ? catalog::kChecked : catalog::kUnchecked);
+                CheckedInFile(m_file.get(), section) ? catalog::kChecked : catalog::kUnchecked);
             // A package's routines: documented with it, so without a box of their own.
             for (const catalog::ListedObject& member : object.members)
                 m_tree.addChild(node, member.name, catalog::kNoCheckBox);
@@ -92,11 +97,12 @@ void DocumentationSession::close() {
 }
 
 void DocumentationSession::selectAll() {
-    m_tree.checkObjects([](const QString&) { return true; });
+    m_tree.checkObjects([](int) { return true; });
 }
 
 void DocumentationSession::selectChecked() {
-    m_tree.checkObjects([this](const QString& name) { return CheckedInFile(m_file.get(), name); });
+    m_tree.checkObjects(
+        [this](int node) { return CheckedInFile(m_file.get(), descriptionsSection(node)); });
 }
 
 QStringList DocumentationSession::selectNamed(const QStringList& names) {
@@ -105,7 +111,7 @@ QStringList DocumentationSession::selectNamed(const QStringList& names) {
         if (m_tree.findObjects(name).empty()) unknown << name;
     }
     m_tree.checkObjects(
-        [&](const QString& caption) { return names.contains(caption, Qt::CaseInsensitive); });
+        [&](int node) { return names.contains(m_tree.node(node).caption, Qt::CaseInsensitive); });
     return unknown;
 }
 
@@ -116,7 +122,23 @@ QString DocumentationSession::objectDescription(int node) const {
     const descriptions::DescribedKind kind = m_tree.isGroup(object.parent)
                                                  ? KindOfGroup(m_tree.node(object.parent).caption)
                                                  : descriptions::DescribedKind::PackagedRoutine;
-    return descriptions::ObjectDescription(m_file.get(), m_dl, kind, object.caption);
+    return descriptions::ObjectDescription(m_file.get(), m_dl, kind, object.caption,
+                                           descriptionsSection(node));
+}
+
+QString DocumentationSession::sectionOf(catalog::Kind kind, const QString& name) const {
+    return kind == catalog::Kind::Function
+               ? catalog::FunctionSection(name, m_namesakes.contains(name))
+               : name;
+}
+
+QString DocumentationSession::descriptionsSection(int node) const {
+    if (node < 0 || node >= m_tree.nodeCount() || m_tree.isGroup(node)) return QString();
+    const catalog::ObjectTree::Node& object = m_tree.node(node);
+    if (!m_tree.isGroup(object.parent)) return object.caption;  // a packaged routine
+    const std::optional<catalog::Kind> kind =
+        catalog::KindOfGroup(m_tree.node(object.parent).caption);
+    return kind ? sectionOf(*kind, object.caption) : object.caption;
 }
 
 struct DocumentationSession::RunCaches {

@@ -8,6 +8,7 @@
 #include "generate/GenerationRun.h"
 #include "generate/SchemaModel.h"
 
+#include <QSet>
 #include <QStringList>
 #include <memory>
 
@@ -75,6 +76,10 @@ public:
     // else the catalogue's of that kind of object); empty for a group or no node.
     QString objectDescription(int node) const;
     const descriptions::DescriptionsFile* descriptionsFile() const { return m_file.get(); }
+    // The descriptions file's section of an object node: its name, but FUNCTION NAME for a
+    // stored function that a procedure's name shares (catalog::FunctionSection); empty for a
+    // group or no node.
+    QString descriptionsSection(int node) const;
     bool descriptionsAvailable() const { return m_fda; }
     int domainCount() const { return m_fdc; }
 
@@ -85,6 +90,10 @@ private:
     descriptions::DescriptionList m_dl;
     std::unique_ptr<descriptions::DescriptionsFile> m_file;
     int m_fdc = 0;
+    QSet<QString> m_namesakes;  // names a procedure and a function share, for their sections
+
+    // The descriptions file's section of an object of that kind.
+    QString sectionOf(catalog::Kind kind, const QString& name) const;
     // What the last run read and cached, freed when the next run or refresh starts or the
     // session ends rather than at the end of the run: at 5,000 tables that took 50 ms,
     // which a program that ends after the run need not spend.

@@ -179,6 +179,53 @@ TEST(Catalog, CheckStatesComeFromDescriptionsFile) {
     }
 }
 
+// A procedure and a function of one name are two nodes, each with its own section: CALC for
+// the procedure, FUNCTION CALC for the function; names of their own keep theirs.
+TEST(Catalog, NamesakeNodesReadTheirOwnSections) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("namesakes.ini");
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "[CALC]\r\n_Description=Procedure text\r\n_Checked=0\r\n"
+        "[FUNCTION CALC]\r\n_Description=Function text\r\n_Checked=1\r\n"
+        "[ONLY_F]\r\n_Checked=1\r\n");
+    f.close();
+
+    session::DocumentationSession doc;
+    doc.open(EmbeddedParams("namesakes"), ini);
+    const ObjectTree& tree = doc.tree();
+    struct Case {
+        int group;  // by Kind
+        const char* name;
+        const char* section;
+        const char* description;
+        int state;
+    };
+    const Case cases[] = {
+        {2, "CALC", "CALC", "Procedure text", kUnchecked},
+        {2, "ONLY_P", "ONLY_P", "A procedure alone", kUnchecked},
+        {5, "CALC", "FUNCTION CALC", "Function text", kChecked},
+        {5, "ONLY_F", "ONLY_F", "A function alone", kChecked},
+    };
+    for (const bool reselected : {false, true}) {
+        if (reselected) {
+            doc.selectAll();
+            doc.selectChecked();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (reselected ? " after selectChecked" : ""));
+            int node = -1;
+            for (const int child : tree.node(tree.groups().at(c.group)).children)
+                if (tree.node(child).caption == c.name) node = child;
+            ASSERT_GE(node, 0);
+            EXPECT_EQ(doc.descriptionsSection(node), c.section);
+            EXPECT_EQ(doc.objectDescription(node), c.description);
+            EXPECT_EQ(tree.node(node).state, c.state);
+        }
+    }
+}
+
 TEST(Catalog, TextIsDecodedByTheConnectionCharset) {
     const QString expected = QString::fromUtf8("Žluťoučký kůň");
     for (const char* charset : {"UTF8", "WIN1250", "ISO8859_2"}) {

@@ -39,6 +39,11 @@ inline QByteArray ReadAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 inline QStringList ReadLines(const QString& path) {
     return QString::fromUtf8(ReadAll(path)).split(QStringLiteral("\r\n"));
 }

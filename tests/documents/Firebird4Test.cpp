@@ -320,6 +320,22 @@ TEST_F(Firebird4, DatabaseFacts) {
     }
 }
 
+// Builds the fixture through the server in a folder of its own under the chroot: as full,
+// and without its "comment on" lines as dir/bare.fdb. The failure, else empty.
+QString BuildWithAndWithoutComments(const char* fixture, const QString& dir, const QString& full) {
+    QDir(ServerRoot()).mkpath(dir.mid(1));
+    QProcess::execute(QStringLiteral("chroot"), {ServerRoot(), QStringLiteral("chown"),
+                                                 QStringLiteral("firebird:firebird"), dir});
+    const QString text = Fixture(fixture);
+    QString bare = text;
+    bare.remove(QRegularExpression(
+        QStringLiteral("^comment on [^\\n]*\\n"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption));
+    const QString error = Isql4(QString(text).replace("@DB@", kServer + ":" + full));
+    if (!error.isEmpty()) return error;
+    return Isql4(bare.replace("@DB@", kServer + ":" + dir + "/bare.fdb"));
+}
+
 // The fixture of every kind of object, built through the Firebird 4 server: the same
 // documents as the golden files written from Firebird 3, and a comment script that Firebird 4
 // takes for every kind, packaged routines and their parameters included.
@@ -331,17 +347,7 @@ protected:
         // The base name "kinds" appears in the interface code; the process id keeps runs of
         // several clones on one server apart.
         s_dir = QStringLiteral("/data/velloran_%1").arg(getpid());
-        QDir(ServerRoot()).mkpath(s_dir.mid(1));
-        QProcess::execute(QStringLiteral("chroot"), {ServerRoot(), QStringLiteral("chown"),
-                                                     QStringLiteral("firebird:firebird"), s_dir});
-        const QString kinds = Fixture("kinds");
-        QString bare = kinds;
-        bare.remove(QRegularExpression(
-            QStringLiteral("^comment on [^\\n]*\\n"),
-            QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption));
-        s_setupError = Isql4(QString(kinds).replace("@DB@", kServer + ":" + full()));
-        if (s_setupError.isEmpty())
-            s_setupError = Isql4(bare.replace("@DB@", kServer + ":" + s_dir + "/bare.fdb"));
+        s_setupError = BuildWithAndWithoutComments("kinds", s_dir, full());
     }
     static void TearDownTestSuite() {
         if (!s_dir.isEmpty()) QDir(ServerRoot() + s_dir).removeRecursively();
@@ -409,6 +415,44 @@ TEST_F(Firebird4Kinds, CommentScriptSetsExactlyTheIntendedComments) {
     for (const char* key :
          {"trigger|ORDERS_BIUD|", "package|BILLING|", "procedure|BILLING.ADD_ORDER|",
           "parameter|BILLING.ADD_ORDER|TOTAL", "argument|NET|RATE", "exception|E_NO_CUSTOMER|"}) {
+        SCOPED_TRACE(key);
+        EXPECT_NE(intended.value(QString::fromLatin1(key), "<null>"), QByteArray("<null>"));
+    }
+    ExpectSameComments(StoredComments(scripted), intended);
+}
+
+// A procedure and a function of one name, built through the Firebird 4 server: the comment
+// script that Firebird 4's isql -bail applies to a copy without comments sets every comment,
+// the pair's parameters by PROCEDURE PARAMETER and FUNCTION PARAMETER.
+TEST(Firebird4Namesakes, CommentScriptSetsEveryComment) {
+    const QString missing = ServerMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    const QString dir = QStringLiteral("/data/velloran_namesakes_%1").arg(getpid());
+    const QString full = dir + QStringLiteral("/namesakes.fdb");
+    struct RemoveDir {
+        QString path;
+        ~RemoveDir() { QDir(path).removeRecursively(); }
+    } remove{ServerRoot() + dir};
+    const QString built = BuildWithAndWithoutComments("namesakes", dir, full);
+    ASSERT_TRUE(built.isEmpty()) << built.toStdString();
+
+    QTemporaryDir out;
+    const DocRun r =
+        VelloranDoc({"--server", kServer, "--database", full, "--all", "--output", out.path()},
+                    ServerPassword());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString script = QString::fromUtf8(ReadAll(QDir(out.path()).filePath("namesakes.sql")));
+    EXPECT_TRUE(script.contains("COMMENT ON PROCEDURE PARAMETER CALC.X IS"));
+    EXPECT_TRUE(script.contains("COMMENT ON FUNCTION PARAMETER CALC.X IS"));
+    const QString error = Isql4(script, {kServer + ":" + dir + "/bare.fdb"});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    catalog::FirebirdConnection original;
+    catalog::FirebirdConnection scripted;
+    original.attach(ServerParams(full));
+    scripted.attach(ServerParams(dir + "/bare.fdb"));
+    const QMap<QString, QByteArray> intended = StoredComments(original);
+    for (const char* key : {"parameter|CALC|X", "argument|CALC|X"}) {
         SCOPED_TRACE(key);
         EXPECT_NE(intended.value(QString::fromLatin1(key), "<null>"), QByteArray("<null>"));
     }

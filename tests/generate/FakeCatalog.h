@@ -4,6 +4,7 @@
 #include "catalog/Metadata.h"
 #include "catalog/ObjectKinds.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -37,6 +38,7 @@ public:
     std::map<QString, catalog::PackageRow> packages;      // by package
     std::map<QString, catalog::ExceptionRow> exceptions;  // by exception
     std::map<QString, QString> viewSources;               // by view
+    QSet<QString> namesakes;  // names both a procedure and a function bear
 
     QString failOn;  // a logged call, e.g. "columnDomain ORDERS.TOTAL"
     QStringList calls;
@@ -121,6 +123,10 @@ public:
     catalog::PackageRow package(const QString& name) override {
         log(QStringLiteral("package ") + name);
         return valueOr(packages, name);
+    }
+    QSet<QString> routineNamesakes() override {
+        log(QStringLiteral("routineNamesakes"));
+        return namesakes;
     }
     catalog::ExceptionRow exception(const QString& name) override {
         log(QStringLiteral("exception ") + name);

@@ -79,6 +79,65 @@ TEST(ProcedureDoc, FullProcedureBlock) {
     EXPECT_TRUE(out.code.isEmpty());
 }
 
+// A procedure and a function of one name: the procedure keeps its name as anchor and section
+// and qualifies its parameters' comments; the function takes the section FUNCTION CALC, and
+// that anchor when the run documents the procedure too. Names of their own stay plain.
+TEST(ProcedureDoc, NamesakesAreTwoObjects) {
+    struct Case {
+        const char* name;
+        catalog::Kind kind;
+        const char* object;
+        bool namesake;
+        bool procedureDocumented;
+        const char* heading;       // the start of the first HTML line
+        const char* section;       // the descriptions section written and read
+        const char* parameterSql;  // the comment of parameter X
+    };
+    const Case cases[] = {
+        {"procedure of a pair", catalog::Kind::Procedure, "CALC", true, true,
+         R"(<h3 class=""><a name="CALC">CALC</a>)", "[CALC]",
+         "COMMENT ON PROCEDURE PARAMETER CALC.X IS 'X of CALC';"},
+        {"procedure alone", catalog::Kind::Procedure, "CALC", false, true,
+         R"(<h3 class=""><a name="CALC">CALC</a>)", "[CALC]",
+         "COMMENT ON PARAMETER CALC.X IS 'X of CALC';"},
+        {"function of a pair beside its procedure", catalog::Kind::Function, "CALC", true, true,
+         R"(<h3 class=""><a name="FUNCTION CALC">CALC</a>)", "[FUNCTION CALC]",
+         "COMMENT ON FUNCTION PARAMETER CALC.X IS 'X of FUNCTION CALC';"},
+        {"function of a pair documented alone", catalog::Kind::Function, "CALC", true, false,
+         R"(<h3 class=""><a name="CALC">CALC</a>)", "[FUNCTION CALC]",
+         "COMMENT ON FUNCTION PARAMETER CALC.X IS 'X of FUNCTION CALC';"},
+        {"function alone", catalog::Kind::Function, "CALC", false, false,
+         R"(<h3 class=""><a name="CALC">CALC</a>)", "[CALC]",
+         "COMMENT ON FUNCTION PARAMETER CALC.X IS 'X of CALC';"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocFixture f;
+        const QString name = QString::fromLatin1(c.object);
+        const catalog::ParamRow x = Param("X", "INTEGER", catalog::ptInput, catalog::dtInt32);
+        f.catalog.params[name] = {x};
+        catalog::RoutineRow function;
+        function.found = true;
+        function.name = name;
+        function.isFunction = true;
+        function.arguments = {{x, std::nullopt}};
+        f.catalog.routines[name] = function;
+        if (c.namesake) f.catalog.namesakes.insert(name);
+        if (c.procedureDocumented) f.document(catalog::Kind::Procedure, name);
+        f.writeDescriptions(
+            QStringLiteral("[CALC]\nX=X of CALC\n[FUNCTION CALC]\nX=X of FUNCTION CALC\n"));
+        generate::Outputs out;
+        generate::DocumentObject(f.context(), c.kind, name, out);
+        ASSERT_FALSE(out.html.isEmpty());
+        EXPECT_TRUE(out.html.first().startsWith(QString::fromUtf8(c.heading)))
+            << out.html.first().toStdString();
+        ASSERT_FALSE(out.descriptions.isEmpty());
+        EXPECT_EQ(out.descriptions.first(), QString::fromLatin1(c.section));
+        EXPECT_TRUE(out.sql.contains(QString::fromUtf8(c.parameterSql)))
+            << out.sql.join('\n').toStdString();
+    }
+}
+
 TEST(ProcedureDoc, NoParametersClosesTableAfterHeader) {
     DocFixture f;
     f.writeDescriptions(QStringLiteral("[NOP]\n_Note=Does nothing\n_Scope=Tests\n"));

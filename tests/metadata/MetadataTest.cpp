@@ -2,6 +2,7 @@
 #include "catalog/ConnectionParams.h"
 #include "catalog/FirebirdConnection.h"
 #include "catalog/Metadata.h"
+#include "catalog/ObjectKinds.h"
 #include "generate/TypeTexts.h"
 
 #include <gtest/gtest.h>
@@ -367,20 +368,13 @@ TEST_F(MetadataTest, ProcedureParameters) {
              {"A_PRICE", "NUMERIC(9, 2)", ptInput, dtBCD},
              {"NEW_ID", "BIGINT", ptOutput, dtInt64},
          }},
-        // The stored function CALC adds its arguments and its return value.
+        // The stored function CALC is another object: its arguments are not the procedure's.
         {"CALC",
          {
              {"X", "INTEGER", ptInput, dtInt32},
-             {"A", "INTEGER", ptInput, dtInt32},
-             {"B", "SMALLINT", ptInput, dtInt16},
              {"Y", "INTEGER", ptOutput, dtInt32},
-             {"Result", "NUMERIC(15, 2)", ptResult, dtFmtBCD},
          }},
-        {"ONLY_FUNCTION",
-         {
-             {"F_IN", "VARCHAR(5)", ptInput, dtWideString},
-             {"Result", "INTEGER", ptResult, dtInt32},
-         }},
+        {"ONLY_FUNCTION", {}},
         // A parameter typed after the identity column has no identity suffix; a domain named BOOL
         // is of its stored type.
         {"TYPED_PARAMS",
@@ -398,6 +392,21 @@ TEST_F(MetadataTest, ProcedureParameters) {
         SCOPED_TRACE(c.procedure);
         EXPECT_EQ(DeclaredLines(reader->procedureParams(c.procedure)), Lines(c.params));
     }
+}
+
+// A function named like a procedure keeps its own arguments and return value.
+TEST_F(MetadataTest, FunctionNamedLikeAProcedureHasItsOwnArguments) {
+    auto reader = open("metadata");
+    const RoutineRow calc = reader->routine(QString(), "CALC", true);
+    ASSERT_TRUE(calc.found);
+    std::vector<ParamRow> arguments;
+    for (const ArgumentRow& argument : calc.arguments) arguments.push_back(argument.param);
+    EXPECT_EQ(DeclaredLines(arguments),
+              Lines(std::vector<ParamLine>{{"A", "INTEGER", ptInput, dtInt32},
+                                           {"B", "SMALLINT", ptInput, dtInt16}}));
+    ASSERT_TRUE(calc.returns.has_value());
+    EXPECT_EQ(Declared(*calc.returns),
+              Describe(ParamLine{"", "NUMERIC(15, 2)", ptResult, dtFmtBCD}));
 }
 
 TEST_F(MetadataTest, TextBlobParameterIsMemoOverNonUnicodeConnection) {

@@ -88,8 +88,14 @@ void RenderComments(const RenderContext&, const catalog::Object& object, QString
     AddComment(lines, QLatin1String(kObjectWords[static_cast<size_t>(object.kind())]), identifier,
                object.texts.description.text);
     if (object.kind() == catalog::Kind::Procedure) {
-        AddParameterComments(lines, QStringLiteral("PARAMETER"), identifier,
-                             object.as<catalog::Procedure>().parameters);
+        const catalog::Procedure& procedure = object.as<catalog::Procedure>();
+        // With a function of the same name, Firebird refuses the plain form of a parameter
+        // both have as ambiguous; the plain form stays elsewhere, as servers before
+        // Firebird 3 know no other.
+        AddParameterComments(lines,
+                             procedure.functionNamesake ? QStringLiteral("PROCEDURE PARAMETER")
+                                                        : QStringLiteral("PARAMETER"),
+                             identifier, procedure.parameters);
     } else if (object.kind() == catalog::Kind::Package) {
         for (const catalog::Routine& routine : object.as<catalog::Package>().routines)
             AddRoutineComments(lines, routine);

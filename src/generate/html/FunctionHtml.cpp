@@ -12,11 +12,17 @@
 
 namespace velloran::generate {
 
-void OpenRoutineSection(const catalog::Routine& routine, QStringList& lines) {
+QString FunctionAnchor(const RenderContext& ctx, const QString& name) {
+    return ctx.isDocumented(catalog::Kind::Procedure, name) ? QStringLiteral("FUNCTION ") + name
+                                                            : name;
+}
+
+void OpenRoutineSection(const catalog::Routine& routine, const QString& title,
+                        const QString& anchor, QStringList& lines) {
     const catalog::RoutineRow& facts = routine.facts;
     const SectionHeading heading =
-        HeadingOf(routine.section, routine.texts, static_cast<int>(routine.arguments.size()));
-    OpenSection(lines, heading);
+        HeadingOf(title, routine.texts, static_cast<int>(routine.arguments.size()));
+    OpenSection(lines, heading, anchor);
     std::vector<ParamCells> rows;
     for (const catalog::Parameter& argument : routine.arguments)
         rows.push_back(ParamCellsOf(argument));
@@ -28,10 +34,11 @@ void OpenRoutineSection(const catalog::Routine& routine, QStringList& lines) {
     AddParamTable(lines, HeaderTopBorder(heading), rows);
 }
 
-void RenderFunctionHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
+void RenderFunctionHtml(const RenderContext& ctx, const catalog::Object& object,
+                        QStringList& lines) {
     const catalog::Routine& routine = object.as<catalog::Function>().routine;
     const catalog::RoutineRow& facts = routine.facts;
-    OpenRoutineSection(routine, lines);
+    OpenRoutineSection(routine, object.name, FunctionAnchor(ctx, object.name), lines);
     // Under an empty argument table (its header row has no lower border) the
     // properties draw the line.
     const QString top =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 namespace velloran::catalog {
@@ -16,8 +17,15 @@ struct RenderContext;
 void RenderFunctionHtml(const RenderContext& ctx, const catalog::Object& object,
                         QStringList& lines);
 
-// Opens the section of one routine (NAME, or PACKAGE.NAME inside a package): its heading
-// and argument table. Properties, source and the closing are the caller's.
-void OpenRoutineSection(const catalog::Routine& routine, QStringList& lines);
+// Opens the section of one routine titled NAME, or PACKAGE.NAME inside a package, and anchored
+// at anchor: its heading and argument table. Properties, source and the closing are the
+// caller's.
+void OpenRoutineSection(const catalog::Routine& routine, const QString& title,
+                        const QString& anchor, QStringList& lines);
+
+// The anchor of a stored function's section: its name, unless the run also documents a
+// procedure of that name, which comes first and keeps the name (so @@NAME@@ and existing
+// links lead to the procedure); then "FUNCTION NAME", as @@FUNCTION NAME@@ links to it.
+QString FunctionAnchor(const RenderContext& ctx, const QString& name);
 
 }  // namespace velloran::generate

@@ -30,8 +30,12 @@ QString HtmlAttribute(QLatin1String name, const QString& value) {
 }
 
 QString HtmlAnchor(const QString& name) {
-    return QLatin1String("<a") % HtmlAttribute(QLatin1String("name"), name) % QLatin1Char('>') %
-           HtmlName(name) % QLatin1String("</a>");
+    return HtmlAnchor(name, name);
+}
+
+QString HtmlAnchor(const QString& anchor, const QString& text) {
+    return QLatin1String("<a") % HtmlAttribute(QLatin1String("name"), anchor) % QLatin1Char('>') %
+           HtmlName(text) % QLatin1String("</a>");
 }
 
 QString HtmlLink(const QString& target, const QString& text) {
@@ -66,15 +70,16 @@ SectionHeading HeadingOf(const QString& name, const catalog::SectionTexts& texts
             descriptions::FormatDescription(texts.scope)};
 }
 
-void OpenSection(QStringList& lines, const SectionHeading& heading) {
+void OpenSection(QStringList& lines, const SectionHeading& heading, const QString& anchor) {
     const QString count = heading.count ? descriptions::kBlank % QLatin1Char('(') %
                                               QString::number(*heading.count) % QLatin1Char(')')
                                         : QString();
     const QString description = IsBlank(heading.description)
                                     ? heading.description
                                     : QStringLiteral(" - ") + heading.description;
-    lines << (QLatin1String("<h3 class=\"\">") % HtmlAnchor(heading.name) % count % description %
-              QLatin1String("</h3>"));
+    lines << (QLatin1String("<h3 class=\"\">") %
+              HtmlAnchor(anchor.isEmpty() ? heading.name : anchor, heading.name) % count %
+              description % QLatin1String("</h3>"));
     const bool noNote = IsBlank(heading.note);
     const bool noScope = IsBlank(heading.scope);
     if (noNote && noScope) return;

@@ -22,6 +22,8 @@ QString HtmlName(const QString& name);
 QString HtmlAttribute(QLatin1String name, const QString& value);
 // The anchor of a section, named by the whole name and showing it.
 QString HtmlAnchor(const QString& name);
+// The anchor named anchor, showing text.
+QString HtmlAnchor(const QString& anchor, const QString& text);
 // An in-document link to the section anchored at target.
 QString HtmlLink(const QString& target, const QString& text);
 // A link to the object's section when the run documents it, else its name as text.
@@ -43,7 +45,9 @@ struct SectionHeading {
 SectionHeading HeadingOf(const QString& name, const catalog::SectionTexts& texts,
                          std::optional<int> count = std::nullopt);
 // Opens a section: its heading, then a table of the note and the scope when either is given.
-void OpenSection(QStringList& lines, const SectionHeading& heading);
+// A section whose name alone does not tell it apart is given its own anchor.
+void OpenSection(QStringList& lines, const SectionHeading& heading,
+                 const QString& anchor = QString());
 // Closes a section: the footnote (already formatted) when given, then a break.
 void CloseSection(QStringList& lines, const QString& footnote);
 // The first row's top border of the table under a heading: "1px" when note and scope are

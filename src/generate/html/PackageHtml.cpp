@@ -83,7 +83,7 @@ void RenderPackageHtml(const RenderContext&, const catalog::Object& object, QStr
     AddSourceBlock(lines, QStringLiteral("Header"), package.facts.headerSource);
     CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
     for (const catalog::Routine& routine : package.routines) {
-        OpenRoutineSection(routine, lines);
+        OpenRoutineSection(routine, routine.section, routine.section, lines);
         CloseSection(lines, descriptions::FormatDescription(routine.texts.footnote));
     }
 }
