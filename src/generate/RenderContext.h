@@ -25,6 +25,13 @@ struct RenderContext {
     bool isDocumented(catalog::Kind kind, const QString& name) const {
         return documented[static_cast<size_t>(kind)].contains(name);
     }
+    // Whether the document holds a section of this name, of any kind.
+    bool isSection(const QString& name) const {
+        for (const QSet<QString>& names : documented) {
+            if (names.contains(name)) return true;
+        }
+        return false;
+    }
 };
 
 // Writes the object's part of the four texts.

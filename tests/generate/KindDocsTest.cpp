@@ -61,7 +61,7 @@ TEST(KindDocs, TriggerBlock) {
     EXPECT_TRUE(SameLines(
         out.html,
         Lines({
-            R"(<h3 class=""><a name="ORDERS_BIU">ORDERS_BIU</a> - Keeps totals & dates</h3>)",
+            R"(<h3 class=""><a name="ORDERS_BIU">ORDERS_BIU</a> - Keeps totals &amp; dates</h3>)",
             R"(<table width="100%" border="0" cellpadding="2" cellspacing="0">)",
             R"(<tr class="cell">)",
             R"(<td width="80" class="header" style="border-width: 1px 0 0 1px;">For</td>)",
@@ -154,6 +154,8 @@ TEST(KindDocs, StoredFunctionBlock) {
     DocFixture f;
     f.catalog.routines[QStringLiteral("NET")] = NetFunction();
     f.writeDescriptions(QStringLiteral("[NET]\n_Description=Net of @@TAX@@\nRATE=Percent\n"));
+    // The link leads to a section of the document.
+    f.document(catalog::Kind::Table, QStringLiteral("TAX"));
     generate::Outputs out;
     generate::DocumentObject(f.context(), catalog::Kind::Function, QStringLiteral("NET"), out);
 

@@ -11,25 +11,27 @@
 
 namespace velloran::generate {
 
-void OpenRoutineSection(const catalog::Routine& routine, QStringList& lines) {
+void OpenRoutineSection(const RenderContext& ctx, const catalog::Routine& routine,
+                        QStringList& lines) {
     const catalog::RoutineRow& facts = routine.facts;
     const SectionHeading heading =
-        HeadingOf(routine.section, routine.texts, static_cast<int>(routine.arguments.size()));
+        HeadingOf(ctx, routine.section, routine.texts, static_cast<int>(routine.arguments.size()));
     OpenSection(lines, heading);
     std::vector<ParamCells> rows;
     for (const catalog::Parameter& argument : routine.arguments)
-        rows.push_back(ParamCellsOf(argument));
+        rows.push_back(ParamCellsOf(ctx, argument));
     if (facts.returns) {
         rows.push_back({ParamKindText(catalog::ptResult), QStringLiteral("Return"),
-                        ParamTypeText(*facts.returns), descriptions::kBlank});
+                        HtmlName(ParamTypeText(*facts.returns)), descriptions::kBlank});
     }
     AddParamTable(lines, HeaderTopBorder(heading), rows);
 }
 
-void RenderFunctionHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
+void RenderFunctionHtml(const RenderContext& ctx, const catalog::Object& object,
+                        QStringList& lines) {
     const catalog::Routine& routine = object.as<catalog::Function>().routine;
     const catalog::RoutineRow& facts = routine.facts;
-    OpenRoutineSection(routine, lines);
+    OpenRoutineSection(ctx, routine, lines);
     // Under an empty argument table (its header row has no lower border) the
     // properties draw the line.
     const QString top =
@@ -43,7 +45,7 @@ void RenderFunctionHtml(const RenderContext&, const catalog::Object& object, QSt
                          {{QStringLiteral("Deterministic"), YesNo(facts.deterministic)}});
         AddSourceBlock(lines, QStringLiteral("Source"), facts.source);
     }
-    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
+    CloseSection(lines, MarkupHtml(ctx, object.texts.footnote));
 }
 
 }  // namespace velloran::generate

@@ -18,6 +18,7 @@ void RenderFunctionHtml(const RenderContext& ctx, const catalog::Object& object,
 
 // Opens the section of one routine (NAME, or PACKAGE.NAME inside a package): its heading
 // and argument table. Properties, source and the closing are the caller's.
-void OpenRoutineSection(const catalog::Routine& routine, QStringList& lines);
+void OpenRoutineSection(const RenderContext& ctx, const catalog::Routine& routine,
+                        QStringList& lines);
 
 }  // namespace velloran::generate
