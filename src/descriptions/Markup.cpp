@@ -18,12 +18,13 @@ bool LinkMarkAt(const QString& text, qsizetype i) {
 }
 
 // Whether text holds none of the characters that start the markup (a backslash, the "@" of a
-// link) nor a line break. Most descriptions hold none and go as they are: a large run formats
-// each column's twice, and searching them for the markup cost more than the rest of the row.
-bool PlainText(const QString& text) {
+// link) nor a line break, nor with html the characters of HTML. Most descriptions hold none
+// and go as they are: a large run formats each column's twice, and searching them for the
+// markup cost more than the rest of the row.
+bool PlainText(const QString& text, bool html = false) {
     for (const QChar c : text) {
         if (c == QLatin1Char('\\') || c == QLatin1Char('@') || c == QLatin1Char('\n') ||
-            c == QLatin1Char('\r'))
+            c == QLatin1Char('\r') || (html && (c == QLatin1Char('<') || c == QLatin1Char('&'))))
             return false;
     }
     return true;
@@ -40,8 +41,8 @@ qsizetype ReadEscape(const QString& markup, qsizetype i, QString& out) {
         out += QLatin1Char('\r');
         return 2;
     }
-    if (next == QLatin1Char('\\')) {
-        out += QLatin1Char('\\');
+    if (next == QLatin1Char('\\') || next == QLatin1Char('<') || next == QLatin1Char('&')) {
+        out += next;
         return 2;
     }
     if (LinkMarkAt(markup, i + 1)) {
@@ -107,13 +108,14 @@ QString BreaksAsHtml(const QString& text) {
 }  // namespace
 
 QString CatalogueMarkup(const QString& text) {
-    if (PlainText(text)) return text;
+    if (PlainText(text, true)) return text;
     QString markup;
     markup.reserve(text.size() + 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('\\')) {
-            markup += QLatin1String("\\\\");
+        if (c == QLatin1Char('\\') || c == QLatin1Char('<') || c == QLatin1Char('&')) {
+            markup += QLatin1Char('\\');
+            markup += c;
         } else if (c == QLatin1Char('\n')) {
             markup += QLatin1String("\\n");
         } else if (c == QLatin1Char('\r')) {
@@ -134,33 +136,39 @@ std::vector<MarkupPiece> MarkupPieces(const QString& markup) {
         if (!markup.isEmpty()) pieces.push_back({markup});
         return pieces;
     }
-    QString text;
+    const auto add = [&pieces](MarkupPiece::Kind kind, const QString& text) {
+        if (!pieces.empty() && pieces.back().kind == kind && kind != MarkupPiece::Link)
+            pieces.back().text += text;
+        else
+            pieces.push_back({text, kind});
+    };
     // Once an "@@" finds no closing one, no later one can.
     bool linksLeft = true;
     qsizetype i = 0;
     while (i < markup.size()) {
         const QChar c = markup.at(i);
         if (c == QLatin1Char('\\')) {
-            i += ReadEscape(markup, i, text);
+            QString escaped;
+            const qsizetype taken = ReadEscape(markup, i, escaped);
+            // A lone backslash is written text; an escape is text to show.
+            add(taken == 1 ? MarkupPiece::Written : MarkupPiece::Escaped, escaped);
+            i += taken;
             continue;
         }
         if (linksLeft && LinkMarkAt(markup, i)) {
             if (const auto link = LinkAt(markup, i)) {
-                if (!text.isEmpty()) pieces.push_back({text});
-                text.clear();
-                pieces.push_back({link->first, true});
+                add(MarkupPiece::Link, link->first);
                 i = link->second;
                 continue;
             }
             linksLeft = markup.indexOf(kLinkMark, i + kLinkMark.size()) >= 0;
-            text += kLinkMark;
+            add(MarkupPiece::Written, kLinkMark);
             i += kLinkMark.size();
             continue;
         }
-        text += c;
+        add(MarkupPiece::Written, QString(c));
         ++i;
     }
-    if (!text.isEmpty()) pieces.push_back({text});
     return pieces;
 }
 
@@ -169,8 +177,12 @@ QString FormatDescription(const QString& markup, const IsSection& isSection) {
     if (PlainText(markup)) return markup;
     QString html;
     for (const MarkupPiece& piece : MarkupPieces(markup)) {
-        if (!piece.isLink) {
+        if (piece.kind == MarkupPiece::Written) {
             html += BreaksAsHtml(piece.text);
+            continue;
+        }
+        if (piece.kind == MarkupPiece::Escaped) {
+            html += BreaksAsHtml(HtmlEscaped(piece.text));
             continue;
         }
         const QString name =
@@ -180,11 +192,6 @@ QString FormatDescription(const QString& markup, const IsSection& isSection) {
                                       : name;
     }
     return html;
-}
-
-QString TextHtml(const QString& text) {
-    if (text.isEmpty()) return kBlank;
-    return BreaksAsHtml(HtmlEscaped(text));
 }
 
 QString QuoteSQLString(const QString& markup) {

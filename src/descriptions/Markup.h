@@ -19,13 +19,15 @@ class DescriptionList;
 //   \r         a carriage return (CR); a catalogue's CR LF is written "\r\n"
 //   \\         one backslash
 //   \@@        the two characters "@@", which open no link
+//   \< and \&  the characters "<" and "&" as text (in the HTML "&lt;" and "&amp;")
 //   @@name@@   a link to the section "name", shown as the name; an "@@" without a closing one,
 //              or closing at once ("@@@@"), is text
 // Any other backslash is itself ("C:\temp" reads as written); every other character is
 // itself, and in the HTML a description of the file may hold HTML on purpose. A text from
 // the catalogue is carried into the file by CatalogueMarkup, so that read back by this rule
-// it gives its exact characters and never a link. Files written before the rule read the
-// same unless they hold a backslash before r, a backslash or "@@".
+// it gives its exact characters, shows as text in the HTML and never makes a link. Files
+// written before the rule read the same unless they hold a backslash before r, a backslash,
+// "@@", "<" or "&".
 
 // The blank value: what FormatDescription yields for an empty text.
 inline const QString kBlank = QStringLiteral("&nbsp;");
@@ -33,25 +35,25 @@ inline const QString kBlank = QStringLiteral("&nbsp;");
 // CatalogueMarkup turns a catalogue text into markup that reads back as exactly that text.
 QString CatalogueMarkup(const QString& text);
 
-// One piece of markup as read: text (escapes and line breaks decoded) or a link's name.
+// One piece of markup as read: text as written (which the HTML takes as HTML), text of
+// escapes (which it shows as text), or a link's name.
 struct MarkupPiece {
+    enum Kind { Written, Escaped, Link };
     QString text;
-    bool isLink = false;
+    Kind kind = Written;
+    bool isLink() const { return kind == Link; }
 };
-// The pieces of markup in order; adjacent text comes as one piece.
+// The pieces of markup in order; adjacent text of one kind comes as one piece.
 std::vector<MarkupPiece> MarkupPieces(const QString& markup);
 
 // Whether a link's name names a section of the document.
 using IsSection = std::function<bool(const QString& name)>;
 
-// FormatDescription turns markup of the descriptions file into an HTML fragment: the text as
-// written (its HTML kept), line breaks (CR LF, LF or CR) as "<br/>", a link to a section the
-// document holds as an anchor, any other link as its name, "" as "&nbsp;". Link names are
+// FormatDescription turns markup into an HTML fragment: the text as written (its HTML kept),
+// escaped characters as text, line breaks (CR LF, LF or CR) as "<br/>", a link to a section
+// the document holds as an anchor, any other link as its name, "" as "&nbsp;". Link names are
 // escaped.
 QString FormatDescription(const QString& markup, const IsSection& isSection);
-
-// TextHtml shows plain text in HTML: &, < and > escaped, line breaks as "<br/>", "" as "&nbsp;".
-QString TextHtml(const QString& text);
 
 // QuoteSQLString turns a non-empty markup text into one SQL string literal of its
 // DescriptionText (SqlLiteral).

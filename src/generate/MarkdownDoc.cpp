@@ -64,7 +64,7 @@ QString GuardLineStart(const QString& text) {
 QString Description(const SchemaModel& model, const QString& markup, const QString& toRoot) {
     QString out;
     for (const descriptions::MarkupPiece& piece : descriptions::MarkupPieces(markup)) {
-        const ObjectModel* target = piece.isLink ? model.find(piece.text) : nullptr;
+        const ObjectModel* target = piece.isLink() ? model.find(piece.text) : nullptr;
         out += target ? QStringLiteral("[%1](%2%3)")
                             .arg(MarkdownEscape(piece.text), toRoot, PagePath(*target))
                       : MarkdownEscape(piece.text);

@@ -48,6 +48,8 @@ TEST(FormatDescription, ConvertsMarkupToHtml) {
         {"an escaped backslash", "C:\\\\temp\\\\new", "C:\\temp\\new"},
         {"a lone backslash stays", "C:\\temp \\@ \\", "C:\\temp \\@ \\"},
         {"a backslash then n after an escaped one", "\\\\n", "\\n"},
+        {"escaped HTML characters show as text", "\\<b>A\\&amp; <i>B</i>",
+         "&lt;b>A&amp;amp; <i>B</i>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +99,8 @@ TEST(CatalogueMarkup, ReadsBackAsTheExactText) {
         {"three at-signs", "a@@@b", "a\\@@@b"},
         {"a backslash before the marks", "\\@@", "\\\\\\@@"},
         {"a trailing line break", "end\n", "end\\n"},
-        {"HTML stays", "<script>alert(1)</script>", "<script>alert(1)</script>"},
+        {"HTML characters", "<script>alert(1)</script> a<b c>d &amp;",
+         "\\<script>alert(1)\\</script> a\\<b c>d \\&amp;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +108,7 @@ TEST(CatalogueMarkup, ReadsBackAsTheExactText) {
         EXPECT_EQ(markup.toStdString(), c.expected.toStdString());
         EXPECT_EQ(DescriptionText(markup).toStdString(), c.input.toStdString());
         EXPECT_FALSE(markup.contains(QLatin1Char('\n')) || markup.contains(QLatin1Char('\r')));
-        for (const MarkupPiece& piece : MarkupPieces(markup)) EXPECT_FALSE(piece.isLink);
+        for (const MarkupPiece& piece : MarkupPieces(markup)) EXPECT_FALSE(piece.isLink());
     }
 }
 
@@ -147,16 +150,17 @@ TEST(DescriptionText, ShowsTheMarkupAsText) {
     }
 }
 
-TEST(TextHtml, EscapesCatalogueText) {
+// Carried into the markup, a catalogue text shows in the HTML as text.
+TEST(CatalogueMarkup, ShowsAsTextInTheHtml) {
     const std::vector<MarkupCase> cases = {
         {"empty is the blank value", "", "&nbsp;"},
-        {"markup characters are escaped", "<script>alert(1)</script> a<b c>d & @@X@@",
-         "&lt;script&gt;alert(1)&lt;/script&gt; a&lt;b c&gt;d &amp; @@X@@"},
+        {"markup characters are escaped", "<script>alert(1)</script> a<b c>d & @@A@@ C:\\new",
+         "&lt;script>alert(1)&lt;/script> a&lt;b c>d &amp; @@A@@ C:\\new"},
         {"line breaks of every kind", "a\r\nb\nc\rd", "a<br/>b<br/>c<br/>d"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TextHtml(c.input), c.expected);
+        EXPECT_EQ(FormatDescription(CatalogueMarkup(c.input), IsSection), c.expected);
     }
 }
 

@@ -61,7 +61,7 @@ int FuzzFormatDescription(const uint8_t* data, size_t size) {
     FUZZ_CHECK(descriptions::DescriptionText(markup) == text,
                detail + "\ncarried: " + Printable(markup));
     for (const descriptions::MarkupPiece& piece : descriptions::MarkupPieces(markup))
-        FUZZ_CHECK(!piece.isLink, detail + "\ncarried: " + Printable(markup));
+        FUZZ_CHECK(!piece.isLink(), detail + "\ncarried: " + Printable(markup));
     return 0;
 }
 

@@ -61,7 +61,7 @@ TEST(KindDocs, TriggerBlock) {
     EXPECT_TRUE(SameLines(
         out.html,
         Lines({
-            R"(<h3 class=""><a name="ORDERS_BIU">ORDERS_BIU</a> - Keeps totals &amp; dates</h3>)",
+            R"(<h3 class=""><a name="ORDERS_BIU">ORDERS_BIU</a> - Keeps totals & dates</h3>)",
             R"(<table width="100%" border="0" cellpadding="2" cellspacing="0">)",
             R"(<tr class="cell">)",
             R"(<td width="80" class="header" style="border-width: 1px 0 0 1px;">For</td>)",

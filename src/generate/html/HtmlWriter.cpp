@@ -26,8 +26,7 @@ QString HtmlName(const QString& name) {
 }
 
 QString DescriptionHtml(const RenderContext& ctx, const catalog::Described& description) {
-    if (description.source == catalog::TextSource::Catalogue)
-        return descriptions::TextHtml(descriptions::DescriptionText(description.text));
+    // A catalogue text is escaped into the markup, so it shows as text whatever it holds.
     return MarkupHtml(ctx, description.text);
 }
 
