@@ -136,11 +136,11 @@ std::vector<MarkupPiece> MarkupPieces(const QString& markup) {
         if (!markup.isEmpty()) pieces.push_back({markup});
         return pieces;
     }
-    const auto add = [&pieces](MarkupPiece::Kind kind, const QString& text) {
-        if (!pieces.empty() && pieces.back().kind == kind && kind != MarkupPiece::Link)
-            pieces.back().text += text;
-        else
-            pieces.push_back({text, kind});
+    // Characters go one by one onto the last piece when it is of their kind.
+    const auto add = [&pieces](MarkupPiece::Kind kind, const auto& text) {
+        if (pieces.empty() || pieces.back().kind != kind || kind == MarkupPiece::Link)
+            pieces.push_back({QString(), kind});
+        pieces.back().text += text;
     };
     // Once an "@@" finds no closing one, no later one can.
     bool linksLeft = true;
@@ -166,7 +166,7 @@ std::vector<MarkupPiece> MarkupPieces(const QString& markup) {
             i += kLinkMark.size();
             continue;
         }
-        add(MarkupPiece::Written, QString(c));
+        add(MarkupPiece::Written, c);
         ++i;
     }
     return pieces;
