@@ -27,16 +27,3 @@
 // longest name of Firebird 4 (63 characters of UTF-8).
 #define VELLORAN_STORED_NAME(expr, alias) \
     "cast(" expr " as varchar(252) character set OCTETS) as " alias
-
-namespace velloran::catalog {
-
-// A catalogue description as the descriptions text carries it: every line break
-// (CR LF, a lone LF, a lone CR) becomes the markup "\n", so a description read back
-// from the file keeps all its lines and can never start a section or a key.
-inline QString LineBreaksToMarkup(QString text) {
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\\n"))
-        .replace(QLatin1Char('\r'), QLatin1String("\\n"))
-        .replace(QLatin1Char('\n'), QLatin1String("\\n"));
-}
-
-}  // namespace velloran::catalog

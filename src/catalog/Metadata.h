@@ -100,8 +100,7 @@ public:
     virtual QStringList primaryKeyColumns(const QString& table) = 0;
     // The column's domain name; empty when no row.
     virtual QString columnDomain(const QString& table, const QString& column) = 0;
-    // Catalogue descriptions with every line break already turned into "\n"; nullopt when NULL or
-    // no row.
+    // Catalogue descriptions as stored; nullopt when NULL or no row.
     virtual std::optional<QString> columnDescription(const QString& table,
                                                      const QString& column) = 0;
     virtual std::optional<QString> parameterDescription(const QString& procedure,

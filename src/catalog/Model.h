@@ -15,7 +15,8 @@ namespace velloran::catalog {
 // Where a description came from.
 enum class TextSource { None, File, Catalogue };
 
-// A description in markup ("\n", "@@name@@") with where it came from.
+// A description in markup (descriptions/Markup.h) with where it came from: a catalogue text
+// is escaped into it, a text of the file is the user's own.
 struct Described {
     QString text;
     TextSource source = TextSource::None;

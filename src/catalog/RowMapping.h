@@ -1,7 +1,7 @@
 #pragma once
 
 // Row mapping shared by the catalogue readers: column values by alias, names
-// without CHAR padding, descriptions with their line breaks as markup.
+// without CHAR padding, descriptions as stored.
 
 #include "catalog/CatalogText.h"
 #include "catalog/FirebirdConnection.h"
@@ -55,13 +55,13 @@ inline int IntIn(const QueryResult& result, size_t row, int column) {
 }
 
 // Catalogue texts come as their stored bytes (see CatalogText.h) or, from older
-// queries, as text; either way with every line break as the markup.
+// queries, as text; either way as stored, line breaks and all.
 inline std::optional<QString> DescriptionOf(const QVariant& value,
                                             const QString& connectionCharset) {
     if (!value.isValid()) return std::nullopt;
-    return LineBreaksToMarkup(value.typeId() == QMetaType::QByteArray
-                                  ? DecodeCatalogueText(value.toByteArray(), connectionCharset)
-                                  : value.toString());
+    return value.typeId() == QMetaType::QByteArray
+               ? DecodeCatalogueText(value.toByteArray(), connectionCharset)
+               : value.toString();
 }
 
 // A catalogue text read as VELLORAN_CATALOG_TEXT's pair (or, by older queries, alone).

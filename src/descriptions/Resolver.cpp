@@ -2,6 +2,7 @@
 
 #include "descriptions/DescriptionList.h"
 #include "descriptions/DescriptionsFile.h"
+#include "descriptions/Markup.h"
 
 namespace velloran::descriptions {
 
@@ -31,7 +32,7 @@ Described Resolver::member(const QString& section, const QString& name,
     const QString fromFile = ReadTemplateValue(m_file, section, name, QString());
     if (!fromFile.isEmpty()) return {fromFile, TextSource::File};
     if (m_fda && fromCatalogue && !fromCatalogue->isEmpty())
-        return {*fromCatalogue, TextSource::Catalogue};
+        return {CatalogueMarkup(*fromCatalogue), TextSource::Catalogue};
     return {};
 }
 

@@ -26,10 +26,21 @@ const std::pair<Renderer, QStringList Outputs::*> kRenderers[] = {
     {RenderInterfaceCode, &Outputs::code},
 };
 
-RenderContext MakeRenderContext(const DocContext& ctx, const catalog::CrawlPlan& plan) {
-    RenderContext render{ctx.options, ctx.fdc, {}, {}};
+RenderContext MakeRenderContext(const DocContext& ctx, const catalog::CrawlPlan& plan,
+                                const catalog::ObjectTree* tree) {
+    RenderContext render{ctx.options, ctx.fdc, {}, {}, {}};
     for (size_t k = 0; k < plan.names.size(); ++k) {
         for (const QString& name : plan.names[k]) render.documented[k].insert(name);
+    }
+    // A package's routines hang under it in the tree, named PACKAGE.ROUTINE.
+    const int packages =
+        tree ? tree->FindGroupNode(catalog::GroupWord(catalog::Kind::Package), true) : -1;
+    if (packages >= 0) {
+        for (const int package : tree->node(packages).children) {
+            if (tree->node(package).state != catalog::kChecked) continue;
+            for (const int routine : tree->node(package).children)
+                render.routineSections.insert(tree->node(routine).caption);
+        }
     }
     render.interfaceNames = InterfaceIdentifiers(plan.of(catalog::Kind::Table));
     return render;
@@ -90,7 +101,7 @@ void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, Outpu
                    const Progress& progress) {
     const catalog::CrawlPlan plan = DocumentPlan(ctx, tree);
     // The renderers see what the run documents, to link only to sections it writes.
-    const RenderContext render = MakeRenderContext(ctx, plan);
+    const RenderContext render = MakeRenderContext(ctx, plan, &tree);
     const descriptions::Resolver resolver(ctx.descriptions, ctx.dl, ctx.fda);
     Outputs& out = sink.lines();
     out.descriptions << QStringLiteral("; use \\n for line break")
@@ -114,8 +125,8 @@ void DocumentObject(const DocContext& ctx, catalog::Kind kind, const QString& na
     catalog::CrawlPlan one{};
     one.of(kind) = QStringList{name};
     const catalog::CrawlPlan plan = WithNeedsOfFourTexts(ctx, std::move(one));
-    RenderContext render{ctx.options, ctx.fdc, {}, {}};
-    if (ctx.tree) render = MakeRenderContext(ctx, CheckedPlan(*ctx.tree));
+    RenderContext render{ctx.options, ctx.fdc, {}, {}, {}};
+    if (ctx.tree) render = MakeRenderContext(ctx, CheckedPlan(*ctx.tree), ctx.tree);
     catalog::Object object = catalog::ReadObject(ctx.catalog, plan, kind, name);
     descriptions::Resolver(ctx.descriptions, ctx.dl, ctx.fda).resolve(object);
     RenderObject(render, object, out);

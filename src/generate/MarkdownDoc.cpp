@@ -1,5 +1,6 @@
 #include "generate/MarkdownDoc.h"
 
+#include "descriptions/Markup.h"
 #include "generate/TypeTexts.h"
 
 #include <QCryptographicHash>
@@ -40,6 +41,9 @@ QString EscapeChar(const QString& text, int i) {
                             IsWordChar(text.at(i + 1));
         return inWord ? QString(c) : QStringLiteral("\\_");
     }
+    // CR LF is one line break.
+    if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+        return QString();
     if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) return QStringLiteral("<br>");
     if (c == QLatin1Char('\t')) return QStringLiteral(" ");
     return c;
@@ -59,31 +63,15 @@ QString GuardLineStart(const QString& text) {
     return text;
 }
 
-// Renders description markup: "\n" -> "<br>", "@@name@@" -> a link to the object's
-// page when it is documented, else its name.
+// Renders description markup (descriptions/Markup.h): its text escaped, line breaks as
+// "<br>", a link to the object's page when it is documented, else its name.
 QString Description(const SchemaModel& model, const QString& markup, const QString& toRoot) {
     QString out;
-    int i = 0;
-    while (i < markup.size()) {
-        if (markup.mid(i, 2).compare(QLatin1String("\\n"), Qt::CaseInsensitive) == 0) {
-            out += QStringLiteral("<br>");
-            i += 2;
-            continue;
-        }
-        if (markup.mid(i, 2) == QLatin1String("@@")) {
-            const int close = markup.indexOf(QLatin1String("@@"), i + 2);
-            if (close >= 0) {
-                const QString name = markup.mid(i + 2, close - i - 2);
-                const ObjectModel* target = model.find(name);
-                out += target ? QStringLiteral("[%1](%2%3)")
-                                    .arg(MarkdownEscape(name), toRoot, PagePath(*target))
-                              : MarkdownEscape(name);
-                i = close + 2;
-                continue;
-            }
-        }
-        out += EscapeChar(markup, i);
-        ++i;
+    for (const descriptions::MarkupPiece& piece : descriptions::MarkupPieces(markup)) {
+        const ObjectModel* target = piece.isLink() ? model.find(piece.text) : nullptr;
+        out += target ? QStringLiteral("[%1](%2%3)")
+                            .arg(MarkdownEscape(piece.text), toRoot, PagePath(*target))
+                      : MarkdownEscape(piece.text);
     }
     return out;
 }

@@ -28,6 +28,22 @@ struct RenderContext {
     bool isDocumented(catalog::Kind kind, const QString& name) const {
         return documented[static_cast<size_t>(kind)].contains(name);
     }
+    QSet<QString> routineSections;  // PACKAGE.ROUTINE of the documented packages
+
+    // Whether the document holds a section of this name, of any kind: an object's, a
+    // packaged routine's, or "FUNCTION NAME", the section of a function whose procedure of
+    // the same name is documented too (see FunctionAnchor).
+    bool isSection(const QString& name) const {
+        for (const QSet<QString>& names : documented) {
+            if (names.contains(name)) return true;
+        }
+        if (routineSections.contains(name)) return true;
+        static const QString kFunction = QStringLiteral("FUNCTION ");
+        if (!name.startsWith(kFunction)) return false;
+        const QString bare = name.mid(kFunction.size());
+        return isDocumented(catalog::Kind::Function, bare) &&
+               isDocumented(catalog::Kind::Procedure, bare);
+    }
 };
 
 // Writes the object's part of the four texts.

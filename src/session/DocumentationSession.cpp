@@ -1,6 +1,5 @@
 #include "session/DocumentationSession.h"
 
-#include "catalog/CatalogText.h"
 #include "catalog/Kinds.h"
 #include "catalog/Metadata.h"
 #include "catalog/Model.h"
@@ -73,13 +72,13 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
         for (const catalog::ListedObject& object : objects) {
             if (isDomains || object.description.isValid())
                 m_dl.add(kind, object.name,
-                         catalog::LineBreaksToMarkup(object.description.toString()));
+                         descriptions::CatalogueMarkup(object.description.toString()));
         }
         for (const catalog::ListedObject& object : objects) {
             for (const catalog::ListedObject& member : object.members) {
                 if (member.description.isValid())
                     m_dl.add(descriptions::DescribedKind::PackagedRoutine, member.name,
-                             catalog::LineBreaksToMarkup(member.description.toString()));
+                             descriptions::CatalogueMarkup(member.description.toString()));
             }
         }
     });

@@ -69,7 +69,7 @@ TEST(Catalog, FixtureListingSortsExcludesSystemAndKeepsDescriptions) {
 
     using descriptions::DescribedKind;
     EXPECT_EQ(dl.find(DescribedKind::Relation, "CUSTOMER").value_or("<none>"),
-              "Line one\\nline two with 'quotes'");
+              "Line one\\r\\nline two with 'quotes'");
     EXPECT_EQ(dl.find(DescribedKind::Relation, "ORDERS").value_or("<none>"),
               QString::fromUtf8("Žluťoučký kůň"));
     EXPECT_EQ(dl.find(DescribedKind::Domain, "D_AMOUNT").value_or("<none>"), "Money amount");

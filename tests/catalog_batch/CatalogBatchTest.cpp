@@ -66,7 +66,7 @@ struct TextCase {
 // Both sides of the 1000-byte limit, in one-byte and two-byte characters.
 const std::vector<TextCase> kColumnTexts = {
     {"AT_LIMIT", QString(1000, QLatin1Char('a'))},
-    {"OVER_LIMIT", QString(497, QLatin1Char('b')) + "\\n" + QString(502, QLatin1Char('c'))},
+    {"OVER_LIMIT", QString(497, QLatin1Char('b')) + "\r\n" + QString(502, QLatin1Char('c'))},
     {"WIDE_AT_LIMIT", kWideChar.repeated(500)},
     {"WIDE_OVER_LIMIT", kWideChar.repeated(501)},
     {"SHORT_ONE", QStringLiteral("x")},
@@ -75,7 +75,7 @@ const std::vector<TextCase> kColumnTexts = {
 
 const std::vector<TextCase> kParameterTexts = {
     {"AT_LIMIT", QString(1000, QLatin1Char('a'))},
-    {"OVER_LIMIT", QString(497, QLatin1Char('b')) + "\\n" + QString(502, QLatin1Char('c'))},
+    {"OVER_LIMIT", QString(497, QLatin1Char('b')) + "\r\n" + QString(502, QLatin1Char('c'))},
     {"NO_TEXT", std::nullopt},
     {"WIDE_OVER_LIMIT", kWideChar.repeated(501)},
 };

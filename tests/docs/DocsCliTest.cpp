@@ -166,11 +166,12 @@ TEST(DocsCli, ReadmeRendersWithGithubMarkdownTablesAndLinks) {
         {"odd names: escaped | and * stay inside their cells",
          "odd",
          3,
-         1,
+         0,
          {"<td><a href=\"tables/-61-7c-62-2a-63.md\">a|b*c</a></td>\n<td>4</td>\n"
           "<td>Pipes | and *stars* and _under_ 1. &lt;b&gt; &amp; [x](y)</td>",
           "<td><a href=\"domains/-64-7c-2a.md\">d|*</a></td>",
-          "<td>See <a href=\"tables/-61-2f-62.md\">a/b</a></td>",
+          // A catalogue comment's "@@" is text, not a link.
+          "<td>See @@a/b@@</td>",
           // Only "Order" carries the comment; its case variants have none of their own.
           "<td><a href=\"tables/order.md\">ORDER</a></td>\n<td>1</td>\n<td></td>",
           "<td><a href=\"tables/-6f-72-64-65-72.md\">order</a></td>\n<td>1</td>\n<td></td>"}},

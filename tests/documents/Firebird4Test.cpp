@@ -459,4 +459,45 @@ TEST(Firebird4Namesakes, CommentScriptSetsEveryComment) {
     ExpectSameComments(StoredComments(scripted), intended);
 }
 
+// The comments of the round trip fixture, built through the Firebird 4 server: its isql
+// applies the comment script to the schema without comments and every comment comes back
+// as stored.
+TEST(Firebird4RoundTrip, CommentScriptStoresEveryCommentExactly) {
+    const QString missing = ServerMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    const QString dir = QStringLiteral("/data/velloran_rt_%1").arg(getpid());
+    QDir(ServerRoot()).mkpath(dir.mid(1));
+    QProcess::execute(QStringLiteral("chroot"), {ServerRoot(), QStringLiteral("chown"),
+                                                 QStringLiteral("firebird:firebird"), dir});
+    const QString full = dir + QStringLiteral("/full.fdb");
+    const QString bare = dir + QStringLiteral("/bare.fdb");
+    const QString fixture = Fixture("round_trip");
+    const QString schema = fixture.left(fixture.indexOf(QStringLiteral("-- The comments.")));
+    QString error = Isql4(QString(fixture).replace("@DB@", kServer + ":" + full));
+    if (error.isEmpty()) error = Isql4(QString(schema).replace("@DB@", kServer + ":" + bare));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    QTemporaryDir out;
+    const DocRun r =
+        VelloranDoc({"--server", kServer, "--database", full, "--all", "--output", out.path()},
+                    ServerPassword());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The script goes as a file inside the chroot, as a user runs it: isql -i.
+    const QString script = dir + QStringLiteral("/full.sql");
+    ASSERT_TRUE(QFile::copy(QDir(out.path()).filePath("full.sql"), ServerRoot() + script));
+    error = Isql4(QString(), {"-i", script, kServer + ":" + bare});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    catalog::FirebirdConnection original;
+    catalog::FirebirdConnection scripted;
+    original.attach(ServerParams(full));
+    scripted.attach(ServerParams(bare));
+    const QMap<QString, QByteArray> intended = StoredComments(original);
+    EXPECT_EQ(intended.value("column|PATHS|BREAKS"), QByteArray("Line one\r\nLine two"));
+    ExpectSameComments(StoredComments(scripted), intended);
+    original.detach();
+    scripted.detach();
+    QDir(ServerRoot() + dir).removeRecursively();
+}
+
 }  // namespace

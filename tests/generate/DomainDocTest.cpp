@@ -56,6 +56,8 @@ TEST(DomainDoc, PlainDomainBlock) {
 TEST(DomainDoc, DescribedNotNullDomainWithNoteCheckAndDefault) {
     DocFixture f;
     f.writeDescriptions(QStringLiteral("[D_NAME]\n_Note=Short\\nname\n_FootNote=See @@T@@\n"));
+    // The link leads to a section of the document.
+    f.document(catalog::Kind::Table, QStringLiteral("T"));
     f.dl.add(descriptions::DescribedKind::Domain, QStringLiteral("D_NAME"),
              QStringLiteral("It's the name\\nof a thing"));
     f.catalog.domainRows[QStringLiteral("D_NAME")] =
@@ -79,7 +81,7 @@ TEST(DomainDoc, DescribedNotNullDomainWithNoteCheckAndDefault) {
         R"(<tr class="cell">)",
         R"(<td align="center" class="cell" style="border-width: 1px 0 1px 1px;">*</td>)",
         R"(<td class="cell" style="border-width: 1px 0 1px 1px;">VARCHAR(40)</td>)",
-        R"(<td class="cell" style="border-width: 1px 0 1px 1px;">(VALUE <> '')</td>)",
+        R"(<td class="cell" style="border-width: 1px 0 1px 1px;">(VALUE &lt;&gt; '')</td>)",
         R"(<td class="cell" style="border-width: 1px 1px 1px 1px;">'none'</td>)",
         "</tr>",
         "</table>",
@@ -95,7 +97,7 @@ TEST(DomainDoc, DescribedNotNullDomainWithNoteCheckAndDefault) {
         SameLines(out.descriptions, Lines({"[D_NAME]", "_Description=It's the name\\nof a thing",
                                            "_Note=", "_Scope=", "_FootNote=", "_Checked=0", ""})));
     EXPECT_TRUE(SameLines(
-        out.sql, {QStringLiteral("COMMENT ON DOMAIN D_NAME IS 'It''s the name\r\nof a thing';")}));
+        out.sql, {QStringLiteral("COMMENT ON DOMAIN D_NAME IS 'It''s the name\nof a thing';")}));
 }
 
 TEST(DomainDoc, FileDescriptionWinsOverCatalogue) {

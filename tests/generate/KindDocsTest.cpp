@@ -155,6 +155,8 @@ TEST(KindDocs, StoredFunctionBlock) {
     DocFixture f;
     f.catalog.routines[QStringLiteral("NET")] = NetFunction();
     f.writeDescriptions(QStringLiteral("[NET]\n_Description=Net of @@TAX@@\nRATE=Percent\n"));
+    // The link leads to a section of the document.
+    f.document(catalog::Kind::Table, QStringLiteral("TAX"));
     generate::Outputs out;
     generate::DocumentObject(f.context(), catalog::Kind::Function, QStringLiteral("NET"), out);
 

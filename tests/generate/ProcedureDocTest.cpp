@@ -27,6 +27,8 @@ TEST(ProcedureDoc, FullProcedureBlock) {
                            Param("R", "DECIMAL", catalog::ptOutput, catalog::dtBCD, 9, 2)};
     f.writeDescriptions(
         QStringLiteral("[ADD_ORDER]\nA=First @@ORDERS@@ key\n_FootNote=Since 2.0\n"));
+    // The link leads to a section of the document.
+    f.document(catalog::Kind::Table, QStringLiteral("ORDERS"));
     f.dl.add(descriptions::DescribedKind::Procedure, p, QStringLiteral("Adds an order"));
     f.catalog.parameterDescriptions[QStringLiteral("ADD_ORDER.R")] =
         QStringLiteral("Result's total");

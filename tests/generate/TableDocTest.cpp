@@ -81,7 +81,7 @@ void AddOrders(DocFixture& f) {
     c.columnDomains[QStringLiteral("ORDERS.TOTAL")] = QStringLiteral("D_MONEY");
     c.columnDescriptions[QStringLiteral("ORDERS.CODE")] = QStringLiteral("Not asked for");
     c.columnDescriptions[QStringLiteral("ORDERS.CUST_ID")] = QString();
-    c.columnDescriptions[QStringLiteral("ORDERS.TOTAL")] = QStringLiteral("Sum\\nwith tax");
+    c.columnDescriptions[QStringLiteral("ORDERS.TOTAL")] = QStringLiteral("Sum\nwith tax");
 }
 
 TEST(TableDoc, FullTableBlock) {
@@ -196,10 +196,10 @@ TEST(TableDoc, FullTableBlock) {
         out.descriptions,
         Lines({"[ORDERS]", "_Description=Orders of @@CUSTOMER@@", "_Note=", "_Scope=", "_FootNote=",
                "_Checked=0", "ID=", "CODE=Order code", "CUST_ID=", "TOTAL=Sum\\nwith tax", ""})));
-    EXPECT_TRUE(SameLines(
-        out.sql, {QStringLiteral("COMMENT ON TABLE ORDERS IS 'Orders of CUSTOMER';"),
-                  QStringLiteral("COMMENT ON COLUMN ORDERS.CODE IS 'Order code';"),
-                  QStringLiteral("COMMENT ON COLUMN ORDERS.TOTAL IS 'Sum\r\nwith tax';")}));
+    EXPECT_TRUE(
+        SameLines(out.sql, {QStringLiteral("COMMENT ON TABLE ORDERS IS 'Orders of CUSTOMER';"),
+                            QStringLiteral("COMMENT ON COLUMN ORDERS.CODE IS 'Order code';"),
+                            QStringLiteral("COMMENT ON COLUMN ORDERS.TOTAL IS 'Sum\nwith tax';")}));
     EXPECT_TRUE(SameLines(
         WithoutGuid(out.code),
         Lines({"  // *** Shop.ORDERS ***", "  IORDERS = interface", "  [GUID]",

@@ -450,7 +450,7 @@ TEST_F(MetadataTest, SampleProcedureParameters) {
     }
 }
 
-TEST_F(MetadataTest, DescriptionsTurnCrLfIntoTheLineBreakMarkup) {
+TEST_F(MetadataTest, DescriptionsComeAsStoredWithEveryLineBreak) {
     auto reader = open("metadata");
     struct Case {
         const char* table;
@@ -459,9 +459,9 @@ TEST_F(MetadataTest, DescriptionsTurnCrLfIntoTheLineBreakMarkup) {
     };
     const std::vector<Case> cases = {
         {"TYPES", "PRICE", QStringLiteral("Unit price")},
-        {"TYPES", "TOTAL", QStringLiteral("first\\nsecond")},
-        // Every line break becomes the markup: CR LF pairs, lone LF and lone CR.
-        {"TYPES", "NAME", QStringLiteral("a\\n\\nb\\nc\\nd\\n\\ne")},
+        {"TYPES", "TOTAL", QStringLiteral("first\r\nsecond")},
+        // Every line break as stored: CR LF pairs, lone LF and lone CR.
+        {"TYPES", "NAME", QStringLiteral("a\r\n\r\nb\nc\rd\n\r\ne")},
         {"TYPES", "RATE", std::nullopt},
         {"order items", "it's", QStringLiteral("Quoted column")},
         {"TYPES", "NO_SUCH", std::nullopt},
@@ -477,7 +477,7 @@ TEST_F(MetadataTest, DescriptionsTurnCrLfIntoTheLineBreakMarkup) {
         std::optional<QString> description;
     };
     const std::vector<ParamCase> paramCases = {
-        {"ADD_ITEM", "Z_NAME", QStringLiteral("name\\nof item")},
+        {"ADD_ITEM", "Z_NAME", QStringLiteral("name\r\nof item")},
         {"ADD_ITEM", "A_PRICE", QStringLiteral("Price of one")},
         {"ADD_ITEM", "NEW_ID", std::nullopt},
         // Only the packaged ADD_ITEM has this parameter.

@@ -53,17 +53,17 @@ void AddDomainRow(QStringList& lines, bool notNull, const QString& typeText,
 
 }  // namespace
 
-void RenderDomainHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
-    const SectionHeading heading = HeadingOf(object.name, object.texts);
+void RenderDomainHtml(const RenderContext& ctx, const catalog::Object& object, QStringList& lines) {
+    const SectionHeading heading = HeadingOf(ctx, object.name, object.texts);
     OpenSection(lines, heading);
     const catalog::DomainRow& row = object.as<catalog::Domain>().facts;
     OpenTable(lines);
     AddDomainHeader(lines, HeaderTopBorder(heading));
     AddDomainRow(lines, row.nullFlag == 1, HtmlTypeText(DomainTypeText(row), row.type),
-                 StripKeyword(row.validationSource, QStringLiteral("check")),
-                 StripKeyword(row.defaultSource, QStringLiteral("default")));
+                 HtmlName(StripKeyword(row.validationSource, QStringLiteral("check"))),
+                 HtmlName(StripKeyword(row.defaultSource, QStringLiteral("default"))));
     CloseTable(lines);
-    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
+    CloseSection(lines, MarkupHtml(ctx, object.texts.footnote));
 }
 
 }  // namespace velloran::generate

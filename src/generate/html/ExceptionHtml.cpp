@@ -12,15 +12,16 @@
 
 namespace velloran::generate {
 
-void RenderExceptionHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
-    const SectionHeading heading = HeadingOf(object.name, object.texts);
+void RenderExceptionHtml(const RenderContext& ctx, const catalog::Object& object,
+                         QStringList& lines) {
+    const SectionHeading heading = HeadingOf(ctx, object.name, object.texts);
     OpenSection(lines, heading);
     // One output line per section line: a line break in the message becomes <br/>.
     static const QRegularExpression kBreak(QStringLiteral("\r\n|\r|\n"));
     const QString message = HtmlName(object.as<catalog::Exception>().facts.message)
                                 .replace(kBreak, QStringLiteral("<br/>"));
     AddPropertyTable(lines, HeaderTopBorder(heading), {{QStringLiteral("Message"), message}});
-    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
+    CloseSection(lines, MarkupHtml(ctx, object.texts.footnote));
 }
 
 }  // namespace velloran::generate

@@ -17,15 +17,15 @@ QString FunctionAnchor(const RenderContext& ctx, const QString& name) {
                                                             : name;
 }
 
-void OpenRoutineSection(const catalog::Routine& routine, const QString& title,
-                        const QString& anchor, QStringList& lines) {
+void OpenRoutineSection(const RenderContext& ctx, const catalog::Routine& routine,
+                        const QString& title, const QString& anchor, QStringList& lines) {
     const catalog::RoutineRow& facts = routine.facts;
     const SectionHeading heading =
-        HeadingOf(title, routine.texts, static_cast<int>(routine.arguments.size()));
+        HeadingOf(ctx, title, routine.texts, static_cast<int>(routine.arguments.size()));
     OpenSection(lines, heading, anchor);
     std::vector<ParamCells> rows;
     for (const catalog::Parameter& argument : routine.arguments)
-        rows.push_back(ParamCellsOf(argument));
+        rows.push_back(ParamCellsOf(ctx, argument));
     if (facts.returns) {
         rows.push_back({ParamKindText(catalog::ptResult), QStringLiteral("Return"),
                         HtmlTypeText(ParamTypeText(*facts.returns), facts.returns->type),
@@ -38,7 +38,7 @@ void RenderFunctionHtml(const RenderContext& ctx, const catalog::Object& object,
                         QStringList& lines) {
     const catalog::Routine& routine = object.as<catalog::Function>().routine;
     const catalog::RoutineRow& facts = routine.facts;
-    OpenRoutineSection(routine, object.name, FunctionAnchor(ctx, object.name), lines);
+    OpenRoutineSection(ctx, routine, object.name, FunctionAnchor(ctx, object.name), lines);
     // Under an empty argument table (its header row has no lower border) the
     // properties draw the line.
     const QString top =
@@ -52,7 +52,7 @@ void RenderFunctionHtml(const RenderContext& ctx, const catalog::Object& object,
                          {{QStringLiteral("Deterministic"), YesNo(facts.deterministic)}});
         AddSourceBlock(lines, QStringLiteral("Source"), facts.source);
     }
-    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
+    CloseSection(lines, MarkupHtml(ctx, object.texts.footnote));
 }
 
 }  // namespace velloran::generate

@@ -20,8 +20,8 @@ void RenderFunctionHtml(const RenderContext& ctx, const catalog::Object& object,
 // Opens the section of one routine titled NAME, or PACKAGE.NAME inside a package, and anchored
 // at anchor: its heading and argument table. Properties, source and the closing are the
 // caller's.
-void OpenRoutineSection(const catalog::Routine& routine, const QString& title,
-                        const QString& anchor, QStringList& lines);
+void OpenRoutineSection(const RenderContext& ctx, const catalog::Routine& routine,
+                        const QString& title, const QString& anchor, QStringList& lines);
 
 // The anchor of a stored function's section: its name, unless the run also documents a
 // procedure of that name, which comes first and keeps the name (so @@NAME@@ and existing

@@ -9,8 +9,9 @@
 
 namespace velloran::generate {
 
-void RenderGeneratorHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
-    const SectionHeading heading = HeadingOf(object.name, object.texts);
+void RenderGeneratorHtml(const RenderContext& ctx, const catalog::Object& object,
+                         QStringList& lines) {
+    const SectionHeading heading = HeadingOf(ctx, object.name, object.texts);
     OpenSection(lines, heading);
     const std::optional<qint64> value = object.as<catalog::Generator>().value;
     const QString b = HeaderTopBorder(heading);
@@ -24,7 +25,7 @@ void RenderGeneratorHtml(const RenderContext&, const catalog::Object& object, QS
         {b, value ? QString::number(*value) : descriptions::kBlank});
     lines << QStringLiteral("</tr>");
     CloseTable(lines);
-    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
+    CloseSection(lines, MarkupHtml(ctx, object.texts.footnote));
 }
 
 }  // namespace velloran::generate

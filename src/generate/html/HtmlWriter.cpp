@@ -25,6 +25,16 @@ QString HtmlName(const QString& name) {
     return name;
 }
 
+QString DescriptionHtml(const RenderContext& ctx, const catalog::Described& description) {
+    // A catalogue text is escaped into the markup, so it shows as text whatever it holds.
+    return MarkupHtml(ctx, description.text);
+}
+
+QString MarkupHtml(const RenderContext& ctx, const QString& markup) {
+    return descriptions::FormatDescription(
+        markup, [&ctx](const QString& name) { return ctx.isSection(name); });
+}
+
 QString HtmlAttribute(QLatin1String name, const QString& value) {
     return QLatin1Char(' ') % name % QLatin1String("=\"") % HtmlName(value) % QLatin1Char('"');
 }
@@ -63,11 +73,10 @@ void CloseDocument(QStringList& lines) {
     lines << QStringLiteral("</body></html>");
 }
 
-SectionHeading HeadingOf(const QString& name, const catalog::SectionTexts& texts,
-                         std::optional<int> count) {
-    return {name, count, descriptions::FormatDescription(texts.description.text),
-            descriptions::FormatDescription(texts.note),
-            descriptions::FormatDescription(texts.scope)};
+SectionHeading HeadingOf(const RenderContext& ctx, const QString& name,
+                         const catalog::SectionTexts& texts, std::optional<int> count) {
+    return {name, count, DescriptionHtml(ctx, texts.description), MarkupHtml(ctx, texts.note),
+            MarkupHtml(ctx, texts.scope)};
 }
 
 void OpenSection(QStringList& lines, const SectionHeading& heading, const QString& anchor) {

@@ -15,9 +15,14 @@ struct RenderContext;
 // opening and closing of the document, its sections and its tables, are written here.
 // Attribute values are always quoted and escaped; markup of fixed text stays with its kind.
 
-// Text or attribute value: &, <, > and " escaped. Names may hold any of them; descriptions
-// are not escaped (their markup is HTML on purpose).
+// Text or attribute value: &, <, > and " escaped. Names and every other catalogue text may
+// hold any of them.
 QString HtmlName(const QString& name);
+// A description as HTML: one from the catalogue as escaped text, one from the descriptions
+// file as its markup (its HTML kept); links only to sections the document holds.
+QString DescriptionHtml(const RenderContext& ctx, const catalog::Described& description);
+// Markup of the descriptions file (a note, scope or footnote) as HTML.
+QString MarkupHtml(const RenderContext& ctx, const QString& markup);
 // ` name="value"`, the value escaped.
 QString HtmlAttribute(QLatin1String name, const QString& value);
 // The anchor of a section, named by the whole name and showing it.
@@ -42,7 +47,8 @@ struct SectionHeading {
     QString description, note, scope;
 };
 // The heading of a section with these texts (markup, formatted here).
-SectionHeading HeadingOf(const QString& name, const catalog::SectionTexts& texts,
+SectionHeading HeadingOf(const RenderContext& ctx, const QString& name,
+                         const catalog::SectionTexts& texts,
                          std::optional<int> count = std::nullopt);
 // Opens a section: its heading, then a table of the note and the scope when either is given.
 // A section whose name alone does not tell it apart is given its own anchor.

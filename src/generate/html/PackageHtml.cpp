@@ -32,8 +32,8 @@ QString Signature(const catalog::Routine& routine) {
     return HtmlName(signature);
 }
 
-void AddRoutinesTable(QStringList& lines, const std::vector<catalog::Routine>& routines,
-                      const QString& topBorder) {
+void AddRoutinesTable(QStringList& lines, const RenderContext& ctx,
+                      const std::vector<catalog::Routine>& routines, const QString& topBorder) {
     const QStringList b = {topBorder};
     OpenTable(lines);
     lines << QStringLiteral("<tr class=\"header\">");
@@ -55,7 +55,6 @@ void AddRoutinesTable(QStringList& lines, const std::vector<catalog::Routine>& r
     for (size_t i = 0; i < routines.size(); ++i) {
         const catalog::Routine& routine = routines[i];
         const QString e = i + 1 == routines.size() ? QStringLiteral("1px") : QStringLiteral("0");
-        const QString& d = routine.texts.description.text;
         lines << QStringLiteral("<tr class=\"cell\">");
         lines << FormatLine(
             QStringLiteral("<td align=\"center\" class=\"cell\" "
@@ -66,7 +65,7 @@ void AddRoutinesTable(QStringList& lines, const std::vector<catalog::Routine>& r
         lines << FormatLine(cell, {e, Signature(routine)});
         lines << FormatLine(
             QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px %s 1px;\">%s</td>"),
-            {e, descriptions::FormatDescription(d)});
+            {e, DescriptionHtml(ctx, routine.texts.description)});
         lines << QStringLiteral("</tr>");
     }
     CloseTable(lines);
@@ -74,17 +73,18 @@ void AddRoutinesTable(QStringList& lines, const std::vector<catalog::Routine>& r
 
 }  // namespace
 
-void RenderPackageHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
+void RenderPackageHtml(const RenderContext& ctx, const catalog::Object& object,
+                       QStringList& lines) {
     const catalog::Package& package = object.as<catalog::Package>();
     const SectionHeading heading =
-        HeadingOf(object.name, object.texts, static_cast<int>(package.routines.size()));
+        HeadingOf(ctx, object.name, object.texts, static_cast<int>(package.routines.size()));
     OpenSection(lines, heading);
-    AddRoutinesTable(lines, package.routines, HeaderTopBorder(heading));
+    AddRoutinesTable(lines, ctx, package.routines, HeaderTopBorder(heading));
     AddSourceBlock(lines, QStringLiteral("Header"), package.facts.headerSource);
-    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
+    CloseSection(lines, MarkupHtml(ctx, object.texts.footnote));
     for (const catalog::Routine& routine : package.routines) {
-        OpenRoutineSection(routine, routine.section, routine.section, lines);
-        CloseSection(lines, descriptions::FormatDescription(routine.texts.footnote));
+        OpenRoutineSection(ctx, routine, routine.section, routine.section, lines);
+        CloseSection(lines, MarkupHtml(ctx, routine.texts.footnote));
     }
 }
 

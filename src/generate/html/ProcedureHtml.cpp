@@ -47,10 +47,10 @@ void AddParamRow(QStringList& lines, const ParamCells& row, bool lastRow) {
 
 }  // namespace
 
-ParamCells ParamCellsOf(const catalog::Parameter& parameter) {
+ParamCells ParamCellsOf(const RenderContext& ctx, const catalog::Parameter& parameter) {
     return {ParamKindText(parameter.facts.paramType), HtmlName(parameter.facts.name),
             HtmlTypeText(ParamTypeText(parameter.facts), parameter.facts.type),
-            descriptions::FormatDescription(parameter.description.text)};
+            DescriptionHtml(ctx, parameter.description)};
 }
 
 void AddParamTable(QStringList& lines, const QString& border, const std::vector<ParamCells>& rows) {
@@ -60,15 +60,16 @@ void AddParamTable(QStringList& lines, const QString& border, const std::vector<
     CloseTable(lines);
 }
 
-void RenderProcedureHtml(const RenderContext&, const catalog::Object& object, QStringList& lines) {
+void RenderProcedureHtml(const RenderContext& ctx, const catalog::Object& object,
+                         QStringList& lines) {
     const std::vector<catalog::Parameter>& params = object.as<catalog::Procedure>().parameters;
     const SectionHeading heading =
-        HeadingOf(object.name, object.texts, static_cast<int>(params.size()));
+        HeadingOf(ctx, object.name, object.texts, static_cast<int>(params.size()));
     OpenSection(lines, heading);
     std::vector<ParamCells> rows;
-    for (const catalog::Parameter& param : params) rows.push_back(ParamCellsOf(param));
+    for (const catalog::Parameter& param : params) rows.push_back(ParamCellsOf(ctx, param));
     AddParamTable(lines, HeaderTopBorder(heading), rows);
-    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
+    CloseSection(lines, MarkupHtml(ctx, object.texts.footnote));
 }
 
 }  // namespace velloran::generate

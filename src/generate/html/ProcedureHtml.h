@@ -22,7 +22,7 @@ struct ParamCells {
     QString kind, name, type, description;
 };
 // The cells of a parameter's or an argument's row.
-ParamCells ParamCellsOf(const catalog::Parameter& parameter);
+ParamCells ParamCellsOf(const RenderContext& ctx, const catalog::Parameter& parameter);
 // The parameter table under a heading whose border HeaderTopBorder gave: its header row,
 // then the rows.
 void AddParamTable(QStringList& lines, const QString& border, const std::vector<ParamCells>& rows);

@@ -148,8 +148,7 @@ void AddFieldRow(QStringList& lines, const RenderContext& ctx, bool showDomain,
     lines << (cellOpen % HtmlName(column.facts.name) % cellClose);
     lines << (cellOpen % HtmlTypeText(ColumnTypeText(column.facts), column.facts.type) % cellClose);
     if (showDomain) lines << (cellOpen % DomainCell(ctx, column.domain) % cellClose);
-    lines << (kLastCellOpen[lastRow] % descriptions::FormatDescription(column.description.text) %
-              cellClose);
+    lines << (kLastCellOpen[lastRow] % DescriptionHtml(ctx, column.description) % cellClose);
     lines << QStringLiteral("</tr>");
 }
 
@@ -223,7 +222,8 @@ void RenderTableHtml(const RenderContext& ctx, const catalog::Object& object, QS
     const catalog::Relation& relation = object.as<catalog::Relation>();
     const bool showDomain = ctx.fdc > 0 && ctx.options.includeDomains;
     const size_t count = relation.columns.size();
-    const SectionHeading heading = HeadingOf(object.name, object.texts, static_cast<int>(count));
+    const SectionHeading heading =
+        HeadingOf(ctx, object.name, object.texts, static_cast<int>(count));
     OpenSection(lines, heading);
     OpenTable(lines);
     AddFieldsHeader(lines, showDomain, HeaderTopBorder(heading));
@@ -241,7 +241,7 @@ void RenderTableHtml(const RenderContext& ctx, const catalog::Object& object, QS
         if (relation.viewSource)
             AddSourceBlock(lines, QStringLiteral("Source"), *relation.viewSource);
     }
-    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
+    CloseSection(lines, MarkupHtml(ctx, object.texts.footnote));
 }
 
 }  // namespace velloran::generate

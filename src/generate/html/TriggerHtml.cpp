@@ -33,7 +33,7 @@ QString StateText(bool active) {
 
 void RenderTriggerHtml(const RenderContext& ctx, const catalog::Object& object,
                        QStringList& lines) {
-    const SectionHeading heading = HeadingOf(object.name, object.texts);
+    const SectionHeading heading = HeadingOf(ctx, object.name, object.texts);
     OpenSection(lines, heading);
     const catalog::TriggerRow& row = object.as<catalog::Trigger>().facts;
     std::vector<Property> properties;
@@ -48,7 +48,7 @@ void RenderTriggerHtml(const RenderContext& ctx, const catalog::Object& object,
     }
     AddPropertyTable(lines, HeaderTopBorder(heading), properties);
     AddSourceBlock(lines, QStringLiteral("Source"), row.source);
-    CloseSection(lines, descriptions::FormatDescription(object.texts.footnote));
+    CloseSection(lines, MarkupHtml(ctx, object.texts.footnote));
 }
 
 void AddTableTriggers(QStringList& lines, const RenderContext& ctx,
