@@ -157,13 +157,17 @@ TEST(CliFaults, SilentServerFailsAfterTheConnectTimeout) {
         int exitCode;
     };
     const Case cases[] = {
-        {"document", {"--server", silent.server(), "--database", "/nowhere/x.fdb",
-                      "--connect-timeout", "2", "--info"}, 1},
-        {"coverage", {"coverage", "/nowhere/x.fdb", "--server", silent.server(),
-                      "--connect-timeout", "2"}, 2},
+        {"document",
+         {"--server", silent.server(), "--database", "/nowhere/x.fdb", "--connect-timeout", "2",
+          "--info"},
+         1},
+        {"coverage",
+         {"coverage", "/nowhere/x.fdb", "--server", silent.server(), "--connect-timeout", "2"},
+         2},
         {"diff, NEW on the silent server",
          {"diff", OwnSample(dir), "/nowhere/x.fdb", "--charset", "NONE", "--new-server",
-          silent.server(), "--new-connect-timeout", "2"}, 2},
+          silent.server(), "--new-connect-timeout", "2"},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,6 +339,100 @@ TEST(CliFaults, OutputFilesAreReplacedAsASet) {
         }
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::System), kOutputNames);
     }
+}
+
+// An output that is a symbolic link is replaced itself, never written through: the file it
+// points to, outside the folder, stays as it was whether the set is replaced or rolled back,
+// and a rollback puts the link back.
+TEST(CliFaults, LinksAreReplacedNeverTheirTargets) {
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "strace is not installed";
+        GTEST_SKIP() << "strace is not installed";
+    }
+    struct Case {
+        const char* name;
+        const char* inject;  // strace's fault injection; empty: none
+        int exitCode;
+        QString messageEnd;  // of the first line of the message
+        bool linkStays;
+    };
+    const std::vector<Case> cases = {
+        {"the set is replaced", "", 0, "", false},
+        {"the third rename fails", "rename:error=EIO:when=3", 1,
+         "Input/output error. The previous files were kept.", true},
+    };
+    QTemporaryDir own;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir outside, out;
+        const QString target = QDir(outside.path()).filePath(QStringLiteral("elsewhere.html"));
+        ASSERT_TRUE(WriteBytes(target, "not ours"));
+        WritePrevious(QDir(out.path()));
+        const QString html = QDir(out.path()).filePath(QStringLiteral("employee.html"));
+        ASSERT_TRUE(QFile::remove(html));
+        ASSERT_TRUE(QFile::link(target, html));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        p.setProcessEnvironment(env);
+        QStringList args = {"--database", OwnSample(own), "--charset", "NONE",
+                            "--all",      "--output",     out.path()};
+        if (*c.inject) {
+            args = QStringList{"-f",
+                               "-o",
+                               "/dev/null",
+                               "-e",
+                               "trace=rename",
+                               "-e",
+                               QStringLiteral("inject=%1").arg(QLatin1String(c.inject)),
+                               QStringLiteral(VELLORAN_DOC_PATH)} +
+                   args;
+            p.start(QStringLiteral("strace"), args);
+        } else {
+            p.start(QStringLiteral(VELLORAN_DOC_PATH), args);
+        }
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), c.exitCode) << err.toStdString();
+        if (c.messageEnd.isEmpty())
+            EXPECT_EQ(err, QString());
+        else
+            EXPECT_TRUE(err.section(QLatin1Char('\n'), 0, 0).endsWith(c.messageEnd))
+                << err.toStdString();
+        EXPECT_EQ(ReadBytes(target), "not ours");
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"elsewhere.html"});
+        EXPECT_EQ(QFileInfo(html).isSymLink(), c.linkStays);
+        if (c.linkStays) {
+            EXPECT_EQ(QFileInfo(html).symLinkTarget(), target);
+            for (const QString& name : kOutputNames.mid(1))
+                EXPECT_EQ(ReadBytes(QDir(out.path()).filePath(name)), "previous " + name.toUtf8());
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      kOutputNames);
+        } else {
+            EXPECT_TRUE(ReadBytes(html).startsWith("<")) << ReadBytes(html).left(80).toStdString();
+        }
+    }
+}
+
+// A replaced file keeps its permissions and its group owner.
+TEST(CliFaults, ReplacedFilesKeepTheirGroupAndPermissions) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file another group needs root";
+    QTemporaryDir own, out;
+    WritePrevious(QDir(out.path()));
+    const QString ini = QDir(out.path()).filePath(QStringLiteral("employee.ini"));
+    const gid_t group = 4242;
+    ASSERT_EQ(::chown(QFile::encodeName(ini).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0640), 0);
+    const CliRun r = VelloranDoc(
+        {"--database", OwnSample(own), "--charset", "NONE", "--all", "--output", out.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &info), 0);
+    EXPECT_NE(ReadBytes(ini), "previous employee.ini");
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 // Output files that cannot be written fail the run with the system's reason and leave the
