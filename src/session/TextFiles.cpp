@@ -401,13 +401,12 @@ void MakeFolder(const QString& path) {
                         .arg(path, QString::fromLocal8Bit(error.message())));
 }
 
+namespace {
+
 // The files are written to a folder of their own inside dir and synced together (a sync per
 // file made a large folder slow), then renamed into place as a set: a failure before the
 // renames leaves every previous file, never a part of the new set.
-void WriteFileTree(const QDir& dir, const std::vector<generate::RenderedFile>& files) {
-    // Folders first, so a folder that cannot be made stops the run before any file changes.
-    for (const generate::RenderedFile& file : files)
-        MakeFolder(QFileInfo(dir.filePath(file.path)).path());
+void WriteTreeAsSet(const QDir& dir, const std::vector<generate::RenderedFile>& files) {
     const QTemporaryDir staging(dir.filePath(QStringLiteral(".velloran-XXXXXX")));
     if (!staging.isValid())
         throw Error(QStringLiteral("Cannot create folder \"%1\". %2.")
@@ -428,6 +427,26 @@ void WriteFileTree(const QDir& dir, const std::vector<generate::RenderedFile>& f
     if (folder >= 0) ::close(folder);
     if (!synced && !files.empty()) FailWrite(dir.filePath(files.front().path), reason);
     CommitAsSet(set, dir);
+}
+
+}  // namespace
+
+void WriteFileTree(const QDir& dir, const std::vector<generate::RenderedFile>& files) {
+    // Folders first, so a folder that cannot be made stops the run before any file changes.
+    QStringList made;  // the folders this run made, removed again when it fails
+    for (const generate::RenderedFile& file : files) {
+        const QString folder = QFileInfo(dir.filePath(file.path)).path();
+        if (made.contains(folder) || QFileInfo(folder).isDir()) continue;
+        MakeFolder(folder);
+        made << folder;
+    }
+    try {
+        WriteTreeAsSet(dir, files);
+    } catch (const Error&) {
+        for (auto it = made.crbegin(); it != made.crend(); ++it)
+            ::rmdir(QFile::encodeName(*it).constData());
+        throw;
+    }
 }
 
 }  // namespace velloran::session
