@@ -435,6 +435,25 @@ TEST(CliFaults, ReplacedFilesKeepTheirGroupAndPermissions) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// A description longer than 2,047 characters in the descriptions file reaches every output
+// whole: it was cut as read, and the comment script then wrote the cut text to the catalogue.
+TEST(CliFaults, LongDescriptionsReachTheOutputsWhole) {
+    QTemporaryDir own, out;
+    QString text;
+    for (int i = 0; text.size() < 5000; ++i)
+        text += QStringLiteral("part %1 of a long text; ").arg(i);
+    text += QStringLiteral("the end");
+    const QString ini = own.filePath(QStringLiteral("long.ini"));
+    ASSERT_TRUE(WriteBytes(ini, "[COUNTRY]\r\n_Description=" + text.toUtf8() + "\r\n"));
+    const CliRun r = VelloranDoc({"--database", OwnSample(own), "--charset", "NONE", "--all",
+                                  "--descriptions", ini, "--output", out.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const char* name : {"employee.html", "employee.ini", "employee.sql"})
+        EXPECT_TRUE(
+            ReadBytes(QDir(out.path()).filePath(QLatin1String(name))).contains(text.toUtf8()))
+            << name;
+}
+
 // Output files that cannot be written fail the run with the system's reason and leave the
 // files of an earlier run byte for byte, with no temporary file left behind.
 TEST(CliFaults, FailedWritesKeepThePreviousFiles) {
