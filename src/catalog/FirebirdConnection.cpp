@@ -17,6 +17,8 @@
 #include <map>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace velloran::catalog {
 
 using namespace Firebird;
@@ -62,6 +64,16 @@ private:
 
 // The built-in engine reads ODS 12 (Firebird 3); a newer file is read through its
 // own server, which the engine's message does not say.
+// The client library follows a loop of symbolic links in a local path until its stack runs
+// out (isql too): such a path is refused before the library sees it.
+void RefuseLinkLoop(const QByteArray& path, const QString& shown) {
+    struct stat info {};
+    if (::stat(path.constData(), &info) == 0 || errno != ELOOP) return;
+    throw Error(QStringLiteral("Database \"%1\" cannot be opened: %2 (its symbolic links lead "
+                               "round in a loop).")
+                    .arg(shown, QString::fromLocal8Bit(std::strerror(ELOOP))));
+}
+
 FirebirdError NewerStructureError(const FirebirdError& e, const QString& path) {
     static const QRegularExpression kFound(
         QStringLiteral("found (\\d+\\.\\d+), support (\\d+\\.\\d+)"));
@@ -539,6 +551,10 @@ void FirebirdConnection::attachAs(const ConnectionParams& params) {
     auto impl = std::make_unique<Impl>();
     impl->codec = std::make_unique<TextCodec>(EncodingForCharset(params.charset));
     impl->dialect = params.dialect;
+    if (params.server().isEmpty())
+        RefuseLinkLoop(
+            params.pathBytes.isEmpty() ? QFile::encodeName(params.path()) : params.pathBytes,
+            params.path());
     const QString charset = params.charset.trimmed().toUpper();
     impl->passesStoredText =
         charset.isEmpty() || charset == QLatin1String("NONE") || charset == QLatin1String("OCTETS");

@@ -454,6 +454,41 @@ TEST(CliFaults, LongDescriptionsReachTheOutputsWhole) {
             << name;
 }
 
+// A local database path whose symbolic links lead round in a loop is refused with a message;
+// the client library, given it, recursed until the process crashed.
+TEST(CliFaults, LinkLoopsInTheDatabasePathAreRefused) {
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    ASSERT_TRUE(QFile::link(d.filePath("self.fdb"), d.filePath("self.fdb")));
+    ASSERT_TRUE(QFile::link(d.filePath("b.fdb"), d.filePath("a.fdb")));
+    ASSERT_TRUE(QFile::link(d.filePath("a.fdb"), d.filePath("b.fdb")));
+    ASSERT_TRUE(QFile::link(d.filePath("folder"), d.filePath("folder")));
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString path;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {"a link to itself", {"--info"}, d.filePath("self.fdb"), 1},
+        {"two links to each other", {"--info"}, d.filePath("a.fdb"), 1},
+        {"a loop in a folder of the path", {"--info"}, d.filePath("folder/x.fdb"), 1},
+        {"coverage", {"coverage"}, d.filePath("self.fdb"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList args = c.args.first() == QLatin1String("coverage")
+                                     ? QStringList{"coverage", c.path}
+                                     : QStringList{"--database", c.path} + c.args;
+        const CliRun r = VelloranDoc(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("velloran-doc: Database \"%1\" cannot be opened: Too many "
+                                        "levels of symbolic links (its symbolic links lead round "
+                                        "in a loop).\n")
+                             .arg(c.path));
+    }
+}
+
 // Output files that cannot be written fail the run with the system's reason and leave the
 // files of an earlier run byte for byte, with no temporary file left behind.
 TEST(CliFaults, FailedWritesKeepThePreviousFiles) {
