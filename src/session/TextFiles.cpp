@@ -279,27 +279,35 @@ void FileSetSink::write() {
 
 namespace {
 
+// The entry a file replaces: none, or one kept under a second name, or one that could not be.
+struct Previous {
+    bool existed = false;
+    QString name;  // the second name; empty: none could be made
+};
+
 // A second name for the entry at path (a hard link beside it: to the file, or to the link
-// itself, never its target), or empty when there is none or no link can be made.
-QString KeepPrevious(const QString& path) {
+// itself, never its target).
+Previous KeepPrevious(const QString& path) {
     struct stat info {};
     const QByteArray from = QFile::encodeName(path);
-    if (::lstat(from.constData(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
-        return QString();
+    if (::lstat(from.constData(), &info) != 0) return {};
     const QFileInfo place(path);
     const QString name = place.dir().filePath(
         QStringLiteral(".%1.%2.previous").arg(place.fileName()).arg(::getpid()));
     const QByteArray link = QFile::encodeName(name);
     ::unlink(link.constData());  // left by a killed run with the same process number
-    return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, link.constData(), 0) == 0 ? name
-                                                                                    : QString();
+    if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, link.constData(), 0) != 0)
+        return {true, QString()};
+    return {true, name};
 }
 
-// Puts the previous entry back under its name (none before: removes the new file).
-bool Restore(const QString& target, const QString& previous) {
+// Puts the previous entry back under its name (none before: removes the new file). A previous
+// entry without a second name cannot come back: the new file stays rather than leave none.
+bool Restore(const QString& target, const Previous& previous) {
     const QByteArray to = QFile::encodeName(target);
-    if (previous.isEmpty()) return ::unlink(to.constData()) == 0;
-    return ::rename(QFile::encodeName(previous).constData(), to.constData()) == 0;
+    if (!previous.existed) return ::unlink(to.constData()) == 0;
+    if (previous.name.isEmpty()) return false;
+    return ::rename(QFile::encodeName(previous.name).constData(), to.constData()) == 0;
 }
 
 // The names for a message: all of a few, the first of many and their count.
@@ -315,7 +323,7 @@ QString NameList(const QStringList& names) {
 // when a rename fails the files already replaced get their previous text back. Where that
 // fails too, the message names the files replaced and where their previous texts are.
 void CommitAsSet(const std::vector<ReplacingFile*>& files, const QDir& dir) {
-    std::vector<QString> previous;  // second name of each previous entry; empty: none
+    std::vector<Previous> previous;
     for (const ReplacingFile* file : files) previous.push_back(KeepPrevious(file->fileName()));
     size_t failed = files.size();
     QString message;
@@ -332,11 +340,11 @@ void CommitAsSet(const std::vector<ReplacingFile*>& files, const QDir& dir) {
         const QString target = files[i]->fileName();
         const bool restored = i >= failed || failed == files.size() || Restore(target, previous[i]);
         if (failed < files.size()) (restored ? kept : replaced) << dir.relativeFilePath(target);
-        if (previous[i].isEmpty()) continue;
+        if (previous[i].name.isEmpty()) continue;
         if (restored)
-            ::unlink(QFile::encodeName(previous[i]).constData());
+            ::unlink(QFile::encodeName(previous[i].name).constData());
         else
-            saved << dir.relativeFilePath(previous[i]);
+            saved << dir.relativeFilePath(previous[i].name);
     }
     if (failed == files.size()) return;
     if (!message.endsWith(QLatin1Char('.'))) message += QLatin1Char('.');

@@ -489,6 +489,44 @@ TEST(CliFaults, LinkLoopsInTheDatabasePathAreRefused) {
     }
 }
 
+// When no second name can be made for the previous files (a file system without hard links)
+// and a rename fails, the files already replaced stay replaced and the message says so; the
+// rollback deleted them, leaving no file at all, and said the previous files were kept.
+TEST(CliFaults, SetWithoutSecondNamesSaysWhatWasReplaced) {
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "strace is not installed";
+        GTEST_SKIP() << "strace is not installed";
+    }
+    QTemporaryDir own, out;
+    WritePrevious(QDir(out.path()));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    p.setProcessEnvironment(env);
+    p.start(
+        QStringLiteral("strace"),
+        {"-f", "-o", "/dev/null", "-e", "trace=rename,linkat", "-e", "inject=linkat:error=EPERM",
+         "-e", "inject=rename:error=EIO:when=3", QStringLiteral(VELLORAN_DOC_PATH), "--database",
+         OwnSample(own), "--charset", "NONE", "--all", "--output", out.path()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    EXPECT_EQ(err, QStringLiteral("velloran-doc: Cannot write file \"%1\". Input/output error. "
+                                  "Replaced: employee.html, employee.ini. Kept as before: "
+                                  "employee.sql, employee.pas.\n")
+                       .arg(QDir(out.path()).filePath(QStringLiteral("employee.sql"))));
+    for (const QString& name : kOutputNames) {
+        const QByteArray text = ReadBytes(QDir(out.path()).filePath(name));
+        if (name == QLatin1String("employee.html") || name == QLatin1String("employee.ini"))
+            EXPECT_TRUE(!text.isEmpty() && text != "previous " + name.toUtf8())
+                << name.toStdString();
+        else
+            EXPECT_EQ(text, "previous " + name.toUtf8()) << name.toStdString();
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), kOutputNames);
+}
+
 // Output files that cannot be written fail the run with the system's reason and leave the
 // files of an earlier run byte for byte, with no temporary file left behind.
 TEST(CliFaults, FailedWritesKeepThePreviousFiles) {
