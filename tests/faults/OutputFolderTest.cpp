@@ -183,6 +183,30 @@ TEST(OutputFolder, MarkdownIsReplacedAsASet) {
     }
 }
 
+// A Markdown folder is synced once as a whole: a sync per file made a large one slow on disk.
+TEST(OutputFolder, MarkdownIsSyncedOnce) {
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "strace is not installed";
+        GTEST_SKIP() << "strace is not installed";
+    }
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("syncs.log"));
+    QProcess p;
+    p.start(
+        QStringLiteral("strace"),
+        {"-f", "-o", log, "-e", "trace=fsync,fdatasync,syncfs", QStringLiteral(VELLORAN_DOC_PATH),
+         "--database", SampleIn(dir.filePath(QStringLiteral("db"))), "--charset", "NONE", "--all",
+         "--format", "markdown", "--output", dir.filePath(QStringLiteral("out"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_GT(FilesBelow(dir.filePath(QStringLiteral("out"))).size(), 40u);
+    const QString calls = QString::fromUtf8(ReadBytes(log));
+    EXPECT_EQ(calls.count(QRegularExpression(QStringLiteral("\\b(fsync|fdatasync)\\("))), 0)
+        << calls.toStdString();
+    EXPECT_EQ(calls.count(QRegularExpression(QStringLiteral("\\bsyncfs\\("))), 1)
+        << calls.toStdString();
+}
+
 // A folder that cannot be made is reported with the system's reason.
 TEST(OutputFolder, FolderThatCannotBeMadeGivesTheReason) {
     QTemporaryDir dir;
