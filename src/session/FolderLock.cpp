@@ -29,14 +29,15 @@ FolderLock::FolderLock(const QString& folder, std::chrono::milliseconds wait) {
         if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= until) {
             ::close(m_fd);
             m_fd = -1;
-            throw Error(
-                error == EWOULDBLOCK
-                    ? QStringLiteral("Folder \"%1\" is being written by another run, still after "
-                                     "%2 s. Try again when it has ended.")
-                          .arg(folder)
-                          .arg(std::chrono::duration_cast<std::chrono::seconds>(wait).count())
-                    : QStringLiteral("Cannot lock folder \"%1\". %2.")
-                          .arg(folder, descriptions::SystemMessage(error)));
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
+            const QString after =
+                seconds > 0 ? QStringLiteral(", still after %1 s").arg(seconds) : QString();
+            throw Error(error == EWOULDBLOCK
+                            ? QStringLiteral("Folder \"%1\" is being written by another run%2. "
+                                             "Try again when it has ended.")
+                                  .arg(folder, after)
+                            : QStringLiteral("Cannot lock folder \"%1\". %2.")
+                                  .arg(folder, descriptions::SystemMessage(error)));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
