@@ -16,6 +16,7 @@
 #include "generate/Formats.h"
 #include "generate/HtmlFrame.h"
 #include "generate/code/InterfaceCode.h"
+#include "session/FolderLock.h"
 #include "session/ModelFiles.h"
 #include "session/TextFiles.h"
 
@@ -1314,6 +1315,10 @@ void MainWindow::exportClick(const generate::ModelFormat& format) {
     if (chosen.isEmpty()) return;
     bool saved = false;
     command([&] {
+        const QString folder = format.writesFolder() ? chosen : QFileInfo(chosen).path();
+        if (format.writesFolder()) session::MakeFolder(folder);
+        // A folder another run is writing fails at once: the window never waits for it.
+        const session::FolderLock lock(folder, std::chrono::milliseconds(0));
         session::SaveModelFormat(m_session, format, runOptions(), chosen);
         saved = true;
     });

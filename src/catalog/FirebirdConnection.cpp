@@ -11,11 +11,18 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace velloran::catalog {
 
@@ -62,6 +69,16 @@ private:
 
 // The built-in engine reads ODS 12 (Firebird 3); a newer file is read through its
 // own server, which the engine's message does not say.
+// The client library follows a loop of symbolic links in a local path until its stack runs
+// out (isql too): such a path is refused before the library sees it.
+void RefuseLinkLoop(const QByteArray& path, const QString& shown) {
+    struct stat info {};
+    if (::stat(path.constData(), &info) == 0 || errno != ELOOP) return;
+    throw Error(QStringLiteral("Database \"%1\" cannot be opened: %2 (its symbolic links lead "
+                               "round in a loop).")
+                    .arg(shown, QString::fromLocal8Bit(std::strerror(ELOOP))));
+}
+
 FirebirdError NewerStructureError(const FirebirdError& e, const QString& path) {
     static const QRegularExpression kFound(
         QStringLiteral("found (\\d+\\.\\d+), support (\\d+\\.\\d+)"));
@@ -162,8 +179,7 @@ struct OutputColumn {
 
 // Whether the VARCHAR OCTETS value of column in row holds the bytes of before.
 bool RepeatsBytes(const QVariant& before, const OutputColumn& column, const unsigned char* row) {
-    if (!column.octets || column.type != SQL_VARYING ||
-        before.typeId() != QMetaType::QByteArray ||
+    if (!column.octets || column.type != SQL_VARYING || before.typeId() != QMetaType::QByteArray ||
         *reinterpret_cast<const short*>(row + column.nullOffset))
         return false;
     const unsigned char* data = row + column.offset;
@@ -342,6 +358,86 @@ qint64 QueryResult::integer(size_t r, const QString& name) const {
     return IntegerOf(value(r, name));
 }
 
+namespace {
+
+// AnswerWatch ends a call to a server that gives no answer within the timeout: the client
+// library has no read timeout of its own (its connect timeout ends at the attachment), and
+// aborting the attachment makes the blocked read return with an error.
+class AnswerWatch {
+public:
+    AnswerWatch(IAttachment* attachment, std::chrono::seconds timeout)
+        : m_attachment(attachment), m_timeout(timeout) {
+        try {
+            m_thread = std::thread([this] { loop(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: calls wait as the client library waits.
+        }
+    }
+    ~AnswerWatch() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    AnswerWatch(const AnswerWatch&) = delete;
+    AnswerWatch& operator=(const AnswerWatch&) = delete;
+
+    // Marks the start and the end of a call.
+    void begin() { set(true); }
+    void end() { set(false); }
+    bool expired() const { return m_expired; }
+    std::chrono::seconds timeout() const { return m_timeout; }
+
+private:
+    void set(bool active) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_active = active;
+            ++m_call;
+            m_deadline = std::chrono::steady_clock::now() + m_timeout;
+        }
+        m_changed.notify_one();
+    }
+
+    void loop() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stop) {
+            if (!m_active) {
+                m_changed.wait(lock, [this] { return m_stop || m_active; });
+                continue;
+            }
+            const quint64 call = m_call;
+            if (m_changed.wait_until(lock, m_deadline, [&] { return m_stop || m_call != call; }))
+                continue;
+            m_expired = true;
+            m_active = false;
+            lock.unlock();
+            Status status;
+            try {
+                m_attachment->cancelOperation(&status, fb_cancel_abort);
+            } catch (const FbException&) {
+                // The call ends with the connection's error all the same.
+            }
+            lock.lock();
+        }
+    }
+
+    IAttachment* const m_attachment;
+    const std::chrono::seconds m_timeout;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_active = false;
+    bool m_stop = false;
+    quint64 m_call = 0;
+    std::chrono::steady_clock::time_point m_deadline;
+    std::atomic<bool> m_expired{false};
+    std::thread m_thread;
+};
+
+}  // namespace
+
 struct FirebirdConnection::Impl {
     IAttachment* attachment = nullptr;
     ITransaction* transaction = nullptr;
@@ -354,10 +450,13 @@ struct FirebirdConnection::Impl {
     // Statements of two threads (a run reading ahead) take turns: the prepared
     // statements, the transaction and the codec serve one at a time.
     std::mutex running;
+    QString server;                      // as given, for messages
+    std::unique_ptr<AnswerWatch> watch;  // a server's calls only
 
     ~Impl() { close(); }
 
     void close() {
+        watch.reset();
         for (auto& [dialect, prepared] : statements) {
             for (auto& p : prepared) p.release();
         }
@@ -512,6 +611,7 @@ void FirebirdConnection::attach(const ConnectionParams& params) {
     struct Reclaim {
         ~Reclaim() { ReclaimTerminationSignals(); }
     } reclaim;
+    const auto started = std::chrono::steady_clock::now();
     try {
         attachAs(params);
     } catch (const FirebirdError& e) {
@@ -519,6 +619,15 @@ void FirebirdConnection::attach(const ConnectionParams& params) {
         auto has = [&codes](long code) {
             return std::find(codes.begin(), codes.end(), code) != codes.end();
         };
+        // A server that takes the connection and never answers reads "connection rejected by
+        // remote interface" when the connect timeout ends: the timeout is the cause.
+        const auto waited = std::chrono::steady_clock::now() - started;
+        if (has(isc_connect_reject) && params.connectTimeout > 0 &&
+            waited >= std::chrono::seconds(params.connectTimeout) - std::chrono::milliseconds(500))
+            throw FirebirdError(QStringLiteral("No answer from %1 within %2 s.")
+                                    .arg(params.server())
+                                    .arg(params.connectTimeout),
+                                codes);
         QString hint;
         if (has(isc_already_opened))
             hint = QStringLiteral(
@@ -539,6 +648,10 @@ void FirebirdConnection::attachAs(const ConnectionParams& params) {
     auto impl = std::make_unique<Impl>();
     impl->codec = std::make_unique<TextCodec>(EncodingForCharset(params.charset));
     impl->dialect = params.dialect;
+    if (params.server().isEmpty())
+        RefuseLinkLoop(
+            params.pathBytes.isEmpty() ? QFile::encodeName(params.path()) : params.pathBytes,
+            params.path());
     const QString charset = params.charset.trimmed().toUpper();
     impl->passesStoredText =
         charset.isEmpty() || charset == QLatin1String("NONE") || charset == QLatin1String("OCTETS");
@@ -596,6 +709,11 @@ void FirebirdConnection::attachAs(const ConnectionParams& params) {
             &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
         tpb->dispose();
     });
+    if (!params.server().isEmpty() && params.connectTimeout > 0) {
+        impl->server = params.server();
+        impl->watch = std::make_unique<AnswerWatch>(impl->attachment,
+                                                    std::chrono::seconds(params.connectTimeout));
+    }
     m_impl = std::move(impl);
     m_params = params;
 }
@@ -630,6 +748,28 @@ QueryResult FirebirdConnection::run(const QString& sql, const QStringList& param
     if (!m_impl) throw Error(QStringLiteral("Not connected to a database."));
     Impl& impl = *m_impl;
     const std::lock_guard<std::mutex> turn(impl.running);
+    struct Watched {
+        AnswerWatch* watch;
+        explicit Watched(AnswerWatch* w) : watch(w) {
+            if (watch) watch->begin();
+        }
+        ~Watched() {
+            if (watch) watch->end();
+        }
+    } watched(impl.watch.get());
+    try {
+        return runWatched(sql, params, dialect, maxRows, arena);
+    } catch (const Error&) {
+        if (!impl.watch || !impl.watch->expired()) throw;
+        throw Error(QStringLiteral("No answer from %1 within %2 s.")
+                        .arg(impl.server)
+                        .arg(impl.watch->timeout().count()));
+    }
+}
+
+QueryResult FirebirdConnection::runWatched(const QString& sql, const QStringList& params,
+                                           unsigned dialect, size_t maxRows, ByteArena* arena) {
+    Impl& impl = *m_impl;
     return Guarded([&] {
         Prepared& p = impl.prepare(sql, dialect ? dialect : impl.dialect);
         if (static_cast<int>(p.inputCount) != params.size())

@@ -88,6 +88,8 @@ private:
     void attachAs(const ConnectionParams& params);
     QueryResult run(const QString& sql, const QStringList& params, unsigned dialect, size_t maxRows,
                     ByteArena* arena = nullptr);
+    QueryResult runWatched(const QString& sql, const QStringList& params, unsigned dialect,
+                           size_t maxRows, ByteArena* arena);
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -1,6 +1,7 @@
 #include "cli/DocsCommands.h"
 
 #include "cli/ConnectionOptions.h"
+#include "cli/SchemaSource.h"
 #include "common/Error.h"
 #include "generate/Coverage.h"
 #include "generate/SchemaDiff.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
 
@@ -43,21 +45,13 @@ void Print(std::FILE* to, const QString& text) {
     std::fputc('\n', to);
 }
 
-bool IsSchemaJson(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    // A database file begins with binary page headers, a JSON document with "{".
-    return file.read(64).trimmed().startsWith('{');
-}
-
 // One model: from a schema.json file, or read from the database with its options.
 generate::SchemaModel LoadModel(const ConnectionOptions& s) {
-    if (IsSchemaJson(s.database)) {
-        QFile file(s.database);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Cannot read \"%1\". %2").arg(s.database, file.errorString()));
+    const QByteArray path =
+        s.databaseBytes.isEmpty() ? QFile::encodeName(s.database) : s.databaseBytes;
+    if (const std::optional<QByteArray> json = ReadSchemaJson(s.database, path)) {
         try {
-            return generate::SchemaFromJson(file.readAll());
+            return generate::SchemaFromJson(*json);
         } catch (const Error& e) {
             throw Error(s.database + QStringLiteral(": ") + e.message());
         }
@@ -99,8 +93,11 @@ Arguments Parse(const std::vector<QByteArray>& raw, bool coverage) {
         } else if (coverage && arg == QLatin1String("--json")) {
             a.json = true;
         } else if (coverage && arg == QLatin1String("--min")) {
-            bool ok = false;
-            a.min = line.value().toDouble(&ok);
+            // Digits only: "nan", "inf" and "1e2" parse as numbers but are no percentage.
+            static const QRegularExpression kPercent(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+            const QString value = line.value();
+            bool ok = kPercent.match(value).hasMatch();
+            a.min = value.toDouble();
             if (!ok || a.min < 0 || a.min > 100)
                 throw UsageError{QStringLiteral("--min takes a percentage from 0 to 100")};
         } else if (coverage && arg == QLatin1String("--require")) {
@@ -140,7 +137,8 @@ int Diff(const Arguments& a) {
         return kUsageStatus;
     }
     const QStringList lines = generate::DiffSchemas(before, after);
-    for (const QString& line : lines) Print(stdout, line);
+    // Names and descriptions may hold any character: a line break or a NUL would break the line.
+    for (const QString& line : lines) Print(stdout, EscapeControls(line));
     return lines.isEmpty() ? 0 : 1;
 }
 
@@ -189,8 +187,8 @@ int Coverage(const Arguments& a) {
     QStringList failures;
     bool listAll = false;
     if (a.min >= 0 && all.percent() < a.min) {
-        failures << QStringLiteral("coverage %1 is below %2").arg(Percent(all.percent()),
-                                                                  Percent(a.min));
+        failures << QStringLiteral("coverage %1 is below %2")
+                        .arg(Percent(all.percent()), Percent(a.min));
         listAll = true;
     }
     QStringList lacking;
@@ -211,9 +209,11 @@ int Coverage(const Arguments& a) {
         PrintCoverageTable(kinds, all);
         if (!failures.isEmpty()) {
             Print(stdout, QString());
-            for (const QString& failure : failures) Print(stdout, QStringLiteral("Failed: ") + failure);
+            for (const QString& failure : failures)
+                Print(stdout, QStringLiteral("Failed: ") + failure);
             Print(stdout, QStringLiteral("Lacking a description:"));
-            for (const QString& line : lacking) Print(stdout, QStringLiteral("  ") + line);
+            for (const QString& line : lacking)
+                Print(stdout, QStringLiteral("  ") + EscapeControls(line));
         }
     }
     return failures.isEmpty() ? 0 : 1;

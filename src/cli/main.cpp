@@ -12,6 +12,7 @@
 #include "generate/HtmlFrame.h"
 #include "generate/code/InterfaceCode.h"
 #include "session/DocumentationSession.h"
+#include "session/FolderLock.h"
 #include "session/ModelFiles.h"
 #include "session/TextFiles.h"
 
@@ -24,9 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <new>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -165,11 +164,8 @@ int Document(const Options& o, session::DocumentationSession& doc) {
             if (done == total) std::fputc('\n', stderr);
         };
     }
-    std::error_code folderError;
-    std::filesystem::create_directories(QFile::encodeName(o.output).toStdString(), folderError);
-    if (folderError)
-        throw Error(QStringLiteral("Cannot create folder \"%1\". %2.")
-                        .arg(o.output, QString::fromLocal8Bit(folderError.message())));
+    session::MakeFolder(o.output);
+    const session::FolderLock lock(o.output);
     if (o.modelFormat) {
         const QString target =
             o.modelFormat->writesFolder()

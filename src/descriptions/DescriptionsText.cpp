@@ -9,10 +9,6 @@ namespace velloran::descriptions {
 
 namespace {
 
-// Enough UTF-8 bytes to decode kMaxValueLength UTF-16 units even at four bytes per unit,
-// so a huge value is never decoded as a whole.
-constexpr qsizetype kMaxValueBytes = 4 * (kMaxValueLength + 2);
-
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
@@ -47,14 +43,7 @@ struct Span {
 };
 
 QString decodeValue(Span value) {
-    QString text =
-        Span::trimBlanks(QString::fromUtf8(value.begin, std::min(value.size(), kMaxValueBytes)));
-    if (text.size() > kMaxValueLength) {
-        qsizetype cut = kMaxValueLength;
-        if (text.at(cut - 1).isHighSurrogate()) --cut;  // never split a surrogate pair
-        text.truncate(cut);
-    }
-    return text;
+    return Span::trimBlanks(QString::fromUtf8(value.begin, value.size()));
 }
 
 // The next occurrence of c at or after p, or end.

@@ -7,12 +7,9 @@
 
 namespace velloran::descriptions {
 
-// Longest value a lookup returns; longer values are cut (the reader's 2048-character buffer).
-constexpr int kMaxValueLength = 2047;
-
 // DescriptionsText is the INI text of a descriptions file as the program reads it. Sections and
-// keys match without regard to case; blanks around names and values are dropped; values are cut
-// at kMaxValueLength characters. Decoded as UTF-8 (a leading BOM skipped); invalid bytes never
+// keys match without regard to case; blanks around names and values are dropped; a value is read
+// whole, however long (a cut value would reach the catalogue through the comment script). Decoded as UTF-8 (a leading BOM skipped); invalid bytes never
 // fail. A line that opens with "[" names a section, up to its last "]". When a section name
 // occurs twice, the sections merge and the first line of a key wins. Lines before the first
 // section, comments (";") and lines without "=" hold no key.

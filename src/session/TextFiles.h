@@ -10,9 +10,35 @@
 #include <memory>
 #include <vector>
 
-class QSaveFile;
-
 namespace velloran::session {
+
+// ReplacingFile writes a file through a temporary file that replaces path only at commit(),
+// so a failed write leaves the previous file intact. A symbolic link at path is replaced
+// itself, its target never written. The temporary file is made beside path, or at temporary
+// when given, and removed unless committed. Failures throw Error
+// 'Cannot write file "<path>". <system's reason>'.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const QString& path, const QString& temporary = QString());
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    void write(const QByteArray& bytes);
+    // Ends the writing, synced to the disk when asked; commit() then only renames.
+    void close(bool sync);
+    void commit();
+    int handle() const { return m_fd; }
+    QString fileName() const { return m_path; }
+
+private:
+    [[noreturn]] void fail(const QString& reason) const;
+
+    QString m_path;
+    QString m_temporary;
+    int m_fd = -1;
+    bool m_committed = false;
+};
 
 // The on-disk form of every text the program writes: lines joined by CR LF, none
 // after the last, UTF-8 without BOM (the encoding the descriptions reader reads back).
@@ -39,13 +65,16 @@ public:
 private:
     void writeBuffer();
 
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<ReplacingFile> m_file;
     QByteArray m_buffer;  // written in large parts: a write per object cost more than the object
 };
 
-// Writes each file below dir, each through a temporary file. The folders
-// are made first, so a folder that cannot be made changes no file; a later failure
-// leaves the file it was writing as it was and stops there.
+// Makes the folder and those above it; throws Error 'Cannot create folder "<path>". <reason>.'
+void MakeFolder(const QString& path);
+
+// Writes the files below dir as a set: the folders are made first, so a folder that cannot
+// be made changes no file; the files are written and synced apart from the old ones, which
+// they replace together at the end (see FileSetSink::commit).
 void WriteFileTree(const QDir& dir, const std::vector<generate::RenderedFile>& files);
 
 // FileSetSink streams the four texts of a run to BASE.html, BASE.ini, BASE.sql and
@@ -67,6 +96,7 @@ private:
 
     struct Target;
     class WriteBehind;
+    QDir m_dir;
     std::vector<std::unique_ptr<Target>> m_files;
     std::unique_ptr<WriteBehind> m_writeBehind;  // after m_files: stops before they close
 };

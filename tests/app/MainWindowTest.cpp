@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace velloran;
 using namespace velloran::app;
@@ -1265,4 +1270,30 @@ TEST_F(Window, ExportSavesTheCheckedObjectsAsMarkdownAndSchemaJson) {
     m_captured.saveAnswer = dir.filePath("blocker/s.json");
     ChooseExport(w, "Save schema JSON...");
     EXPECT_EQ(m_captured.errors.size(), 1);
+}
+
+// An export into a folder another run is writing fails at once with a message and writes
+// nothing: the window does not wait for the other run.
+TEST_F(Window, ExportIntoAFolderInUseFailsAtOnce) {
+    QTemporaryDir dir;
+    connectSample();
+    MainWindow& w = *m_window;
+    w.tree()->expandAll();
+    clickOn(item("COUNTRY"), true);
+    const int held =
+        ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    m_captured.saveAnswer = dir.path();
+    QElapsedTimer timer;
+    timer.start();
+    ChooseExport(w, "Save as Markdown folder...");
+    EXPECT_LT(timer.elapsed(), 5000);
+    ::close(held);
+    ASSERT_EQ(m_captured.errors.size(), 1);
+    EXPECT_TRUE(m_captured.errors[0].contains(
+        QStringLiteral(
+            "Folder \"%1\" is being written by another run. Try again when it has ended.")
+            .arg(dir.path())))
+        << m_captured.errors[0].toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("README.md")));
 }

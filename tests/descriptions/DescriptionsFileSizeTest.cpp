@@ -71,7 +71,9 @@ protected:
 // parses the file) within the limit, and with the values the reader's rules give.
 TEST_F(DescriptionsFileSize, LargeAndOddFilesReadQuickly) {
     const QByteArray megabyte(1 << 20, 'm');
-    const QString cut = QString(kMaxValueLength, QLatin1Char('m'));
+    // A value is read whole: values were cut at 2,047 units, a loss the comment script then
+    // wrote into the catalogue.
+    const QString whole = QString(1 << 20, QLatin1Char('m'));
     const std::vector<LargeFileCase> cases = {
         {"100 MB of sections",
          [] { return Sections(100 * 1024 * 1024 / 1100, QByteArray(1024, 'c')); },
@@ -93,7 +95,7 @@ TEST_F(DescriptionsFileSize, LargeAndOddFilesReadQuickly) {
           {"T", "MISSING", kDefault}}},
         {"a line of 1 MB as a value",
          [&] { return "[T]\nK=" + megabyte + "\nL=after\n"; },
-         {{"T", "K", cut}, {"T", "L", "after"}}},
+         {{"T", "K", whole}, {"T", "L", "after"}}},
         {"a line of 1 MB as a key",
          [&] { return "[T]\n" + megabyte + "=v\nL=after\n"; },
          {{"T", QString::fromLatin1(megabyte), "v"}, {"T", "L", "after"}}},
@@ -103,13 +105,13 @@ TEST_F(DescriptionsFileSize, LargeAndOddFilesReadQuickly) {
         {"a line of 1 MB without an equals sign",
          [&] { return "[T]\n" + megabyte + "\nL=after\n"; },
          {{"T", "L", "after"}}},
-        {"a line of 1 MB of multi-byte letters cut between whole letters",
+        {"a line of 1 MB of multi-byte letters read whole",
          [] {
              QByteArray ae;
              for (int i = 0; i < 512 * 1024; ++i) ae += "\xC3\xA4";
              return "[T]\nK=" + ae + "\n";
          },
-         {{"T", "K", QString(kMaxValueLength, QChar(0xE4))}}},
+         {{"T", "K", QString(512 * 1024, QChar(0xE4))}}},
         {"Latin-1 letters read as replacement characters, ASCII names still match",
          [] {
              return QByteArray(

@@ -45,8 +45,8 @@ const QString kDefault = QStringLiteral("<default>");
 
 TEST_F(DescriptionsFileTest, ReadsValues) {
     const QString longValue(2100, QLatin1Char('x'));
-    const QString cutAtSurrogate =
-        QString(kMaxValueLength - 1, QLatin1Char('y')) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString pairAtTheOldCut =
+        QString(2046, QLatin1Char('y')) + QString::fromUtf8("\xF0\x9F\x98\x80");
     const std::vector<LookupCase> cases = {
         {"sections and keys match without case", "[Customer]\r\n_description=Buyers\r\n",
          "CUSTOMER", "_Description", "Buyers"},
@@ -62,10 +62,12 @@ TEST_F(DescriptionsFileTest, ReadsValues) {
         {"the value is the text after the first equals sign", "[T]\nK=a=b==\n", "T", "K", "a=b=="},
         {"an empty value reads as empty", "[T]\nK=\n", "T", "K", ""},
         {"quotes stay part of the value", "[T]\nK=\"quoted\"\n", "T", "K", "\"quoted\""},
-        {"a 2100-character value is cut to 2047", "[T]\nK=" + longValue.toUtf8() + "\n", "T", "K",
-         longValue.left(kMaxValueLength)},
-        {"the cut never splits a surrogate pair", "[T]\nK=" + cutAtSurrogate.toUtf8() + "zz\n", "T",
-         "K", cutAtSurrogate.left(kMaxValueLength - 1)},
+        // Values were cut at 2,047 units, and the comment script then wrote the cut text into
+        // the catalogue: a value is read whole now.
+        {"a 2100-character value is read whole", "[T]\nK=" + longValue.toUtf8() + "\n", "T", "K",
+         longValue},
+        {"a pair across unit 2047 is read whole", "[T]\nK=" + pairAtTheOldCut.toUtf8() + "zz\n",
+         "T", "K", pairAtTheOldCut + "zz"},
         {"a missing section gives the default", "[T]\nK=v\n", "U", "K", kDefault},
         {"a missing key gives the default", "[T]\nK=v\n", "T", "L", kDefault},
         {"lines without an equals sign are skipped", "[T]\nno value here\nK=v\n", "T",

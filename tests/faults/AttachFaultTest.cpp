@@ -1,4 +1,5 @@
 #include "FaultSupport.h"
+#include "PrivateServer.h"
 #include "catalog/FirebirdConnection.h"
 #include "catalog/Metadata.h"
 
@@ -66,7 +67,45 @@ TEST(AttachFaults, SilentServerTimesOut) {
         EXPECT_NE(error, QStringLiteral("no error"));
         EXPECT_LT(timer.elapsed(), c.limitMs) << error.toStdString();
         EXPECT_GE(timer.elapsed(), c.timeout * 1000 - 500) << error.toStdString();
+        EXPECT_EQ(
+            error,
+            QStringLiteral("No answer from %1 within %2 s.").arg(silent.server()).arg(c.timeout));
     }
+}
+
+// A server that stops answering after the attachment (here: its process halted) fails the
+// next call after the connect timeout, with a message naming the server; it hung the run
+// for good.
+TEST(AttachFaults, ServerThatStallsAfterTheAttachmentTimesOut) {
+    PrivateServer server;
+    QString why;
+    if (!server.start(&why)) {
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << why.toStdString();
+        GTEST_SKIP() << why.toStdString();
+    }
+    const QString path = QDir(server.dataDir()).filePath(QStringLiteral("employee.fdb"));
+    ASSERT_TRUE(QFile::copy(kSample, path));
+    catalog::ConnectionParams params = catalog::SetConnectionParams(
+        catalog::DatabaseString(server.server(), path), QStringLiteral("SYSDBA"), 3,
+        QStringLiteral("NONE"), server.password());
+    params.connectTimeout = 2;
+    catalog::FirebirdConnection db;
+    ASSERT_NO_THROW(db.attach(params));
+    const QString sql = QStringLiteral("select count(*) from RDB$RELATIONS");
+    ASSERT_NO_THROW(db.query(sql));
+    ASSERT_TRUE(server.pause(true));
+    QElapsedTimer timer;
+    timer.start();
+    QString error = QStringLiteral("no error");
+    try {
+        db.query(QStringLiteral("select count(*) from RDB$FIELDS"));
+    } catch (const Error& e) {
+        error = e.message();
+    }
+    server.pause(false);
+    EXPECT_EQ(error, QStringLiteral("No answer from %1 within 2 s.").arg(server.server()));
+    EXPECT_GE(timer.elapsed(), 1500);
+    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 // A file name reaches the engine in the user's bytes: a name in UTF-8 opens, and a name that

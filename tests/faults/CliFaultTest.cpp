@@ -157,13 +157,17 @@ TEST(CliFaults, SilentServerFailsAfterTheConnectTimeout) {
         int exitCode;
     };
     const Case cases[] = {
-        {"document", {"--server", silent.server(), "--database", "/nowhere/x.fdb",
-                      "--connect-timeout", "2", "--info"}, 1},
-        {"coverage", {"coverage", "/nowhere/x.fdb", "--server", silent.server(),
-                      "--connect-timeout", "2"}, 2},
+        {"document",
+         {"--server", silent.server(), "--database", "/nowhere/x.fdb", "--connect-timeout", "2",
+          "--info"},
+         1},
+        {"coverage",
+         {"coverage", "/nowhere/x.fdb", "--server", silent.server(), "--connect-timeout", "2"},
+         2},
         {"diff, NEW on the silent server",
          {"diff", OwnSample(dir), "/nowhere/x.fdb", "--charset", "NONE", "--new-server",
-          silent.server(), "--new-connect-timeout", "2"}, 2},
+          silent.server(), "--new-connect-timeout", "2"},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,6 +339,192 @@ TEST(CliFaults, OutputFilesAreReplacedAsASet) {
         }
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::System), kOutputNames);
     }
+}
+
+// An output that is a symbolic link is replaced itself, never written through: the file it
+// points to, outside the folder, stays as it was whether the set is replaced or rolled back,
+// and a rollback puts the link back.
+TEST(CliFaults, LinksAreReplacedNeverTheirTargets) {
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "strace is not installed";
+        GTEST_SKIP() << "strace is not installed";
+    }
+    struct Case {
+        const char* name;
+        const char* inject;  // strace's fault injection; empty: none
+        int exitCode;
+        QString messageEnd;  // of the first line of the message
+        bool linkStays;
+    };
+    const std::vector<Case> cases = {
+        {"the set is replaced", "", 0, "", false},
+        {"the third rename fails", "rename:error=EIO:when=3", 1,
+         "Input/output error. The previous files were kept.", true},
+    };
+    QTemporaryDir own;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir outside, out;
+        const QString target = QDir(outside.path()).filePath(QStringLiteral("elsewhere.html"));
+        ASSERT_TRUE(WriteBytes(target, "not ours"));
+        WritePrevious(QDir(out.path()));
+        const QString html = QDir(out.path()).filePath(QStringLiteral("employee.html"));
+        ASSERT_TRUE(QFile::remove(html));
+        ASSERT_TRUE(QFile::link(target, html));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        p.setProcessEnvironment(env);
+        QStringList args = {"--database", OwnSample(own), "--charset", "NONE",
+                            "--all",      "--output",     out.path()};
+        if (*c.inject) {
+            args = QStringList{"-f",
+                               "-o",
+                               "/dev/null",
+                               "-e",
+                               "trace=rename",
+                               "-e",
+                               QStringLiteral("inject=%1").arg(QLatin1String(c.inject)),
+                               QStringLiteral(VELLORAN_DOC_PATH)} +
+                   args;
+            p.start(QStringLiteral("strace"), args);
+        } else {
+            p.start(QStringLiteral(VELLORAN_DOC_PATH), args);
+        }
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), c.exitCode) << err.toStdString();
+        if (c.messageEnd.isEmpty())
+            EXPECT_EQ(err, QString());
+        else
+            EXPECT_TRUE(err.section(QLatin1Char('\n'), 0, 0).endsWith(c.messageEnd))
+                << err.toStdString();
+        EXPECT_EQ(ReadBytes(target), "not ours");
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"elsewhere.html"});
+        EXPECT_EQ(QFileInfo(html).isSymLink(), c.linkStays);
+        if (c.linkStays) {
+            EXPECT_EQ(QFileInfo(html).symLinkTarget(), target);
+            for (const QString& name : kOutputNames.mid(1))
+                EXPECT_EQ(ReadBytes(QDir(out.path()).filePath(name)), "previous " + name.toUtf8());
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      kOutputNames);
+        } else {
+            EXPECT_TRUE(ReadBytes(html).startsWith("<")) << ReadBytes(html).left(80).toStdString();
+        }
+    }
+}
+
+// A replaced file keeps its permissions and its group owner.
+TEST(CliFaults, ReplacedFilesKeepTheirGroupAndPermissions) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file another group needs root";
+    QTemporaryDir own, out;
+    WritePrevious(QDir(out.path()));
+    const QString ini = QDir(out.path()).filePath(QStringLiteral("employee.ini"));
+    const gid_t group = 4242;
+    ASSERT_EQ(::chown(QFile::encodeName(ini).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0640), 0);
+    const CliRun r = VelloranDoc(
+        {"--database", OwnSample(own), "--charset", "NONE", "--all", "--output", out.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &info), 0);
+    EXPECT_NE(ReadBytes(ini), "previous employee.ini");
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A description longer than 2,047 characters in the descriptions file reaches every output
+// whole: it was cut as read, and the comment script then wrote the cut text to the catalogue.
+TEST(CliFaults, LongDescriptionsReachTheOutputsWhole) {
+    QTemporaryDir own, out;
+    QString text;
+    for (int i = 0; text.size() < 5000; ++i)
+        text += QStringLiteral("part %1 of a long text; ").arg(i);
+    text += QStringLiteral("the end");
+    const QString ini = own.filePath(QStringLiteral("long.ini"));
+    ASSERT_TRUE(WriteBytes(ini, "[COUNTRY]\r\n_Description=" + text.toUtf8() + "\r\n"));
+    const CliRun r = VelloranDoc({"--database", OwnSample(own), "--charset", "NONE", "--all",
+                                  "--descriptions", ini, "--output", out.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const char* name : {"employee.html", "employee.ini", "employee.sql"})
+        EXPECT_TRUE(
+            ReadBytes(QDir(out.path()).filePath(QLatin1String(name))).contains(text.toUtf8()))
+            << name;
+}
+
+// A local database path whose symbolic links lead round in a loop is refused with a message;
+// the client library, given it, recursed until the process crashed.
+TEST(CliFaults, LinkLoopsInTheDatabasePathAreRefused) {
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    ASSERT_TRUE(QFile::link(d.filePath("self.fdb"), d.filePath("self.fdb")));
+    ASSERT_TRUE(QFile::link(d.filePath("b.fdb"), d.filePath("a.fdb")));
+    ASSERT_TRUE(QFile::link(d.filePath("a.fdb"), d.filePath("b.fdb")));
+    ASSERT_TRUE(QFile::link(d.filePath("folder"), d.filePath("folder")));
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString path;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {"a link to itself", {"--info"}, d.filePath("self.fdb"), 1},
+        {"two links to each other", {"--info"}, d.filePath("a.fdb"), 1},
+        {"a loop in a folder of the path", {"--info"}, d.filePath("folder/x.fdb"), 1},
+        {"coverage", {"coverage"}, d.filePath("self.fdb"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList args = c.args.first() == QLatin1String("coverage")
+                                     ? QStringList{"coverage", c.path}
+                                     : QStringList{"--database", c.path} + c.args;
+        const CliRun r = VelloranDoc(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("velloran-doc: Database \"%1\" cannot be opened: Too many "
+                                        "levels of symbolic links (its symbolic links lead round "
+                                        "in a loop).\n")
+                             .arg(c.path));
+    }
+}
+
+// When no second name can be made for the previous files (a file system without hard links)
+// and a rename fails, the files already replaced stay replaced and the message says so; the
+// rollback deleted them, leaving no file at all, and said the previous files were kept.
+TEST(CliFaults, SetWithoutSecondNamesSaysWhatWasReplaced) {
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "strace is not installed";
+        GTEST_SKIP() << "strace is not installed";
+    }
+    QTemporaryDir own, out;
+    WritePrevious(QDir(out.path()));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    p.setProcessEnvironment(env);
+    p.start(
+        QStringLiteral("strace"),
+        {"-f", "-o", "/dev/null", "-e", "trace=rename,linkat", "-e", "inject=linkat:error=EPERM",
+         "-e", "inject=rename:error=EIO:when=3", QStringLiteral(VELLORAN_DOC_PATH), "--database",
+         OwnSample(own), "--charset", "NONE", "--all", "--output", out.path()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+    EXPECT_EQ(err, QStringLiteral("velloran-doc: Cannot write file \"%1\". Input/output error. "
+                                  "Replaced: employee.html, employee.ini. Kept as before: "
+                                  "employee.sql, employee.pas.\n")
+                       .arg(QDir(out.path()).filePath(QStringLiteral("employee.sql"))));
+    for (const QString& name : kOutputNames) {
+        const QByteArray text = ReadBytes(QDir(out.path()).filePath(name));
+        if (name == QLatin1String("employee.html") || name == QLatin1String("employee.ini"))
+            EXPECT_TRUE(!text.isEmpty() && text != "previous " + name.toUtf8())
+                << name.toStdString();
+        else
+            EXPECT_EQ(text, "previous " + name.toUtf8()) << name.toStdString();
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), kOutputNames);
 }
 
 // Output files that cannot be written fail the run with the system's reason and leave the

@@ -172,17 +172,17 @@ TEST_F(OddNames, OutputsStayWellFormed) {
     EXPECT_EQ(counts.value("tr").toInt(), CountPrefixed(run.out.html, "<tr"));
     EXPECT_EQ(counts.value("tr").toInt(), 4 + 4 + 1 + (4 + 6 + 3 + 2 + 2) + (3 + 5 + 3));
 
-    // Descriptions file: every section and member reads back, the long texts cut as read.
+    // Descriptions file: every section and member reads back, the long texts whole (they were
+    // cut at 2,047 units) but for the blank that ends them (blanks around a value drop).
     const QString ini = m_dir.filePath(QStringLiteral("odd.ini"));
     ASSERT_NO_THROW(session::WriteTextFile(ini, run.out.descriptions));
     const descriptions::DescriptionsFile file(ini);
     struct Entry {
         QString section, key, value;
     };
-    const QString longCut = LongDescription().left(descriptions::kMaxValueLength);
     const std::vector<Entry> entries = {
-        {kLongTable, "_Description", longCut},
-        {kLongTable, kLongColumn, longCut},
+        {kLongTable, "_Description", LongDescription().trimmed()},
+        {kLongTable, kLongColumn, LongDescription().trimmed()},
         {kQuotedTable, "_Description", "Quotes 'single' and \"double\"; /* not a comment */"},
         {kQuotedTable, "col;semi", "Key; -- still text"},
         {kQuotedTable, "col */ close", "Close"},

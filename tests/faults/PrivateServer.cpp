@@ -8,6 +8,10 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+
+#include <signal.h>
+
 namespace velloran::testing {
 
 namespace {
@@ -123,9 +127,15 @@ bool PrivateServer::start(QString* why) {
     return false;
 }
 
+bool PrivateServer::pause(bool paused) {
+    if (!m_process || m_process->state() != QProcess::Running) return false;
+    return ::kill(static_cast<pid_t>(m_process->processId()), paused ? SIGSTOP : SIGCONT) == 0;
+}
+
 void PrivateServer::stop() {
     if (!m_process) return;
     if (m_process->state() != QProcess::NotRunning) {
+        pause(false);  // a halted server would take no SIGTERM
         m_process->terminate();
         // A server still waiting on its attachments after a few seconds is killed.
         if (!m_process->waitForFinished(5000)) {

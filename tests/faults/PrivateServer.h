@@ -28,6 +28,9 @@ public:
     // port to be free.
     void stop();
     bool running() const;
+    // Halts the server's process without ending it (SIGSTOP), as a server that hangs would:
+    // its connections stay open and nothing answers. false lets it go on (SIGCONT).
+    bool pause(bool paused);
 
     QString server() const;  // "127.0.0.1/<port>", the server part of a database string
     QString password() const { return m_password; }

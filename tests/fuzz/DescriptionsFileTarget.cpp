@@ -64,8 +64,8 @@ QString FilePath() {
 
 }  // namespace
 
-// Reading any bytes never fails: a lookup gives the default or one well-formed line of at
-// most 2047 units without leading blanks, a found value means the section counts as present,
+// Reading any bytes never fails: a lookup gives the default or one well-formed line, whole (no
+// more units than the file has bytes), without leading blanks, a found value means the section counts as present,
 // and a well-formed section after the bytes is always read.
 int FuzzDescriptionsFile(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -85,7 +85,7 @@ int FuzzDescriptionsFile(const uint8_t* data, size_t size) {
             if (value == kMissing) continue;
             const std::string found = detail + "\n[" + Printable(section) + "] " + Printable(key) +
                                       " = " + Printable(value);
-            FUZZ_CHECK(value.size() <= descriptions::kMaxValueLength, found);
+            FUZZ_CHECK(value.size() <= bytes.size(), found);
             FUZZ_CHECK(WellFormed(value), found);
             FUZZ_CHECK(!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')),
                        found);
