@@ -19,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -363,6 +364,23 @@ namespace {
 // AnswerWatch ends a call to a server that gives no answer within the timeout: the client
 // library has no read timeout of its own (its connect timeout ends at the attachment), and
 // aborting the attachment makes the blocked read return with an error.
+// Whether the error says the connection to the server is gone.
+bool IsConnectionLost(const FirebirdError& error) {
+    static const long kLost[] = {
+        335544721,  // network error
+        335544726,  // error reading data from the connection
+        335544727,  // error writing data to the connection
+        335544741,  // connection lost to database
+        335544648,  // connection lost to pipe server
+        335544528,  // database shutdown
+        335544856,  // connection shutdown
+    };
+    for (const long code : error.codes()) {
+        if (std::find(std::begin(kLost), std::end(kLost), code) != std::end(kLost)) return true;
+    }
+    return false;
+}
+
 class AnswerWatch {
 public:
     AnswerWatch(IAttachment* attachment, std::chrono::seconds timeout)
@@ -452,6 +470,10 @@ struct FirebirdConnection::Impl {
     std::mutex running;
     QString server;                      // as given, for messages
     std::unique_ptr<AnswerWatch> watch;  // a server's calls only
+    // The error that ended the connection: once it is lost, every later call (of either
+    // thread of a run reading ahead) fails with that one, not with what the dead
+    // attachment's statements happen to report ("request synchronization error").
+    std::optional<FirebirdError> lost;
 
     ~Impl() { close(); }
 
@@ -757,8 +779,15 @@ QueryResult FirebirdConnection::run(const QString& sql, const QStringList& param
             if (watch) watch->end();
         }
     } watched(impl.watch.get());
+    if (impl.lost) throw *impl.lost;
     try {
         return runWatched(sql, params, dialect, maxRows, arena);
+    } catch (const FirebirdError& e) {
+        if (IsConnectionLost(e)) impl.lost = e;
+        if (!impl.watch || !impl.watch->expired()) throw;
+        throw Error(QStringLiteral("No answer from %1 within %2 s.")
+                        .arg(impl.server)
+                        .arg(impl.watch->timeout().count()));
     } catch (const Error&) {
         if (!impl.watch || !impl.watch->expired()) throw;
         throw Error(QStringLiteral("No answer from %1 within %2 s.")
