@@ -51,7 +51,8 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
     // As the run's reader names them, so that the tree and the run agree on every section.
     m_namesakes = catalog::MakeFirebirdCatalogReader(m_db)->routineNamesakes();
     int domains = 0;
-    catalog::ListObjects(m_db, m_fda, [&](const QString& word, const auto& objects) {
+    catalog::ListObjects(m_db, m_fda, [&](catalog::Kind kind, const auto& objects) {
+        const QString& word = catalog::GroupWord(kind);
         const int group = m_tree.addGroup(word);
         const std::optional<catalog::Kind> groupKind = catalog::KindOfGroup(word);
         for (const catalog::ListedObject& object : objects) {
@@ -65,14 +66,14 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
         }
         m_tree.setCaption(group, QStringLiteral("%1 (%2) ").arg(word).arg(objects.size()));
         m_tree.updateGroupState(group);
-        const bool isDomains = word == catalog::GroupWord(catalog::Kind::Domain);
+        const bool isDomains = kind == catalog::Kind::Domain;
         if (isDomains) domains = static_cast<int>(objects.size());
         if (!m_fda) return;
         // Domains keep an entry even without a description; the other kinds only with one.
-        const descriptions::DescribedKind kind = KindOfGroup(word);
+        const descriptions::DescribedKind described = catalog::FactsOf(kind).described;
         for (const catalog::ListedObject& object : objects) {
             if (isDomains || object.description.isValid())
-                m_dl.add(kind, object.name,
+                m_dl.add(described, object.name,
                          catalog::LineBreaksToMarkup(object.description.toString()));
         }
         for (const catalog::ListedObject& object : objects) {
