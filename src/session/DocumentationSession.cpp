@@ -21,12 +21,6 @@ bool CheckedInFile(const descriptions::DescriptionsFile* file, const QString& na
     return checked.compare(QLatin1String("0"), Qt::CaseInsensitive) != 0;
 }
 
-// The kind of the objects of a group, by the group's bare word or its caption.
-descriptions::DescribedKind KindOfGroup(const QString& word) {
-    const std::optional<catalog::Kind> kind = catalog::KindOfGroup(word);
-    return catalog::FactsOf(kind.value_or(catalog::Kind::Table)).described;
-}
-
 }  // namespace
 
 DocumentationSession::DocumentationSession() = default;
@@ -53,10 +47,9 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
     int domains = 0;
     catalog::ListObjects(m_db, m_fda, [&](catalog::Kind kind, const auto& objects) {
         const QString& word = catalog::GroupWord(kind);
-        const int group = m_tree.addGroup(word);
-        const std::optional<catalog::Kind> groupKind = catalog::KindOfGroup(word);
+        const int group = m_tree.addGroup(kind, word);
         for (const catalog::ListedObject& object : objects) {
-            const QString section = groupKind ? sectionOf(*groupKind, object.name) : object.name;
+            const QString section = sectionOf(kind, object.name);
             const int node = m_tree.addChild(
                 group, object.name,
                 CheckedInFile(m_file.get(), section) ? catalog::kChecked : catalog::kUnchecked);
@@ -121,7 +114,7 @@ QString DocumentationSession::objectDescription(int node) const {
     const catalog::ObjectTree::Node& object = m_tree.node(node);
     // A packaged routine hangs under its package, not under a group.
     const descriptions::DescribedKind kind = m_tree.isGroup(object.parent)
-                                                 ? KindOfGroup(m_tree.node(object.parent).caption)
+                                                 ? catalog::FactsOf(object.kind).described
                                                  : descriptions::DescribedKind::PackagedRoutine;
     return descriptions::ObjectDescription(m_file.get(), m_dl, kind, object.caption,
                                            descriptionsSection(node));
@@ -137,9 +130,7 @@ QString DocumentationSession::descriptionsSection(int node) const {
     if (node < 0 || node >= m_tree.nodeCount() || m_tree.isGroup(node)) return QString();
     const catalog::ObjectTree::Node& object = m_tree.node(node);
     if (!m_tree.isGroup(object.parent)) return object.caption;  // a packaged routine
-    const std::optional<catalog::Kind> kind =
-        catalog::KindOfGroup(m_tree.node(object.parent).caption);
-    return kind ? sectionOf(*kind, object.caption) : object.caption;
+    return sectionOf(object.kind, object.caption);
 }
 
 struct DocumentationSession::RunCaches {
