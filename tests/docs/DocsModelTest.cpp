@@ -1,3 +1,4 @@
+#include "catalog/Kinds.h"
 #include "common/Error.h"
 #include "generate/Coverage.h"
 #include "generate/Formats.h"
@@ -10,6 +11,9 @@
 #include <QSet>
 
 using namespace velloran::generate;
+using velloran::catalog::GroupWord;
+using velloran::catalog::Kind;
+using velloran::catalog::kKinds;
 
 namespace {
 
@@ -354,14 +358,14 @@ TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
         ComputeCoverage(Model({Table("T", {Column("A", "INTEGER", "a"), Column("B", "INTEGER")}), p,
                                udf, Package("PK", "adds")}));
     ASSERT_EQ(kinds.size(), 11u);
-    EXPECT_EQ(kinds[1].kind, "Tables");
+    EXPECT_EQ(kinds[1].kind, GroupWord(Kind::Table));
     EXPECT_EQ(kinds[1].missing, QStringList{"T"});
     EXPECT_EQ(kinds[2].described, 1);
     EXPECT_EQ(kinds[2].missing, QStringList{"T.B"});
-    EXPECT_EQ(kinds[3].kind, "Stored Procedures");
+    EXPECT_EQ(kinds[3].kind, GroupWord(Kind::Procedure));
     // The external function's unnamed argument is not counted; the package's are.
     EXPECT_EQ(kinds[4].missing, (QStringList{"P.X", "PK.ADD_ONE.X"}));
-    EXPECT_EQ(kinds[7].kind, "Stored Functions");
+    EXPECT_EQ(kinds[7].kind, GroupWord(Kind::Function));
     EXPECT_EQ(kinds[7].described, 1);
     EXPECT_EQ(kinds[8].missing, QStringList{"PK"});
     EXPECT_EQ(kinds[9].kind, "Packaged Routines");
@@ -375,6 +379,17 @@ TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
           "Stored Functions", "packaged routines", "routine", "exception"})
         EXPECT_TRUE(CoverageKindName(word).has_value()) << word;
     EXPECT_FALSE(CoverageKindName("views").has_value());
+}
+
+TEST(Coverage, NamesEveryKindByItsGroupAndTakesItsWord) {
+    ASSERT_EQ(CoverageKindNames().size(), kKinds.size() + 3);  // columns, parameters, routines
+    for (const Kind kind : kKinds) {
+        const QString& group = GroupWord(kind);
+        SCOPED_TRACE(group.toStdString());
+        EXPECT_TRUE(CoverageKindNames().contains(group));
+        EXPECT_EQ(CoverageKindName(KindWord(kind)), group);
+        EXPECT_EQ(CoverageKindName(group.toUpper()), group);
+    }
 }
 
 TEST(ModelFormats, EachIsFoundByNameAndAOneFileFormatRendersItsFile) {
