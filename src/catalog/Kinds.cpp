@@ -39,13 +39,6 @@ const KindFacts& FactsOf(Kind kind) {
     return Table()[static_cast<size_t>(kind)];
 }
 
-std::optional<Kind> KindOfGroup(const QString& text) {
-    for (const KindFacts& facts : Table()) {
-        if (text.startsWith(facts.group)) return facts.kind;
-    }
-    return std::nullopt;
-}
-
 std::optional<Kind> KindOfWord(const QString& word) {
     for (const KindFacts& facts : Table()) {
         if (facts.word == word) return facts.kind;

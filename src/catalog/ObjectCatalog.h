@@ -2,7 +2,6 @@
 
 #include "catalog/FirebirdConnection.h"
 #include "catalog/Kinds.h"
-#include "catalog/ObjectTree.h"
 
 #include <QVariant>
 #include <functional>

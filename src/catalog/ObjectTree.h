@@ -13,12 +13,6 @@ constexpr int kNoCheckBox = -1;
 constexpr int kUnchecked = 1;
 constexpr int kChecked = 2;
 
-// The bare words of the four groups, in their fixed order.
-inline const QString kGroupDomains = QStringLiteral("Domains");
-inline const QString kGroupTables = QStringLiteral("Tables");
-inline const QString kGroupProcedures = QStringLiteral("Stored Procedures");
-inline const QString kGroupGenerators = QStringLiteral("Generators");
-
 // ObjectTree is the widget-free object tree: top-level group nodes, one per kind, with
 // object children, each node with a caption and a check state. A package's node holds its
 // routines, which have no check box. Nodes are ids (indices); -1 stands for "no node".
