@@ -4,8 +4,8 @@ namespace velloran::catalog {
 
 namespace {
 
-const std::array<KindFacts, 8>& Table() {
-    static const std::array<KindFacts, 8> kTable = {{
+const std::array<KindFacts, kKinds.size()>& Table() {
+    static const std::array<KindFacts, kKinds.size()> kTable = {{
         {Kind::Domain, QStringLiteral("Domains"), QStringLiteral("domain"),
          QStringLiteral("Domain"), QStringLiteral("domains"), QStringLiteral("DOMAIN"),
          DescribedKind::Domain},
