@@ -7,7 +7,10 @@
 #include "generate/SchemaJson.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 using namespace velloran::generate;
@@ -340,6 +343,20 @@ TEST(SchemaJson, ReadsBackWhatItWrites) {
             EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
         }
     }
+}
+
+// The JSON Schema published for schema.json names the kinds by the kind table's words.
+TEST(SchemaJson, TheJsonSchemaListsEveryKindWord) {
+    QFile file(QStringLiteral(VELLORAN_SOURCE_DIR "/docs/schema.schema.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject schema = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonArray words =
+        schema.value("$defs")["object"]["properties"]["kind"]["enum"].toArray();
+    QStringList expected;
+    for (const Kind kind : kKinds) expected << KindWord(kind);
+    QStringList listed;
+    for (const QJsonValue& word : words) listed << word.toString();
+    EXPECT_EQ(listed, expected);
 }
 
 TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
