@@ -4,8 +4,8 @@ namespace velloran::catalog {
 
 namespace {
 
-const std::array<KindFacts, 8>& Table() {
-    static const std::array<KindFacts, 8> kTable = {{
+const std::array<KindFacts, kKinds.size()>& Table() {
+    static const std::array<KindFacts, kKinds.size()> kTable = {{
         {Kind::Domain, QStringLiteral("Domains"), QStringLiteral("domain"),
          QStringLiteral("Domain"), QStringLiteral("domains"), QStringLiteral("DOMAIN"),
          DescribedKind::Domain},
@@ -37,13 +37,6 @@ const std::array<KindFacts, 8>& Table() {
 
 const KindFacts& FactsOf(Kind kind) {
     return Table()[static_cast<size_t>(kind)];
-}
-
-std::optional<Kind> KindOfGroup(const QString& text) {
-    for (const KindFacts& facts : Table()) {
-        if (text.startsWith(facts.group)) return facts.kind;
-    }
-    return std::nullopt;
 }
 
 std::optional<Kind> KindOfWord(const QString& word) {

@@ -48,8 +48,6 @@ inline const QString& KindWord(Kind kind) {
     return FactsOf(kind).word;
 }
 
-// The kind whose group word the text is or begins with (a tree caption "Tables (12) ").
-std::optional<Kind> KindOfGroup(const QString& text);
 // The kind of a schema.json word ("procedure").
 std::optional<Kind> KindOfWord(const QString& word);
 

@@ -1,10 +1,12 @@
 #include "catalog/ObjectCatalog.h"
 
 #include "catalog/CatalogText.h"
+#include "catalog/Kinds.h"
 #include "catalog/ObjectKinds.h"
 
 #include <QHash>
 #include <algorithm>
+#include <iterator>
 
 namespace velloran::catalog {
 
@@ -140,6 +142,36 @@ void AddPackagedRoutines(FirebirdConnection& db, bool fda, std::vector<ListedObj
     }
 }
 
+// How one kind's objects are listed, in the kinds' order. olderSql, when there is one, is
+// what a server answers whose catalogue lacks what sql reads; empty: the kind is not there.
+struct Listing {
+    Kind kind;
+    const QString* sql;
+    const QString* olderSql;
+};
+
+const QString kNotListed;
+
+constexpr Listing kListings[] = {
+    {Kind::Domain, &kDomainsSql, nullptr},
+    {Kind::Table, &kTablesSql, nullptr},
+    {Kind::Procedure, &kProceduresSql, nullptr},
+    {Kind::Generator, &kGeneratorsSql, nullptr},
+    {Kind::Trigger, &kTriggersSql, nullptr},
+    {Kind::Function, &kFunctionsSql, &kFunctionsLegacySql},
+    {Kind::Package, &kPackagesSql, &kNotListed},
+    {Kind::Exception, &kExceptionsSql, nullptr},
+};
+
+constexpr bool InKindOrder() {
+    if (std::size(kListings) != kKinds.size()) return false;
+    for (size_t k = 0; k < kKinds.size(); ++k) {
+        if (kListings[k].kind != kKinds[k]) return false;
+    }
+    return true;
+}
+static_assert(InKindOrder(), "one listing per kind, in the kinds' order");
+
 }  // namespace
 
 bool ProbeDescriptions(FirebirdConnection& db) {
@@ -159,19 +191,13 @@ bool ProbeDescriptions(FirebirdConnection& db, const QString& probeSql) {
 }
 
 void ListObjects(FirebirdConnection& db, bool fda, const ListedKind& add) {
-    const std::pair<const QString*, const QString*> kinds[] = {
-        {&kGroupDomains, &kDomainsSql},
-        {&kGroupTables, &kTablesSql},
-        {&kGroupProcedures, &kProceduresSql},
-        {&kGroupGenerators, &kGeneratorsSql}};
-    for (const auto& [word, sql] : kinds) add(*word, ListKind(db, *sql, fda));
-
-    add(kGroupTriggers, ListKind(db, kTriggersSql, fda));
-    add(kGroupFunctions, ListKindOr(db, kFunctionsSql, kFunctionsLegacySql, fda));
-    std::vector<ListedObject> packages = ListKindOr(db, kPackagesSql, QString(), fda);
-    AddPackagedRoutines(db, fda, packages);
-    add(kGroupPackages, packages);
-    add(kGroupExceptions, ListKind(db, kExceptionsSql, fda));
+    for (const Listing& listing : kListings) {
+        std::vector<ListedObject> objects =
+            listing.olderSql ? ListKindOr(db, *listing.sql, *listing.olderSql, fda)
+                             : ListKind(db, *listing.sql, fda);
+        if (listing.kind == Kind::Package) AddPackagedRoutines(db, fda, objects);
+        add(listing.kind, objects);
+    }
 }
 
 DatabaseInfo ReadDatabaseInfo(FirebirdConnection& db) {

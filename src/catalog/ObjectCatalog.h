@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalog/FirebirdConnection.h"
-#include "catalog/ObjectTree.h"
+#include "catalog/Kinds.h"
 
 #include <QVariant>
 #include <functional>
@@ -24,14 +24,11 @@ struct ListedObject {
     std::vector<ListedObject> members;
 };
 
-// Receives one kind of objects: the group's bare word and its objects.
-using ListedKind =
-    std::function<void(const QString& word, const std::vector<ListedObject>& objects)>;
+// Receives one kind of objects (tables with views).
+using ListedKind = std::function<void(Kind kind, const std::vector<ListedObject>& objects)>;
 
-// ListObjects reads the user objects of the catalogue kind by kind, in the groups'
-// fixed order (domains, tables and views, procedures, generators, triggers, stored
-// functions, packages, exceptions), each sorted
-// without regard to case, system objects left out, descriptions only when fda.
+// ListObjects reads the user objects of the catalogue kind by kind, in the order of kKinds,
+// each sorted without regard to case, system objects left out, descriptions only when fda.
 // A failure is thrown after the kinds already passed to add.
 void ListObjects(FirebirdConnection& db, bool fda, const ListedKind& add);
 

@@ -13,12 +13,6 @@ namespace velloran::catalog {
 
 class FirebirdConnection;
 
-// The bare words of the groups that follow the first four, in their fixed order.
-inline const QString kGroupTriggers = QStringLiteral("Triggers");
-inline const QString kGroupFunctions = QStringLiteral("Stored Functions");
-inline const QString kGroupPackages = QStringLiteral("Packages");
-inline const QString kGroupExceptions = QStringLiteral("Exceptions");
-
 // What a trigger is attached to.
 enum class TriggerScope { Table, Database, Ddl };
 

@@ -22,18 +22,24 @@ void ObjectTree::clear() {
     m_groups.clear();
 }
 
-int ObjectTree::addGroup(const QString& caption) {
+int ObjectTree::addGroup(Kind kind, const QString& caption) {
     const int id = nodeCount();
-    m_nodes.push_back(Node{caption, kNoCheckBox, -1, {}});
+    m_nodes.push_back(Node{caption, kNoCheckBox, -1, {}, kind});
     m_groups.push_back(id);
     return id;
 }
 
 int ObjectTree::addChild(int group, const QString& caption, int state) {
     const int id = nodeCount();
-    m_nodes.push_back(Node{caption, state, group, {}});
+    m_nodes.push_back(Node{caption, state, group, {}, m_nodes[group].kind});
     m_nodes[group].children.push_back(id);
     return id;
+}
+
+int ObjectTree::groupOf(Kind kind) const {
+    const auto it = std::find_if(m_groups.begin(), m_groups.end(),
+                                 [&](int group) { return m_nodes[group].kind == kind; });
+    return it == m_groups.end() ? -1 : *it;
 }
 
 int ObjectTree::FindGroupNode(const QString& text, bool prefix) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/Kinds.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -11,16 +13,9 @@ constexpr int kNoCheckBox = -1;
 constexpr int kUnchecked = 1;
 constexpr int kChecked = 2;
 
-// The bare words of the four groups, in their fixed order.
-inline const QString kGroupDomains = QStringLiteral("Domains");
-inline const QString kGroupTables = QStringLiteral("Tables");
-inline const QString kGroupProcedures = QStringLiteral("Stored Procedures");
-inline const QString kGroupGenerators = QStringLiteral("Generators");
-
-// ObjectTree is the widget-free object tree: top-level group nodes with object
-// children, each node with a caption and a check state. A package's node holds its
-// routines, which have no check box. Nodes are ids (indices);
-// -1 stands for "no node".
+// ObjectTree is the widget-free object tree: top-level group nodes, one per kind, with
+// object children, each node with a caption and a check state. A package's node holds its
+// routines, which have no check box. Nodes are ids (indices); -1 stands for "no node".
 class ObjectTree {
 public:
     struct Node {
@@ -28,10 +23,11 @@ public:
         int state = kNoCheckBox;
         int parent = -1;
         std::vector<int> children;
+        Kind kind = Kind::Domain;  // the group's, for every node under it too
     };
 
     void clear();
-    int addGroup(const QString& caption);
+    int addGroup(Kind kind, const QString& caption);
     int addChild(int group, const QString& caption, int state);
     void setCaption(int node, const QString& caption) { m_nodes[node].caption = caption; }
     void setState(int node, int state) { m_nodes[node].state = state; }
@@ -40,6 +36,8 @@ public:
     int nodeCount() const { return static_cast<int>(m_nodes.size()); }
     const std::vector<int>& groups() const { return m_groups; }
     bool isGroup(int id) const { return m_nodes[id].parent < 0; }
+    // The first group of the kind; -1 when there is none.
+    int groupOf(Kind kind) const;
 
     // Exact mode: every node in tree order (routines after their package), caption
     // equal without regard to case.

@@ -33,12 +33,28 @@ const char kSubcommandUsage[] =
     "--new-dialect, --new-charset, --new-descriptions and --new-connect-timeout\n"
     "replace them for NEW. Every object of a database is read.\n"
     "diff exits 0 when equal, 1 when different, 2 on usage errors or when a side\n"
-    "cannot be read. coverage exits 1 when below --min or when a kind of --require\n"
-    "lacks a description. Kinds: Domains, Tables, Columns, Stored Procedures,\n"
-    "Parameters, Generators, Triggers, Stored Functions, Packages, Packaged Routines,\n"
-    "Exceptions (singular and any letter case also do).\n";
+    "cannot be read. coverage exits 1 when below --min or when a kind of --require\n";
 
 constexpr int kUsageStatus = 2;
+constexpr qsizetype kUsageWidth = 80;
+
+// The usage, ending with the kinds --require takes, filled into lines of kUsageWidth.
+QByteArray SubcommandUsage() {
+    const QString kinds = QStringLiteral("lacks a description. Kinds: ") +
+                          generate::CoverageKindNames().join(QStringLiteral(", ")) +
+                          QStringLiteral(" (singular and any letter case also do).");
+    QString text = QString::fromLatin1(kSubcommandUsage);
+    QString line;
+    for (const QString& word : kinds.split(QLatin1Char(' '))) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > kUsageWidth) {
+            text += line + QLatin1Char('\n');
+            line.clear();
+        }
+        if (!line.isEmpty()) line += QLatin1Char(' ');
+        line += word;
+    }
+    return (text + line + QLatin1Char('\n')).toUtf8();
+}
 
 void Print(std::FILE* to, const QString& text) {
     std::fputs(text.toUtf8().constData(), to);
@@ -232,11 +248,11 @@ int RunSubcommand(const std::vector<QByteArray>& raw) {
         parsed = Parse(raw, coverage);
     } catch (const UsageError& e) {
         if (e.help) {
-            std::fputs(kSubcommandUsage, stdout);
+            std::fputs(SubcommandUsage().constData(), stdout);
             return 0;
         }
         Print(stderr, QStringLiteral("velloran-doc: ") + e.message);
-        std::fputs(kSubcommandUsage, stderr);
+        std::fputs(SubcommandUsage().constData(), stderr);
         return kUsageStatus;
     }
     try {

@@ -2,7 +2,6 @@
 
 #include "catalog/Kinds.h"
 #include "catalog/Metadata.h"
-#include "catalog/ObjectTree.h"
 
 namespace velloran::generate {
 
@@ -32,9 +31,17 @@ QString Singular(const QString& text) {
     return s;
 }
 
-// The coverage names, in their order.
-const QStringList& KindNames() {
-    // Each kind's group, with the members counted after the kind that holds them.
+// Arguments of external functions have no names to carry a description by.
+void CountParameters(KindCoverage& parameters, const ObjectModel& o, const QString& id) {
+    if (o.external) return;
+    for (const ParameterModel& p : o.parameters)
+        Count(parameters, p.description, id + QLatin1Char('.') + catalog::SqlIdentifier(p.name));
+}
+
+}  // namespace
+
+const QStringList& CoverageKindNames() {
+    // The members are counted after the kind that holds them.
     static const QStringList names = [] {
         QStringList list;
         for (const catalog::Kind kind : catalog::kKinds) {
@@ -48,20 +55,11 @@ const QStringList& KindNames() {
     return names;
 }
 
-// Arguments of external functions have no names to carry a description by.
-void CountParameters(KindCoverage& parameters, const ObjectModel& o, const QString& id) {
-    if (o.external) return;
-    for (const ParameterModel& p : o.parameters)
-        Count(parameters, p.description, id + QLatin1Char('.') + catalog::SqlIdentifier(p.name));
-}
-
-}  // namespace
-
 std::vector<KindCoverage> ComputeCoverage(const SchemaModel& model) {
     std::vector<KindCoverage> kinds;
-    for (const QString& name : KindNames()) kinds.push_back(Named(name));
+    for (const QString& name : CoverageKindNames()) kinds.push_back(Named(name));
     auto kind = [&](const QString& name) -> KindCoverage& {
-        return kinds[static_cast<size_t>(KindNames().indexOf(name))];
+        return kinds[static_cast<size_t>(CoverageKindNames().indexOf(name))];
     };
     KindCoverage& columns = kind(kColumns);
     KindCoverage& parameters = kind(kParameters);
@@ -91,11 +89,12 @@ KindCoverage TotalCoverage(const std::vector<KindCoverage>& kinds) {
 
 std::optional<QString> CoverageKindName(const QString& text) {
     const QString wanted = Singular(text);
-    for (const QString& name : KindNames()) {
+    for (const QString& name : CoverageKindNames()) {
         if (Singular(name) == wanted) return name;
     }
-    if (wanted == QLatin1String("procedure")) return catalog::GroupWord(catalog::Kind::Procedure);
-    if (wanted == QLatin1String("function")) return catalog::GroupWord(catalog::Kind::Function);
+    for (const catalog::Kind kind : catalog::kKinds) {
+        if (Singular(catalog::KindWord(kind)) == wanted) return catalog::GroupWord(kind);
+    }
     if (wanted == QLatin1String("routine")) return kPackagedRoutines;
     return std::nullopt;
 }

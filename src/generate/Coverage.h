@@ -10,23 +10,27 @@ namespace velloran::generate {
 
 // How many things of one kind carry a description (from the file or the catalogue).
 struct KindCoverage {
-    QString kind;         // "Domains", "Tables", "Columns", "Stored Procedures", ...
+    QString kind;  // one of CoverageKindNames(), or "All"
     int described = 0;
     int total = 0;
     QStringList missing;  // SQL identifiers ("TABLE.COLUMN" for members), model order
     double percent() const { return total == 0 ? 100.0 : 100.0 * described / total; }
 };
 
-// Coverage of every kind, in the order Domains, Tables, Columns, Stored Procedures,
-// Parameters (of procedures, functions and packaged routines), Generators, Triggers,
-// Stored Functions, Packages, Packaged Routines, Exceptions.
+// The names coverage counts by: each kind's group word in the kinds' order, with
+// "Columns" after tables, "Parameters" (of procedures, functions and packaged routines)
+// after procedures and "Packaged Routines" after packages.
+const QStringList& CoverageKindNames();
+
+// Coverage of every name of CoverageKindNames(), in its order.
 std::vector<KindCoverage> ComputeCoverage(const SchemaModel& model);
 
 // The sum of all kinds, named "All".
 KindCoverage TotalCoverage(const std::vector<KindCoverage>& kinds);
 
-// The kind name a user wrote ("table", "Columns", "stored procedures", "procedure"),
-// matched without regard to case and a plural s; nullopt when it names none.
+// The coverage name a user wrote: a name or a kind's schema.json word ("table", "Columns",
+// "stored procedures", "procedure"), without regard to case and a plural s; nullopt when
+// it names none.
 std::optional<QString> CoverageKindName(const QString& text);
 
 }  // namespace velloran::generate

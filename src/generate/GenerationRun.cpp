@@ -52,9 +52,9 @@ void RenderObject(const RenderContext& ctx, const catalog::Object& object, Outpu
     for (const auto& [render, lines] : kRenderers) render(ctx, object, out.*lines);
 }
 
-QStringList CheckedChildren(const catalog::ObjectTree& tree, const QString& word) {
+QStringList CheckedChildren(const catalog::ObjectTree& tree, catalog::Kind kind) {
     QStringList names;
-    const int group = tree.FindGroupNode(word, true);
+    const int group = tree.groupOf(kind);
     if (group < 0) return names;
     for (const int child : tree.node(group).children) {
         if (tree.node(child).state == catalog::kChecked) names << tree.node(child).caption;
@@ -68,15 +68,13 @@ int CheckedObjectCount(const catalog::ObjectTree& tree) {
 
 QStringList CheckedObjectNames(const catalog::ObjectTree& tree) {
     QStringList names;
-    for (const catalog::Kind kind : catalog::kKinds)
-        names += CheckedChildren(tree, catalog::GroupWord(kind));
+    for (const catalog::Kind kind : catalog::kKinds) names += CheckedChildren(tree, kind);
     return names;
 }
 
 catalog::CrawlPlan CheckedPlan(const catalog::ObjectTree& tree) {
     catalog::CrawlPlan plan;
-    for (const catalog::Kind kind : catalog::kKinds)
-        plan.of(kind) = CheckedChildren(tree, catalog::GroupWord(kind));
+    for (const catalog::Kind kind : catalog::kKinds) plan.of(kind) = CheckedChildren(tree, kind);
     return plan;
 }
 

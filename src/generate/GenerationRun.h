@@ -17,8 +17,8 @@ namespace velloran::generate {
 // Called after each documented object with (done, total).
 using Progress = std::function<void(int done, int total)>;
 
-// The checked children of a group, in tree order (none when the group is missing).
-QStringList CheckedChildren(const catalog::ObjectTree& tree, const QString& word);
+// The checked children of the kind's group, in tree order (none when the group is missing).
+QStringList CheckedChildren(const catalog::ObjectTree& tree, catalog::Kind kind);
 
 // Number of checked objects (object nodes only) that a run would document.
 int CheckedObjectCount(const catalog::ObjectTree& tree);

@@ -20,12 +20,6 @@ bool CheckedInFile(const descriptions::DescriptionsFile* file, const QString& na
     return checked.compare(QLatin1String("0"), Qt::CaseInsensitive) != 0;
 }
 
-// The kind of the objects of a group, by the group's bare word or its caption.
-descriptions::DescribedKind KindOfGroup(const QString& word) {
-    const std::optional<catalog::Kind> kind = catalog::KindOfGroup(word);
-    return catalog::FactsOf(kind.value_or(catalog::Kind::Table)).described;
-}
-
 }  // namespace
 
 DocumentationSession::DocumentationSession() = default;
@@ -50,11 +44,11 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
     // As the run's reader names them, so that the tree and the run agree on every section.
     m_namesakes = catalog::MakeFirebirdCatalogReader(m_db)->routineNamesakes();
     int domains = 0;
-    catalog::ListObjects(m_db, m_fda, [&](const QString& word, const auto& objects) {
-        const int group = m_tree.addGroup(word);
-        const std::optional<catalog::Kind> groupKind = catalog::KindOfGroup(word);
+    catalog::ListObjects(m_db, m_fda, [&](catalog::Kind kind, const auto& objects) {
+        const QString& word = catalog::GroupWord(kind);
+        const int group = m_tree.addGroup(kind, word);
         for (const catalog::ListedObject& object : objects) {
-            const QString section = groupKind ? sectionOf(*groupKind, object.name) : object.name;
+            const QString section = sectionOf(kind, object.name);
             const int node = m_tree.addChild(
                 group, object.name,
                 CheckedInFile(m_file.get(), section) ? catalog::kChecked : catalog::kUnchecked);
@@ -64,14 +58,14 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
         }
         m_tree.setCaption(group, QStringLiteral("%1 (%2) ").arg(word).arg(objects.size()));
         m_tree.updateGroupState(group);
-        const bool isDomains = word == catalog::GroupWord(catalog::Kind::Domain);
+        const bool isDomains = kind == catalog::Kind::Domain;
         if (isDomains) domains = static_cast<int>(objects.size());
         if (!m_fda) return;
         // Domains keep an entry even without a description; the other kinds only with one.
-        const descriptions::DescribedKind kind = KindOfGroup(word);
+        const descriptions::DescribedKind described = catalog::FactsOf(kind).described;
         for (const catalog::ListedObject& object : objects) {
             if (isDomains || object.description.isValid())
-                m_dl.add(kind, object.name,
+                m_dl.add(described, object.name,
                          descriptions::CatalogueMarkup(object.description.toString()));
         }
         for (const catalog::ListedObject& object : objects) {
@@ -119,7 +113,7 @@ QString DocumentationSession::objectDescription(int node) const {
     const catalog::ObjectTree::Node& object = m_tree.node(node);
     // A packaged routine hangs under its package, not under a group.
     const descriptions::DescribedKind kind = m_tree.isGroup(object.parent)
-                                                 ? KindOfGroup(m_tree.node(object.parent).caption)
+                                                 ? catalog::FactsOf(object.kind).described
                                                  : descriptions::DescribedKind::PackagedRoutine;
     return descriptions::ObjectDescription(m_file.get(), m_dl, kind, object.caption,
                                            descriptionsSection(node));
@@ -135,9 +129,7 @@ QString DocumentationSession::descriptionsSection(int node) const {
     if (node < 0 || node >= m_tree.nodeCount() || m_tree.isGroup(node)) return QString();
     const catalog::ObjectTree::Node& object = m_tree.node(node);
     if (!m_tree.isGroup(object.parent)) return object.caption;  // a packaged routine
-    const std::optional<catalog::Kind> kind =
-        catalog::KindOfGroup(m_tree.node(object.parent).caption);
-    return kind ? sectionOf(*kind, object.caption) : object.caption;
+    return sectionOf(object.kind, object.caption);
 }
 
 struct DocumentationSession::RunCaches {

@@ -1,5 +1,6 @@
 #include "TestDatabases.h"
 #include "catalog/FirebirdConnection.h"
+#include "catalog/Kinds.h"
 #include "catalog/ObjectCatalog.h"
 #include "catalog/ObjectKinds.h"
 #include "session/DocumentationSession.h"
@@ -136,16 +137,14 @@ TEST(Catalog, NewKindsListedWithRoutinesUnderTheirPackage) {
 TEST(Catalog, WithoutDescriptionsFlagNoDescriptionIsRead) {
     FirebirdConnection db;
     db.attach(EmbeddedParams("catalog"));
-    QStringList words;
+    std::vector<Kind> kinds;
     int described = 0;
-    ListObjects(db, false, [&](const QString& word, const std::vector<ListedObject>& objects) {
-        words << word;
+    ListObjects(db, false, [&](Kind kind, const std::vector<ListedObject>& objects) {
+        kinds.push_back(kind);
         for (const ListedObject& object : objects) described += object.description.isValid();
     });
     EXPECT_EQ(described, 0);
-    EXPECT_EQ(words,
-              QStringList({kGroupDomains, kGroupTables, kGroupProcedures, kGroupGenerators,
-                           kGroupTriggers, kGroupFunctions, kGroupPackages, kGroupExceptions}));
+    EXPECT_EQ(kinds, std::vector<Kind>(kKinds.begin(), kKinds.end()));
 }
 
 TEST(Catalog, CheckStatesComeFromDescriptionsFile) {

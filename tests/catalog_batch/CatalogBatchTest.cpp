@@ -7,6 +7,7 @@
 #include "../metadata/RowText.h"
 #include "catalog/ConnectionParams.h"
 #include "catalog/FirebirdConnection.h"
+#include "catalog/Kinds.h"
 #include "catalog/Metadata.h"
 #include "catalog/ObjectKinds.h"
 #include "catalog/ObjectTree.h"
@@ -543,16 +544,15 @@ std::string DescribeDomain(const DomainRow& row) {
 }
 
 // Everything the run reads of one object of a kind after the tables.
-std::vector<std::string> DescribeObject(CatalogReader& reader, const QString& group,
-                                        const QString& name) {
+std::vector<std::string> DescribeObject(CatalogReader& reader, Kind kind, const QString& name) {
     std::vector<std::string> lines;
-    if (group == kGroupProcedures) {
+    if (kind == Kind::Procedure) {
         for (const ParamRow& p : reader.procedureParams(name))
             lines.push_back(Describe(p) + " | " + Text(reader.parameterDescription(name, p.name)));
-    } else if (group == kGroupGenerators) {
+    } else if (kind == Kind::Generator) {
         const std::optional<qint64> value = reader.generatorValue(name);
         lines.push_back(value ? std::to_string(*value) : std::string("(none)"));
-    } else if (group == kGroupTriggers) {
+    } else if (kind == Kind::Trigger) {
         const TriggerRow t = reader.trigger(name);
         lines.push_back(QStringLiteral("found %1 %2 on [%3] type %4 position %5 active %6 [%7]")
                             .arg(t.found)
@@ -581,18 +581,18 @@ std::vector<std::string> DescribeObject(CatalogReader& reader, const QString& gr
 // are described exactly as one object at a time does, and without the server. A read
 // that fails leaves the objects from there to the run, which meets the failure.
 TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
-    struct Kind {
-        const QString& group;
+    struct KindCase {
+        Kind kind;
         const char* listSql;
         bool unknownToo = true;  // and a name the catalogue does not know
     };
-    const Kind kinds[] = {
-        {kGroupProcedures, "select RDB$PROCEDURE_NAME from RDB$PROCEDURES order by 1"},
-        {kGroupGenerators, "select RDB$GENERATOR_NAME from RDB$GENERATORS order by 1"},
+    const KindCase kinds[] = {
+        {Kind::Procedure, "select RDB$PROCEDURE_NAME from RDB$PROCEDURES order by 1"},
+        {Kind::Generator, "select RDB$GENERATOR_NAME from RDB$GENERATORS order by 1"},
         // Generators are read in blocks, which an unknown name makes the server refuse.
-        {kGroupGenerators, "select RDB$GENERATOR_NAME from RDB$GENERATORS order by 1", false},
-        {kGroupTriggers, "select RDB$TRIGGER_NAME from RDB$TRIGGERS order by 1"},
-        {kGroupFunctions,
+        {Kind::Generator, "select RDB$GENERATOR_NAME from RDB$GENERATORS order by 1", false},
+        {Kind::Trigger, "select RDB$TRIGGER_NAME from RDB$TRIGGERS order by 1"},
+        {Kind::Function,
          "select RDB$FUNCTION_NAME from RDB$FUNCTIONS where RDB$PACKAGE_NAME is null order by 1"},
     };
     int objects = 0;
@@ -605,24 +605,23 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
         FirebirdConnection db;
         db.attach(Embedded(QString::fromLatin1(database), QStringLiteral("UTF8")));
         const ConnectionParams params = db.params();
-        for (const Kind& kind : kinds) {
-            SCOPED_TRACE(kind.group.toStdString());
+        for (const KindCase& kind : kinds) {
+            SCOPED_TRACE(KindWord(kind.kind).toStdString());
             QStringList names = FirstColumn(db.query(QString::fromLatin1(kind.listSql)));
             if (kind.unknownToo) names << QStringLiteral("NO_SUCH_OBJECT");
             std::vector<std::vector<std::string>> expected;
             for (const QString& name : names)
-                expected.push_back(
-                    DescribeObject(*MakeFirebirdCatalogReader(db), kind.group, name));
+                expected.push_back(DescribeObject(*MakeFirebirdCatalogReader(db), kind.kind, name));
             objects += static_cast<int>(names.size());
 
             auto batch = MakeFirebirdCatalogReader(db);
-            batch->readObjectsAhead({{*KindOfGroup(kind.group), names}});
+            batch->readObjectsAhead({{kind.kind, names}});
             // Read in order: once the last one is in, every one is.
-            EXPECT_EQ(DescribeObject(*batch, kind.group, names.back()), expected.back());
+            EXPECT_EQ(DescribeObject(*batch, kind.kind, names.back()), expected.back());
             if (detach) db.detach();
             for (qsizetype i = 0; i < names.size(); ++i) {
                 SCOPED_TRACE(names[i].toStdString());
-                EXPECT_EQ(DescribeObject(*batch, kind.group, names[i]), expected[i]);
+                EXPECT_EQ(DescribeObject(*batch, kind.kind, names[i]), expected[i]);
             }
             if (detach) db.attach(params);
         }
@@ -637,7 +636,7 @@ TEST(CatalogBatch, ObjectsReadAheadMatchTheirOwnStatements) {
     auto reader = MakeFirebirdCatalogReader(db);
     reader->procedureParams(names.front());  // settles the catalogue level first
     db.detach();
-    EXPECT_NO_THROW(reader->readObjectsAhead({{catalog::Kind::Procedure, names}}));
+    EXPECT_NO_THROW(reader->readObjectsAhead({{Kind::Procedure, names}}));
     EXPECT_THROW(reader->procedureParams(names.back()), Error);
 }
 

@@ -1,3 +1,4 @@
+#include "generate/Coverage.h"
 #include "generate/Formats.h"
 
 #include <gtest/gtest.h>
@@ -369,6 +370,10 @@ TEST(DocsCli, DiffOfTheSampleAndAChangedCopyListsExactlyTheChanges) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         if (c.out == QLatin1String(kNoOutputCheck)) {
             EXPECT_TRUE(r.out.startsWith("usage: velloran-doc diff OLD NEW")) << r.out.toStdString();
+            // The kinds --require takes, each whole on its line.
+            for (const QString& kind : velloran::generate::CoverageKindNames())
+                EXPECT_TRUE(r.out.contains(QRegularExpression("[ \n]" + kind + "[ ,]")))
+                    << kind.toStdString();
         } else if (!c.out.isEmpty() || c.exitCode == 0) {
             EXPECT_EQ(r.out.toStdString(), c.out.toStdString());
         }

@@ -1,3 +1,4 @@
+#include "catalog/Kinds.h"
 #include "common/Error.h"
 #include "generate/Coverage.h"
 #include "generate/Formats.h"
@@ -6,10 +7,16 @@
 #include "generate/SchemaJson.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 using namespace velloran::generate;
+using velloran::catalog::GroupWord;
+using velloran::catalog::Kind;
+using velloran::catalog::kKinds;
 
 namespace {
 
@@ -338,6 +345,20 @@ TEST(SchemaJson, ReadsBackWhatItWrites) {
     }
 }
 
+// The JSON Schema published for schema.json names the kinds by the kind table's words.
+TEST(SchemaJson, TheJsonSchemaListsEveryKindWord) {
+    QFile file(QStringLiteral(VELLORAN_SOURCE_DIR "/docs/schema.schema.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject schema = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonArray words =
+        schema.value("$defs")["object"]["properties"]["kind"]["enum"].toArray();
+    QStringList expected;
+    for (const Kind kind : kKinds) expected << KindWord(kind);
+    QStringList listed;
+    for (const QJsonValue& word : words) listed << word.toString();
+    EXPECT_EQ(listed, expected);
+}
+
 TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
     ObjectModel p;
     p.kind = ObjectKind::Procedure;
@@ -354,14 +375,14 @@ TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
         ComputeCoverage(Model({Table("T", {Column("A", "INTEGER", "a"), Column("B", "INTEGER")}), p,
                                udf, Package("PK", "adds")}));
     ASSERT_EQ(kinds.size(), 11u);
-    EXPECT_EQ(kinds[1].kind, "Tables");
+    EXPECT_EQ(kinds[1].kind, GroupWord(Kind::Table));
     EXPECT_EQ(kinds[1].missing, QStringList{"T"});
     EXPECT_EQ(kinds[2].described, 1);
     EXPECT_EQ(kinds[2].missing, QStringList{"T.B"});
-    EXPECT_EQ(kinds[3].kind, "Stored Procedures");
+    EXPECT_EQ(kinds[3].kind, GroupWord(Kind::Procedure));
     // The external function's unnamed argument is not counted; the package's are.
     EXPECT_EQ(kinds[4].missing, (QStringList{"P.X", "PK.ADD_ONE.X"}));
-    EXPECT_EQ(kinds[7].kind, "Stored Functions");
+    EXPECT_EQ(kinds[7].kind, GroupWord(Kind::Function));
     EXPECT_EQ(kinds[7].described, 1);
     EXPECT_EQ(kinds[8].missing, QStringList{"PK"});
     EXPECT_EQ(kinds[9].kind, "Packaged Routines");
@@ -375,6 +396,17 @@ TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
           "Stored Functions", "packaged routines", "routine", "exception"})
         EXPECT_TRUE(CoverageKindName(word).has_value()) << word;
     EXPECT_FALSE(CoverageKindName("views").has_value());
+}
+
+TEST(Coverage, NamesEveryKindByItsGroupAndTakesItsWord) {
+    ASSERT_EQ(CoverageKindNames().size(), kKinds.size() + 3);  // columns, parameters, routines
+    for (const Kind kind : kKinds) {
+        const QString& group = GroupWord(kind);
+        SCOPED_TRACE(group.toStdString());
+        EXPECT_TRUE(CoverageKindNames().contains(group));
+        EXPECT_EQ(CoverageKindName(KindWord(kind)), group);
+        EXPECT_EQ(CoverageKindName(group.toUpper()), group);
+    }
 }
 
 TEST(ModelFormats, EachIsFoundByNameAndAOneFileFormatRendersItsFile) {

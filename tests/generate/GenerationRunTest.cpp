@@ -35,6 +35,11 @@ struct RunFixture {
     }
 };
 
+// A group of the kind, captioned with its word.
+int AddGroup(catalog::ObjectTree& tree, catalog::Kind kind) {
+    return tree.addGroup(kind, catalog::GroupWord(kind));
+}
+
 // Object names in the order their headings appear.
 QStringList Headings(const QStringList& html) {
     static const QRegularExpression kHeading(
@@ -54,16 +59,16 @@ const QStringList kHead =
 
 TEST(GenerationRun, GroupsInFixedOrderCheckedChildrenOnly) {
     RunFixture f;
-    // The groups are found by their words, whatever their place in the tree.
-    const int generators = f.tree.addGroup(QStringLiteral("Generators (1) "));
+    // The groups are found by their kinds, whatever their place in the tree.
+    const int generators = AddGroup(f.tree, catalog::Kind::Generator);
     f.tree.addChild(generators, QStringLiteral("GEN_A"), kChecked);
-    const int procedures = f.tree.addGroup(QStringLiteral("Stored Procedures (2) "));
+    const int procedures = AddGroup(f.tree, catalog::Kind::Procedure);
     f.tree.addChild(procedures, QStringLiteral("P_ONE"), kUnchecked);
     f.tree.addChild(procedures, QStringLiteral("P_TWO"), kChecked);
-    const int tables = f.tree.addGroup(QStringLiteral("Tables (2) "));
+    const int tables = AddGroup(f.tree, catalog::Kind::Table);
     f.tree.addChild(tables, QStringLiteral("ALPHA"), kChecked);
     f.tree.addChild(tables, QStringLiteral("BETA"), kChecked);
-    const int domains = f.tree.addGroup(QStringLiteral("Domains (1) "));
+    const int domains = AddGroup(f.tree, catalog::Kind::Domain);
     f.tree.addChild(domains, QStringLiteral("D_ONE"), kChecked);
 
     EXPECT_EQ(generate::CheckedObjectCount(f.tree), 5);
@@ -85,11 +90,11 @@ TEST(GenerationRun, GroupsInFixedOrderCheckedChildrenOnly) {
 
 TEST(GenerationRun, CheckedGroupWithoutChildren) {
     RunFixture f;
-    const int domains = f.tree.addGroup(QStringLiteral("Domains (0) "));
+    const int domains = AddGroup(f.tree, catalog::Kind::Domain);
     f.tree.setState(domains, kChecked);
-    f.tree.addGroup(QStringLiteral("Tables (0) "));
-    f.tree.addGroup(QStringLiteral("Stored Procedures (0) "));
-    f.tree.addGroup(QStringLiteral("Generators (0) "));
+    AddGroup(f.tree, catalog::Kind::Table);
+    AddGroup(f.tree, catalog::Kind::Procedure);
+    AddGroup(f.tree, catalog::Kind::Generator);
 
     EXPECT_EQ(generate::CheckedObjectCount(f.tree), 0);
     const generate::Outputs& out = f.run();
@@ -103,12 +108,12 @@ TEST(GenerationRun, CheckedGroupWithoutChildren) {
 
 TEST(GenerationRun, FailureMidTableKeepsEarlierOutputAndRethrows) {
     RunFixture f;
-    const int domains = f.tree.addGroup(QStringLiteral("Domains (1) "));
+    const int domains = AddGroup(f.tree, catalog::Kind::Domain);
     f.tree.addChild(domains, QStringLiteral("D_ONE"), kChecked);
-    const int tables = f.tree.addGroup(QStringLiteral("Tables (2) "));
+    const int tables = AddGroup(f.tree, catalog::Kind::Table);
     f.tree.addChild(tables, QStringLiteral("ALPHA"), kChecked);
     f.tree.addChild(tables, QStringLiteral("BETA"), kChecked);
-    const int generators = f.tree.addGroup(QStringLiteral("Generators (1) "));
+    const int generators = AddGroup(f.tree, catalog::Kind::Generator);
     f.tree.addChild(generators, QStringLiteral("GEN_A"), kChecked);
 
     catalog::ColumnRow first;

@@ -64,9 +64,9 @@ Parsed ParseHtml(const QStringList& html) {
 // refers to a documented table and domain and to an undocumented table and domain.
 const generate::Outputs& Document(FakeCatalog& catalog, catalog::ObjectTree& tree,
                                   generate::MemorySink& sink) {
-    const int domains = tree.addGroup(QStringLiteral("Domains (1) "));
+    const int domains = tree.addGroup(catalog::Kind::Domain, QStringLiteral("Domains (1) "));
     tree.addChild(domains, kHostileDomain, catalog::kChecked);
-    const int tables = tree.addGroup(QStringLiteral("Tables (4) "));
+    const int tables = tree.addGroup(catalog::Kind::Table, QStringLiteral("Tables (4) "));
     for (const QString& table : {kEuro, kDollar, kHostileTable, kPadded})
         tree.addChild(tables, table, catalog::kChecked);
     catalog.domainRows[kHostileDomain] =

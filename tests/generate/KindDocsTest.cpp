@@ -351,7 +351,7 @@ TEST(KindDocs, TableSourcesOnlyWhenIncluded) {
         f.catalog.triggersOfTable[view] = {Trigger("V_BIU", "V", 17, 0),
                                            Trigger("OLD_ONE", "V", 2, 1, false)};
         catalog::ObjectTree tree;
-        const int group = tree.addGroup(QStringLiteral("Triggers (2) "));
+        const int group = tree.addGroup(catalog::Kind::Trigger, QStringLiteral("Triggers (2) "));
         tree.addChild(group, QStringLiteral("V_BIU"),
                       c.triggerChecked ? catalog::kChecked : catalog::kUnchecked);
         tree.addChild(group, QStringLiteral("OLD_ONE"), catalog::kUnchecked);

@@ -76,8 +76,8 @@ struct DocFixture {
 
     // Checks the object in the tree, so that links to its section are written.
     void document(catalog::Kind kind, const QString& name) {
-        int group = tree.FindGroupNode(catalog::GroupWord(kind), true);
-        if (group < 0) group = tree.addGroup(catalog::GroupWord(kind) + QStringLiteral(" "));
+        int group = tree.groupOf(kind);
+        if (group < 0) group = tree.addGroup(kind, catalog::GroupWord(kind));
         tree.addChild(group, name, catalog::kChecked);
     }
 

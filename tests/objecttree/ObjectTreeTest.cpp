@@ -9,15 +9,15 @@ namespace {
 class ObjectTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        domains = tree.addGroup(QStringLiteral("Domains (2) "));
+        domains = tree.addGroup(Kind::Domain, QStringLiteral("Domains (2) "));
         country = tree.addChild(domains, QStringLiteral("COUNTRY"), kChecked);
         name = tree.addChild(domains, QStringLiteral("NAME"), kUnchecked);
         tree.setState(domains, kChecked);
-        tables = tree.addGroup(QStringLiteral("Tables (2) "));
+        tables = tree.addGroup(Kind::Table, QStringLiteral("Tables (2) "));
         countryTable = tree.addChild(tables, QStringLiteral("Country"), kUnchecked);
         customer = tree.addChild(tables, QStringLiteral("CUSTOMER"), kUnchecked);
         tree.setState(tables, kUnchecked);
-        procedures = tree.addGroup(QStringLiteral("Stored Procedures (0) "));
+        procedures = tree.addGroup(Kind::Procedure, QStringLiteral("Stored Procedures (0) "));
     }
 
     ObjectTree tree;
@@ -50,15 +50,41 @@ TEST_F(ObjectTreeTest, FindGroupNode) {
     }
 }
 
+TEST_F(ObjectTreeTest, NodesKnowTheKindOfTheirGroup) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        int group;   // groupOf(kind)
+        int object;  // a node under it, or -1
+    };
+    const std::vector<Case> cases = {
+        {"domains", Kind::Domain, domains, country},
+        {"tables", Kind::Table, tables, customer},
+        {"an empty group", Kind::Procedure, procedures, -1},
+        {"a kind without a group", Kind::Exception, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tree.groupOf(c.kind), c.group);
+        if (c.group >= 0) {
+            EXPECT_EQ(tree.node(c.group).kind, c.kind);
+        }
+        if (c.object >= 0) {
+            EXPECT_EQ(tree.node(c.object).kind, c.kind);
+        }
+    }
+}
+
 TEST(ObjectTreeEmpty, FindGroupNodeFindsNothing) {
     ObjectTree tree;
     EXPECT_EQ(tree.FindGroupNode(QStringLiteral("Domains"), true), -1);
     EXPECT_EQ(tree.FindGroupNode(QStringLiteral("Domains"), false), -1);
+    EXPECT_EQ(tree.groupOf(Kind::Domain), -1);
 }
 
 TEST(ObjectTreeFolding, PrefixFoldsOnlyAsciiLetters) {
     ObjectTree tree;
-    const int group = tree.addGroup(QString::fromUtf8("\xC3\xA4rger"));
+    const int group = tree.addGroup(Kind::Trigger, QString::fromUtf8("\xC3\xA4rger"));
     EXPECT_EQ(tree.FindGroupNode(QString::fromUtf8("\xC3\x84"), true), -1);
     EXPECT_EQ(tree.FindGroupNode(QString::fromUtf8("\xC3\xA4RG"), true), group);
 }

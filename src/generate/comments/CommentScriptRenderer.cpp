@@ -1,5 +1,6 @@
 #include "generate/comments/CommentScriptRenderer.h"
 
+#include "catalog/Kinds.h"
 #include "catalog/Metadata.h"
 #include "catalog/Model.h"
 #include "descriptions/Markup.h"
@@ -11,11 +12,6 @@ namespace velloran::generate {
 
 namespace {
 
-// The word after COMMENT ON for an object's own description, in the order of Kind.
-const char* const kObjectWords[] = {"DOMAIN",  "TABLE",    "PROCEDURE", "SEQUENCE",
-                                    "TRIGGER", "FUNCTION", "PACKAGE",   "EXCEPTION"};
-static_assert(std::size(kObjectWords) == catalog::kKinds.size());
-
 void AddComment(QStringList& lines, const QString& word, const QString& identifier,
                 const QString& description) {
     if (description.isEmpty()) return;
@@ -26,7 +22,9 @@ void AddComment(QStringList& lines, const QString& word, const QString& identifi
 void AddTableComments(QStringList& lines, const catalog::Object& object) {
     const catalog::Relation& relation = object.as<catalog::Relation>();
     // Firebird refuses COMMENT ON TABLE for a view, and isql stops the script there.
-    AddComment(lines, relation.isView ? QStringLiteral("VIEW") : QStringLiteral("TABLE"),
+    AddComment(lines,
+               relation.isView ? QStringLiteral("VIEW")
+                               : catalog::FactsOf(catalog::Kind::Table).commentWord,
                catalog::SqlIdentifier(object.name), object.texts.description.text);
     QString tableIdentifier;  // the table's name in the comments, made at the first one
     for (const catalog::Column& column : relation.columns) {
@@ -61,8 +59,9 @@ QString RoutineIdentifier(const catalog::RoutineRow& routine) {
 }
 
 void AddRoutineComments(QStringList& lines, const catalog::Routine& routine) {
-    const QString kindWord =
-        routine.facts.isFunction ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE");
+    const catalog::Kind kind =
+        routine.facts.isFunction ? catalog::Kind::Function : catalog::Kind::Procedure;
+    const QString& kindWord = catalog::FactsOf(kind).commentWord;
     const QString identifier = RoutineIdentifier(routine.facts);
     AddComment(lines, kindWord, identifier, routine.texts.description.text);
     // An external function's arguments have no names to comment on.
@@ -85,7 +84,7 @@ void RenderComments(const RenderContext&, const catalog::Object& object, QString
             break;
     }
     const QString identifier = catalog::SqlIdentifier(object.name);
-    AddComment(lines, QLatin1String(kObjectWords[static_cast<size_t>(object.kind())]), identifier,
+    AddComment(lines, catalog::FactsOf(object.kind()).commentWord, identifier,
                object.texts.description.text);
     if (object.kind() == catalog::Kind::Procedure) {
         const catalog::Procedure& procedure = object.as<catalog::Procedure>();
