@@ -114,7 +114,51 @@ ObjectFacts EmptyFacts(Kind kind) {
     return Exception{};
 }
 
+Object ReadObjectFacts(CatalogReader& reader, const CrawlPlan& plan, Kind kind,
+                       const QString& name);
+
+namespace {
+
+void FillRoutineNames(Routine& routine, const CatalogueNames& names) {
+    for (Parameter& argument : routine.arguments) names.fill(argument.facts.type);
+    if (routine.facts.returns) names.fill(routine.facts.returns->type);
+}
+
+// Puts the names the catalogue gives its ids on every type of the object.
+void FillNames(Object& object, const CatalogueNames& names) {
+    if (!names.known) return;
+    switch (object.kind()) {
+        case Kind::Domain:
+            names.fill(object.as<Domain>().facts.type);
+            break;
+        case Kind::Table:
+            for (Column& column : object.as<Relation>().columns) names.fill(column.facts.type);
+            break;
+        case Kind::Procedure:
+            for (Parameter& parameter : object.as<Procedure>().parameters)
+                names.fill(parameter.facts.type);
+            break;
+        case Kind::Function:
+            FillRoutineNames(object.as<Function>().routine, names);
+            break;
+        case Kind::Package:
+            for (Routine& routine : object.as<Package>().routines) FillRoutineNames(routine, names);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
 Object ReadObject(CatalogReader& reader, const CrawlPlan& plan, Kind kind, const QString& name) {
+    Object object = ReadObjectFacts(reader, plan, kind, name);
+    FillNames(object, reader.catalogueNames());
+    return object;
+}
+
+Object ReadObjectFacts(CatalogReader& reader, const CrawlPlan& plan, Kind kind,
+                       const QString& name) {
     Object object{name, {}, EmptyFacts(kind)};
     switch (kind) {
         case Kind::Domain:

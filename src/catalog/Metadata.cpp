@@ -155,6 +155,36 @@ public:
         m_tables.dropPending();
     }
 
+    CatalogueNames catalogueNames() override {
+        if (m_names.known) return m_names;
+        CatalogueNames names;
+        const QueryResult sets = m_db.query(
+            QStringLiteral("select RDB$CHARACTER_SET_ID as ID, RDB$CHARACTER_SET_NAME as NAME"
+                           " from RDB$CHARACTER_SETS"));
+        for (size_t r = 0; r < sets.rows.size(); ++r)
+            names.charsets.insert(IntOf(sets, r, "ID"), NameOf(sets, r, "NAME"));
+        const QueryResult collations = m_db.query(
+            QStringLiteral("select RDB$CHARACTER_SET_ID as SET_ID, RDB$COLLATION_ID as ID,"
+                           " RDB$COLLATION_NAME as NAME from RDB$COLLATIONS"));
+        for (size_t r = 0; r < collations.rows.size(); ++r) {
+            names.collations.insert(
+                (qint64(IntOf(collations, r, "SET_ID")) << 16) | qint64(IntOf(collations, r, "ID")),
+                NameOf(collations, r, "NAME"));
+        }
+        const QueryResult database = m_db.query(QStringLiteral(
+            "select RDB$CHARACTER_SET_NAME as NAME,"
+            " rdb$get_context('SYSTEM', 'ENGINE_VERSION') as VERSION from RDB$DATABASE"));
+        if (!database.isEmpty()) {
+            const QString set = NameOf(database, 0, "NAME");
+            if (!set.isEmpty()) names.databaseCharset = set;
+            const QString version = database.value(0, QStringLiteral("VERSION")).toString();
+            names.binaryTypes = !version.isEmpty() && version.at(0) >= QLatin1Char('4');
+        }
+        names.known = true;
+        m_names = names;
+        return m_names;
+    }
+
 private:
     // The answers for the objects of one kind after the tables.
     template <typename Answer>
@@ -354,6 +384,7 @@ private:
     FirebirdConnection& m_db;
     CatalogueProbe m_catalogue;
     TableRetriever m_tables;
+    CatalogueNames m_names;  // read at the first need
     ProcedureRetriever m_procedures;
     DomainRetriever m_domains;
     GeneratorRetriever m_generators;

@@ -142,6 +142,9 @@ public:
     // Stops what is still read ahead and waits for it: once it returns, no thread of the
     // reader uses the connection. The answers read stay.
     virtual void stopReading() {}
+    // What the ids of types stand for (character sets, collations, the database's default
+    // set), read once; unknown (known false) when the reader has no catalogue to ask.
+    virtual CatalogueNames catalogueNames() { return {}; }
 };
 
 // Which system tables the reader may use: Firebird 3 added packages, stored functions

@@ -106,20 +106,10 @@ inline QString SourceTextOf(const QueryResult& result, size_t row, QLatin1String
     " " FIELD("RDB$CHARACTER_LENGTH") " as FIELD_CHAR_LENGTH,"                                 \
     " " FIELD("RDB$CHARACTER_SET_ID") " as CHARSET_ID, " collation " as COLLATION_ID,"         \
     " f.RDB$SEGMENT_LENGTH as SEGMENT_LENGTH,"                                                 \
-    " (select cs.RDB$CHARACTER_SET_NAME from RDB$CHARACTER_SETS cs"                            \
-    " where cs.RDB$CHARACTER_SET_ID = " FIELD("RDB$CHARACTER_SET_ID") ") as CHARSET_NAME,"     \
-    " (select iif(cs.RDB$CHARACTER_SET_NAME = coalesce(d.RDB$CHARACTER_SET_NAME, 'NONE'), 1, 0)" \
-    " from RDB$CHARACTER_SETS cs cross join RDB$DATABASE d"                                    \
-    " where cs.RDB$CHARACTER_SET_ID = " FIELD("RDB$CHARACTER_SET_ID") ") as DATABASE_CHARSET," \
-    " (select co.RDB$COLLATION_NAME from RDB$COLLATIONS co"                                    \
-    " where co.RDB$CHARACTER_SET_ID = " FIELD("RDB$CHARACTER_SET_ID")                          \
-    " and co.RDB$COLLATION_ID = " collation " and " collation " <> 0) as COLLATION_NAME,"      \
     " case when f.RDB$DIMENSIONS > 0 then (select cast(list(fd.RDB$DIMENSION || ':'"           \
     " || fd.RDB$LOWER_BOUND || ':' || fd.RDB$UPPER_BOUND) as varchar(1000))"                  \
     " from RDB$FIELD_DIMENSIONS fd where fd.RDB$FIELD_NAME = f.RDB$FIELD_NAME) end"            \
     " as DIMENSIONS,"                                                                          \
-    " (select iif(rdb$get_context('SYSTEM', 'ENGINE_VERSION') similar to '[0-3].%', 0, 1)"     \
-    " from RDB$DATABASE) as BINARY_TYPES,"                                                     \
     " " VELLORAN_SOURCE_TEXT("f.RDB$COMPUTED_SOURCE", "COMPUTED_SOURCE")
 // The member's own RDB$FIELDS row (as f).
 #define VELLORAN_FIELD_OF(column) "f." column

@@ -91,4 +91,18 @@ DataType DataTypeOf(const TypeFacts& field, const QString& connectionCharset) {
     }
 }
 
+void CatalogueNames::fill(TypeFacts& type) const {
+    if (!known) return;
+    type.binaryTypes = type.binaryTypes || binaryTypes;
+    // Only text types carry a character set: the others have none (a NULL id, read as 0).
+    const bool text = type.fieldType == 14 || type.fieldType == 37 || type.fieldType == 40 ||
+                      (type.fieldType == 261 && type.subType == 1);
+    if (!text || !type.charsetName.isEmpty()) return;
+    type.charsetName = charsets.value(type.charsetId);
+    type.databaseCharset = type.charsetName.isEmpty() || type.charsetName == databaseCharset;
+    if (type.collationId != 0)
+        type.collationName =
+            collations.value((qint64(type.charsetId) << 16) | qint64(type.collationId));
+}
+
 }  // namespace velloran::catalog

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -50,6 +51,21 @@ struct ArrayBounds {
     bool operator==(const ArrayBounds& other) const {
         return lower == other.lower && upper == other.upper;
     }
+};
+
+struct TypeFacts;
+
+// CatalogueNames are the facts a type's ids stand for, read once per run: character set and
+// collation names, the database's default character set, whether the server spells OCTETS
+// strings BINARY. Asked for each column, they cost the engine more than the columns.
+struct CatalogueNames {
+    bool known = false;
+    QHash<int, QString> charsets;       // by id
+    QHash<qint64, QString> collations;  // by character set id << 16 | collation id
+    QString databaseCharset = QStringLiteral("NONE");
+    bool binaryTypes = false;
+    // Puts the names on a type read by its ids (a text type's character set and collation).
+    void fill(TypeFacts& type) const;
 };
 
 // TypeFacts are the catalogue facts of a declared type: a column's, a parameter's or a
