@@ -207,12 +207,16 @@ constexpr const char* kViewSourcesInListSql = VELLORAN_VIEW_SOURCES_SELECT
 // A table's CHECK constraints with their sources. The engine keeps a check as two
 // triggers of one source (before insert, type 1, and before update): the first stands
 // for both.
+// The check's source, looked up for each check: a join of the three tables let the engine
+// start from the triggers and read them all for every batch.
+#define VELLORAN_CHECK_SOURCE                                            \
+    "(select first 1 t.RDB$TRIGGER_SOURCE from RDB$CHECK_CONSTRAINTS cc" \
+    " join RDB$TRIGGERS t on t.RDB$TRIGGER_NAME = cc.RDB$TRIGGER_NAME"   \
+    " where cc.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME and t.RDB$TRIGGER_TYPE = 1)"
 #define VELLORAN_TABLE_CHECKS(filter) \
-    "select " VELLORAN_STORED_NAME("c.RDB$CONSTRAINT_NAME", "CHECK_NAME") ","                 \
-    " " VELLORAN_STORED_NAME("c.RDB$RELATION_NAME", "TABLE_NAME") ","                          \
-    " " VELLORAN_SOURCE_TEXT("t.RDB$TRIGGER_SOURCE", "SOURCE") " from RDB$RELATION_CONSTRAINTS c" \
-    " join RDB$CHECK_CONSTRAINTS cc on cc.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME"          \
-    " join RDB$TRIGGERS t on t.RDB$TRIGGER_NAME = cc.RDB$TRIGGER_NAME and t.RDB$TRIGGER_TYPE = 1" \
+    "select " VELLORAN_STORED_NAME("c.RDB$CONSTRAINT_NAME", "CHECK_NAME") ","              \
+    " " VELLORAN_STORED_NAME("c.RDB$RELATION_NAME", "TABLE_NAME") ","                       \
+    " " VELLORAN_SOURCE_TEXT(VELLORAN_CHECK_SOURCE, "SOURCE") " from RDB$RELATION_CONSTRAINTS c" \
     " where c.RDB$RELATION_NAME" filter " and c.RDB$CONSTRAINT_TYPE = 'CHECK'"
 constexpr const char* kTableChecksSql =
     VELLORAN_TABLE_CHECKS(" = ?") " order by c.RDB$CONSTRAINT_NAME";
