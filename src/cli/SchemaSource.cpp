@@ -1,6 +1,7 @@
 #include "cli/SchemaSource.h"
 
 #include "common/Error.h"
+#include "common/FileDescriptor.h"
 #include "descriptions/RegularFile.h"
 
 #include <cerrno>
@@ -24,20 +25,6 @@ const QString& TooLarge() {
                                     .arg(kMaxSchemaJsonBytes / (1024 * 1024));
     return text;
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Reads fd to its end or until more than limit bytes have come.
 QByteArray ReadUpTo(const QString& path, int fd, qint64 limit) {
@@ -102,7 +89,7 @@ std::optional<QByteArray> ReadSchemaJson(const QString& path, const QByteArray& 
                                   "as /dev/stdin or <(...))")
                        .arg(KindOf(info.st_mode)));
     // A FIFO by name is refused above; the shell's pipe has its writer, so no wait on open.
-    const Descriptor fd(
+    const FileDescriptor fd(
         ::open(pathBytes.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (stream ? 0 : O_NONBLOCK)));
     if (fd.get() < 0) Fail(path, descriptions::SystemMessage(errno));
     if (stream) {

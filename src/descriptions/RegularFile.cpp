@@ -1,6 +1,7 @@
 #include "descriptions/RegularFile.h"
 
 #include "common/Error.h"
+#include "common/FileDescriptor.h"
 
 #include <QFile>
 #include <algorithm>
@@ -32,20 +33,6 @@ void AdviseLargePages(char* data, qsizetype size) {
 #endif
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 }  // namespace
 
 QString SystemMessage(int error) {
@@ -54,11 +41,10 @@ QString SystemMessage(int error) {
 
 QByteArray ReadRegularFile(const QString& path, qint64 maxBytes, const QString& what) {
     auto fail = [&](const QString& reason) -> QByteArray {
-        throw Error(
-            QStringLiteral("%1 \"%2\" cannot be read: %3.").arg(what, path, reason));
+        throw Error(QStringLiteral("%1 \"%2\" cannot be read: %3.").arg(what, path, reason));
     };
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    const Descriptor fd(
+    const FileDescriptor fd(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) return fail(SystemMessage(errno));
     struct stat info {};
