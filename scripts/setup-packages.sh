@@ -14,7 +14,7 @@ PACKAGES=(
   dbus dbus-daemon dbus-x11
   dpkg-dev file lintian desktop-file-utils appstream man-db
   debootstrap
-  cmark-gfm python3-jsonschema chromium
+  cmark-gfm python3-jsonschema python3-html5lib chromium
   fp-compiler
 )
 
