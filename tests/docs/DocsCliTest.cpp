@@ -1,11 +1,13 @@
 #include "generate/Coverage.h"
 #include "generate/Formats.h"
 
+#include "../support/ToolRun.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +17,10 @@
 #include <QTemporaryDir>
 
 namespace {
+
+using velloran::testing::Tool;
+using velloran::testing::ToolRun;
+using velloran::testing::VelloranDoc;
 
 const QString kSample = QStringLiteral(VELLORAN_TESTDATA_DIR "/employee.fdb");
 const QString kOddNames = QStringLiteral(VELLORAN_TESTDATA_DIR "/docs_names.fdb");
@@ -26,27 +32,6 @@ const QString kGoldenIni = kGoldenDir + "/descriptions.ini";
 // Marks a case whose output is checked apart.
 const char kNoOutputCheck[] = "(usage)";
 const QString kJsonSchema = QStringLiteral(VELLORAN_SOURCE_DIR "/docs/schema.schema.json");
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun Tool(const QString& program, const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(program, args);
-    if (!input.isEmpty()) p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-ToolRun VelloranDoc(const QStringList& args) {
-    return Tool(QStringLiteral(VELLORAN_DOC_PATH), args);
-}
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
@@ -72,14 +57,14 @@ QStringList FilesBelow(const QString& dir) {
 // Writes the sample database (all objects, golden descriptions) in a format into dir.
 void DocumentSample(const QString& format, const QString& dir) {
     const ToolRun r = VelloranDoc({"--database", kSample, "--charset", "NONE", "--descriptions",
-                               kGoldenIni, "--all", "--format", format, "--output", dir});
+                                   kGoldenIni, "--all", "--format", format, "--output", dir});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 }
 
 void DocumentKinds(const QString& format, const QString& dir) {
-    const ToolRun r = VelloranDoc({"--database", kKinds, "--descriptions",
-                                   kKindsGolden + "/descriptions.ini", "--all", "--format", format,
-                                   "--output", dir});
+    const ToolRun r =
+        VelloranDoc({"--database", kKinds, "--descriptions", kKindsGolden + "/descriptions.ini",
+                     "--all", "--format", format, "--output", dir});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 }
 
@@ -112,8 +97,7 @@ void ExpectGoldenFolder(const QString& written, const QString& golden) {
 
 QString Cmark(const QString& path) {
     // --unsafe keeps the "<br>" line breaks that GitHub's renderer keeps too.
-    const ToolRun r =
-        Tool("cmark-gfm", {"--extension", "table", "--unsafe", "--to", "html", path});
+    const ToolRun r = Tool("cmark-gfm", {"--extension", "table", "--unsafe", "--to", "html", path});
     EXPECT_EQ(r.exitCode, 0) << "cmark-gfm (package cmark-gfm) failed: " << r.err.toStdString();
     return r.out;
 }
@@ -148,7 +132,7 @@ TEST(DocsCli, ReadmeRendersWithGithubMarkdownTablesAndLinks) {
         const char* name;
         QString folder;
         int tables;
-        int descriptionLinks;  // links in descriptions, besides one per page
+        int descriptionLinks;   // links in descriptions, besides one per page
         QStringList fragments;  // in cmark-gfm's HTML
     };
     const Case cases[] = {
@@ -195,7 +179,8 @@ TEST(DocsCli, ReadmeRendersWithGithubMarkdownTablesAndLinks) {
         const QString html = Cmark(folder + "/README.md");
         EXPECT_EQ(html.count("<table>"), c.tables) << html.toStdString();
         for (const QString& fragment : c.fragments)
-            EXPECT_TRUE(html.contains(fragment)) << fragment.toStdString() << "\n" << html.toStdString();
+            EXPECT_TRUE(html.contains(fragment)) << fragment.toStdString() << "\n"
+                                                 << html.toStdString();
         EXPECT_FALSE(html.contains("<em>")) << html.toStdString();
         // Every link leads to a page that was written.
         int links = 0;
@@ -240,7 +225,8 @@ TEST(DocsCli, MermaidAcceptsEveryDiagram) {
     // One Markdown file holding every page, so the browser starts once.
     QByteArray all;
     int diagrams = 0;
-    for (const QString& folder : {out.filePath("sample"), out.filePath("odd"), out.filePath("kinds")}) {
+    for (const QString& folder :
+         {out.filePath("sample"), out.filePath("odd"), out.filePath("kinds")}) {
         for (const QString& file : FilesBelow(folder)) {
             const QByteArray text = ReadAll(QDir(folder).filePath(file));
             diagrams += text.count("```mermaid");
@@ -250,8 +236,8 @@ TEST(DocsCli, MermaidAcceptsEveryDiagram) {
     EXPECT_EQ(diagrams, 1 + 11 + 1 + 7 + 1 + 4);
     WriteAll(out.filePath("all.md"), all);
     QDir().mkpath(out.filePath("svg"));
-    const ToolRun r = Tool(mmdc, {"-p", config, "-i", out.filePath("all.md"), "-o",
-                              out.filePath("svg/all.md")});
+    const ToolRun r =
+        Tool(mmdc, {"-p", config, "-i", out.filePath("all.md"), "-o", out.filePath("svg/all.md")});
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_EQ(QDir(out.filePath("svg")).entryList({"*.svg"}).size(), diagrams);
 }
@@ -261,7 +247,8 @@ TEST(DocsCli, SchemaJsonFollowsItsJsonSchema) {
     DocumentSample("json", out.filePath("sample"));
     DocumentOddNames("json", out.filePath("odd"));
     DocumentKinds("json", out.filePath("kinds"));
-    QJsonObject broken = QJsonDocument::fromJson(ReadAll(out.filePath("sample/schema.json"))).object();
+    QJsonObject broken =
+        QJsonDocument::fromJson(ReadAll(out.filePath("sample/schema.json"))).object();
     QJsonArray objects = broken["objects"].toArray();
     QJsonObject first = objects[0].toObject();
     first["columns"] = QJsonArray();  // a domain with columns
@@ -328,10 +315,10 @@ TEST(DocsCli, DiffOfTheSampleAndAChangedCopyListsExactlyTheChanges) {
     const QString copy = out.filePath("changed.fdb");
     ASSERT_TRUE(QFile::copy(kSample, copy));
     const ToolRun isql = Tool("isql-fb", {"-q", "-b", copy},
-                          "alter table COUNTRY add CAPITAL varchar(30);\n"
-                          "alter table COUNTRY alter column CURRENCY type varchar(20);\n"
-                          "comment on column CUSTOMER.CITY is 'Town or city';\n"
-                          "commit;\n");
+                              "alter table COUNTRY add CAPITAL varchar(30);\n"
+                              "alter table COUNTRY alter column CURRENCY type varchar(20);\n"
+                              "comment on column CUSTOMER.CITY is 'Town or city';\n"
+                              "commit;\n");
     ASSERT_EQ(isql.exitCode, 0) << isql.out.toStdString() << isql.err.toStdString();
 
     const QStringList db = {"--charset", "NONE", "--descriptions", kGoldenIni};
@@ -342,15 +329,11 @@ TEST(DocsCli, DiffOfTheSampleAndAChangedCopyListsExactlyTheChanges) {
         QString out;
     };
     const Case cases[] = {
-        {"schema.json against the changed copy",
-         QStringList{"diff", json, copy} << db,
-         1,
+        {"schema.json against the changed copy", QStringList{"diff", json, copy} << db, 1,
          "~ column COUNTRY.CURRENCY type: VARCHAR(10) -> VARCHAR(20)\n"
          "+ column COUNTRY.CAPITAL VARCHAR(30)\n"
          "~ column CUSTOMER.CITY description: \"\" -> \"Town or city\"\n"},
-        {"the other way round, two databases",
-         QStringList{"diff", copy, kSample} << db,
-         1,
+        {"the other way round, two databases", QStringList{"diff", copy, kSample} << db, 1,
          "~ column COUNTRY.CURRENCY type: VARCHAR(20) -> VARCHAR(10)\n"
          "- column COUNTRY.CAPITAL\n"
          "~ column CUSTOMER.CITY description: \"Town or city\" -> \"\"\n"},
@@ -358,8 +341,7 @@ TEST(DocsCli, DiffOfTheSampleAndAChangedCopyListsExactlyTheChanges) {
         {"--new-descriptions applies to NEW only",
          QStringList{"diff", kSample, kSample, "--charset", "NONE", "--new-descriptions",
                      kGoldenIni},
-         1,
-         ""},
+         1, ""},
         {"one side only", {"diff", json}, 2, ""},
         {"help", {"diff", "--help"}, 0, QString::fromLatin1(kNoOutputCheck)},
         {"unreadable side", {"diff", json, out.filePath("missing.json")}, 2, ""},
@@ -369,7 +351,8 @@ TEST(DocsCli, DiffOfTheSampleAndAChangedCopyListsExactlyTheChanges) {
         const ToolRun r = VelloranDoc(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         if (c.out == QLatin1String(kNoOutputCheck)) {
-            EXPECT_TRUE(r.out.startsWith("usage: velloran-doc diff OLD NEW")) << r.out.toStdString();
+            EXPECT_TRUE(r.out.startsWith("usage: velloran-doc diff OLD NEW"))
+                << r.out.toStdString();
             // The kinds --require takes, each whole on its line.
             for (const QString& kind : velloran::generate::CoverageKindNames())
                 EXPECT_TRUE(r.out.contains(QRegularExpression("[ \n]" + kind + "[ ,]")))
@@ -381,8 +364,8 @@ TEST(DocsCli, DiffOfTheSampleAndAChangedCopyListsExactlyTheChanges) {
 }
 
 TEST(DocsCli, CoverageOfTheSampleDatabaseWithTheGoldenDescriptions) {
-    const QStringList source = {"coverage", kSample, "--charset", "NONE", "--descriptions",
-                                kGoldenIni};
+    const QStringList source = {"coverage", kSample,          "--charset",
+                                "NONE",     "--descriptions", kGoldenIni};
     const ToolRun json = VelloranDoc(QStringList(source) << "--json");
     ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
     const QJsonObject root = QJsonDocument::fromJson(json.out.toUtf8()).object();
@@ -392,10 +375,10 @@ TEST(DocsCli, CoverageOfTheSampleDatabaseWithTheGoldenDescriptions) {
         int total;
     };
     const Figure figures[] = {
-        {"Domains", 1, 15},   {"Tables", 2, 11},     {"Columns", 2, 77},
-        {"Stored Procedures", 1, 10}, {"Parameters", 2, 33}, {"Generators", 1, 2},
-        {"Triggers", 0, 4},   {"Stored Functions", 0, 0}, {"Packages", 0, 0},
-        {"Packaged Routines", 0, 0}, {"Exceptions", 0, 5},
+        {"Domains", 1, 15},           {"Tables", 2, 11},          {"Columns", 2, 77},
+        {"Stored Procedures", 1, 10}, {"Parameters", 2, 33},      {"Generators", 1, 2},
+        {"Triggers", 0, 4},           {"Stored Functions", 0, 0}, {"Packages", 0, 0},
+        {"Packaged Routines", 0, 0},  {"Exceptions", 0, 5},
     };
     const QJsonArray kinds = root["kinds"].toArray();
     ASSERT_EQ(kinds.size(), 11);
@@ -420,7 +403,8 @@ TEST(DocsCli, CoverageOfTheSampleDatabaseWithTheGoldenDescriptions) {
         {"table on the terminal",
          {},
          0,
-         {"Tables                     2     11     18.2%", "All                        9    157      5.7%"}},
+         {"Tables                     2     11     18.2%",
+          "All                        9    157      5.7%"}},
         {"below --min",
          {"--min", "80"},
          1,
@@ -468,8 +452,8 @@ TEST(DocsCli, DiffAndCoverageCoverEveryKind) {
               "\"Total @1 exceeds @2\"\n"
               "+ exception E_NEW\n");
 
-    const ToolRun coverage = VelloranDoc({"coverage", kKinds, "--descriptions",
-                                          kKindsGolden + "/descriptions.ini", "--json"});
+    const ToolRun coverage = VelloranDoc(
+        {"coverage", kKinds, "--descriptions", kKindsGolden + "/descriptions.ini", "--json"});
     ASSERT_EQ(coverage.exitCode, 0) << coverage.err.toStdString();
     struct Figure {
         const char* kind;
@@ -500,13 +484,14 @@ TEST(DocsCli, DiffAndCoverageCoverEveryKind) {
     const ToolRun required = VelloranDoc({"coverage", kKinds, "--require", "trigger,exceptions"});
     EXPECT_EQ(required.exitCode, 1);
     EXPECT_TRUE(required.out.contains("  Triggers: CUSTOMER_AI")) << required.out.toStdString();
-    EXPECT_TRUE(required.out.contains("  Exceptions: \"Out & <about>\"")) << required.out.toStdString();
+    EXPECT_TRUE(required.out.contains("  Exceptions: \"Out & <about>\""))
+        << required.out.toStdString();
 }
 
 TEST(DocsCli, FormatUsageErrorsAndUnwritableFolders) {
     QTemporaryDir out;
-    const ToolRun bad = VelloranDoc({"--database", kSample, "--all", "--format", "pdf", "--output",
-                                 out.path()});
+    const ToolRun bad =
+        VelloranDoc({"--database", kSample, "--all", "--format", "pdf", "--output", out.path()});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains("--format must be markdown or json")) << bad.err.toStdString();
 
@@ -514,7 +499,7 @@ TEST(DocsCli, FormatUsageErrorsAndUnwritableFolders) {
     WriteAll(out.filePath("README.md"), "previous");
     WriteAll(out.filePath("tables"), "a file where a folder belongs");
     const ToolRun blocked = VelloranDoc({"--database", kSample, "--charset", "NONE", "--all",
-                                     "--format", "markdown", "--output", out.path()});
+                                         "--format", "markdown", "--output", out.path()});
     EXPECT_EQ(blocked.exitCode, 1);
     EXPECT_TRUE(blocked.err.contains("Cannot create folder")) << blocked.err.toStdString();
     EXPECT_EQ(ReadAll(out.filePath("README.md")), "previous");

@@ -2,6 +2,8 @@
 // read back by the output's consumers: an HTML parser for the document, cmark-gfm for the
 // Markdown, a JSON Schema validator and velloran-doc's own diff for schema.json.
 
+#include "../support/ToolRun.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -20,29 +22,12 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
+using velloran::testing::Tool;
+using velloran::testing::ToolRun;
+using velloran::testing::VelloranDoc;
+
 const QString kFixture = QStringLiteral(VELLORAN_TESTDATA_DIR "/index_facts.fdb");
 const QString kJsonSchema = QStringLiteral(VELLORAN_SOURCE_DIR "/docs/schema.schema.json");
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun Tool(const QString& program, const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(program, args);
-    if (!input.isEmpty()) p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-ToolRun VelloranDoc(const QStringList& args) {
-    return Tool(QStringLiteral(VELLORAN_DOC_PATH), args);
-}
 
 // The text of every table cell of an HTML file as Python's HTML parser reads it (character
 // references resolved), blanks collapsed.
