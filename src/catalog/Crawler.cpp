@@ -114,9 +114,6 @@ ObjectFacts EmptyFacts(Kind kind) {
     return Exception{};
 }
 
-Object ReadObjectFacts(CatalogReader& reader, const CrawlPlan& plan, Kind kind,
-                       const QString& name);
-
 namespace {
 
 void FillRoutineNames(Routine& routine, const CatalogueNames& names) {
@@ -152,13 +149,6 @@ void FillNames(Object& object, const CatalogueNames& names) {
 }  // namespace
 
 Object ReadObject(CatalogReader& reader, const CrawlPlan& plan, Kind kind, const QString& name) {
-    Object object = ReadObjectFacts(reader, plan, kind, name);
-    FillNames(object, reader.catalogueNames());
-    return object;
-}
-
-Object ReadObjectFacts(CatalogReader& reader, const CrawlPlan& plan, Kind kind,
-                       const QString& name) {
     Object object{name, {}, EmptyFacts(kind)};
     switch (kind) {
         case Kind::Domain:
@@ -188,6 +178,7 @@ Object ReadObjectFacts(CatalogReader& reader, const CrawlPlan& plan, Kind kind,
             object.facts = Exception{reader.exception(name)};
             break;
     }
+    FillNames(object, reader.catalogueNames());
     return object;
 }
 

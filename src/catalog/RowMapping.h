@@ -126,17 +126,13 @@ struct FieldColumns {
           charsetId(result.columnIndex(QLatin1String("CHARSET_ID"))),
           collationId(result.columnIndex(QLatin1String("COLLATION_ID"))),
           segmentLength(result.columnIndex(QLatin1String("SEGMENT_LENGTH"))),
-          charsetName(result.columnIndex(QLatin1String("CHARSET_NAME"))),
-          databaseCharset(result.columnIndex(QLatin1String("DATABASE_CHARSET"))),
-          collationName(result.columnIndex(QLatin1String("COLLATION_NAME"))),
           dimensions(result.columnIndex(QLatin1String("DIMENSIONS"))),
-          binaryTypes(result.columnIndex(QLatin1String("BINARY_TYPES"))),
           computed(result.columnIndex(QLatin1String("COMPUTED_SOURCE"))),
           computedText(result.columnIndex(QLatin1String("COMPUTED_SOURCE_TEXT"))),
           identityType(result.columnIndex(QLatin1String("IDENTITY_TYPE"))),
           source(result.columnIndex(QLatin1String("FIELD_SOURCE"))) {}
     int fieldType, subType, scale, precision, length, charLength, charsetId, collationId;
-    int segmentLength, charsetName, databaseCharset, collationName, dimensions, binaryTypes;
+    int segmentLength, dimensions;
     int computed, computedText, identityType, source;
 };
 
@@ -173,12 +169,7 @@ inline TypeFacts TypeFactsOf(const QueryResult& result, size_t row, const FieldC
     field.charsetId = IntIn(result, row, columns.charsetId);
     field.collationId = IntIn(result, row, columns.collationId);
     field.segmentLength = IntIn(result, row, columns.segmentLength);
-    field.charsetName = NameFrom(ValueIn(result, row, columns.charsetName), latin1);
-    const QVariant& inDatabase = ValueIn(result, row, columns.databaseCharset);
-    field.databaseCharset = !inDatabase.isValid() || inDatabase.toInt() != 0;
-    field.collationName = NameFrom(ValueIn(result, row, columns.collationName), latin1);
     field.dimensions = BoundsOf(ValueIn(result, row, columns.dimensions));
-    field.binaryTypes = IntIn(result, row, columns.binaryTypes) != 0;
     const QVariant& text = ValueIn(result, row, columns.computedText);
     const QVariant& source = text.isValid() ? text : ValueIn(result, row, columns.computed);
     if (source.isValid()) field.computedSource = StoredText(source.toByteArray(), latin1);
