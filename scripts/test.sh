@@ -11,6 +11,9 @@ source scripts/firebird-group.sh
 bash scripts/start-firebird-server.sh
 # Firebird 4 on 127.0.0.1:3051 for the firebird4 tests (a trixie chroot, built once).
 bash scripts/start-firebird4-server.sh
+# Firebird 5 on 127.0.0.1:3052 and Firebird 6 on :3053 for the firebird5 and firebird6 tests,
+# from the server builds beside the clone (or VELLORAN_FIREBIRD5 / VELLORAN_FIREBIRD6).
+bash scripts/start-firebird5-6-servers.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 # Widget and preview tests need no display.
