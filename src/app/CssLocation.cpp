@@ -1,6 +1,11 @@
 #include "app/CssLocation.h"
 
+#include "generate/HtmlFrame.h"
+#include "session/TextFiles.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
 
@@ -25,6 +30,20 @@ QString DefaultCssPath(const QString& programPath, const QString& configDir) {
         QFile::setPermissions(
             own, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return own;
+}
+
+QString ProgramCssPath() {
+    return DefaultCssPath(QCoreApplication::applicationFilePath(),
+                          QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+QStringList PrepareCssFile(const QString& path) {
+    QStringList lines;
+    generate::ReadCssLines(path, lines);
+    if (!lines.isEmpty()) return lines;
+    lines = generate::DefaultCssLines();
+    session::WriteTextFile(path, lines + QStringList{QString()});
+    return lines;
 }
 
 }  // namespace velloran::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace velloran::app {
 
@@ -14,5 +15,13 @@ QString ShippedCssPath(const QString& programDir);
 // when that exists and the user has none yet. Never writes beside an installed
 // program, even as root.
 QString DefaultCssPath(const QString& programPath, const QString& configDir);
+
+// DefaultCssPath for this program and the user's configuration folder.
+QString ProgramCssPath();
+
+// The lines of the CSS file at path; a file that holds none (or is missing) gets the default
+// lines written, one each, every line ended by CR LF, and those are returned. A file that
+// exists but cannot be read or written throws velloran::Error.
+QStringList PrepareCssFile(const QString& path);
 
 }  // namespace velloran::app

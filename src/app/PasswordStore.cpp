@@ -1,7 +1,6 @@
 #include "app/PasswordStore.h"
 
 #include <qt6keychain/keychain.h>
-#include <QEventLoop>
 #include <QTimer>
 #include <memory>
 #include <utility>
@@ -12,28 +11,34 @@ namespace {
 // The Secret Service answers in milliseconds; a store that is still starting gets some slack.
 constexpr int kWaitMs = 10000;
 
-// Runs the job and waits for it; false when it did not finish in time (it then deletes itself
-// whenever it does).
-bool Run(QKeychain::Job* job) {
+// Starts the job; `finished` runs once, with true when the job ended in time and false when it
+// did not (the job then deletes itself whenever it ends). Nothing runs once context is gone.
+void Run(QKeychain::Job* job, QObject* context, std::function<void(bool)> finished) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);  // never a plain file in place of the store
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
+    auto once = std::make_shared<std::function<void(bool)>>(std::move(finished));
+    auto timer = new QTimer(job);
+    timer->setSingleShot(true);
+    QObject::connect(job, &QKeychain::Job::finished, context, [job, once] {
+        const auto f = std::exchange(*once, nullptr);
+        if (!f) return;  // too late: the job deletes itself
+        f(true);
+        job->deleteLater();
     });
-    QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+    QObject::connect(timer, &QTimer::timeout, context, [job, once] {
+        job->setAutoDelete(true);
+        if (const auto f = std::exchange(*once, nullptr)) f(false);
+    });
+    // Without a context the job would outlive the answer's receiver; it ends the same way.
+    QObject::connect(context, &QObject::destroyed, job, [job] { job->setAutoDelete(true); });
+    timer->start(kWaitMs);
     job->start();
-    // No clicks or keys while waiting: the window's commands are not re-entered.
-    if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!finished) job->setAutoDelete(true);
-    return finished;
 }
 
 }  // namespace
 
-PasswordStore::PasswordStore(QString service) : m_service(std::move(service)) {}
+PasswordStore::PasswordStore(QString service)
+    : m_service(std::move(service)), m_reachable(std::make_shared<bool>(true)) {}
 
 QString PasswordStore::Key(const QString& server, const QString& database,
                            const QString& user) {
@@ -46,44 +51,45 @@ QString PasswordStore::AnyDatabaseKey(const QString& user) {
     return user.trimmed() + QStringLiteral("@*");
 }
 
-std::optional<QString> PasswordStore::read(const QString& key) {
-    if (!m_reachable) return std::nullopt;
+void PasswordStore::read(const QString& key, QObject* context,
+                         std::function<void(std::optional<QString>)> done) {
+    if (!*m_reachable) return done(std::nullopt);
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
-    if (!Run(job)) {
-        m_reachable = false;
-        return std::nullopt;
-    }
-    std::unique_ptr<QKeychain::ReadPasswordJob> owned(job);
-    if (job->error() == QKeychain::NoError) return job->textData();
-    if (job->error() != QKeychain::EntryNotFound) m_reachable = false;
-    return std::nullopt;
+    Run(job, context, [job, reachable = m_reachable, done = std::move(done)](bool inTime) {
+        if (!inTime) {
+            *reachable = false;
+            return done(std::nullopt);
+        }
+        if (job->error() == QKeychain::NoError) return done(job->textData());
+        if (job->error() != QKeychain::EntryNotFound) *reachable = false;
+        done(std::nullopt);
+    });
 }
 
-bool PasswordStore::write(const QString& key, const QString& password) {
-    if (!m_reachable) return false;
+void PasswordStore::write(const QString& key, const QString& password, QObject* context,
+                          std::function<void(bool)> done) {
+    if (!done) done = [](bool) {};
+    if (!*m_reachable) return done(false);
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(password);
-    if (!Run(job)) {
-        m_reachable = false;
-        return false;
-    }
-    std::unique_ptr<QKeychain::WritePasswordJob> owned(job);
-    if (job->error() != QKeychain::NoError) m_reachable = false;
-    return m_reachable;
+    Run(job, context, [job, reachable = m_reachable, done = std::move(done)](bool inTime) {
+        if (!inTime || job->error() != QKeychain::NoError) *reachable = false;
+        done(*reachable);
+    });
 }
 
-bool PasswordStore::remove(const QString& key) {
-    if (!m_reachable) return false;
+void PasswordStore::remove(const QString& key, QObject* context, std::function<void(bool)> done) {
+    if (!done) done = [](bool) {};
+    if (!*m_reachable) return done(false);
     auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    if (!Run(job)) {
-        m_reachable = false;
-        return false;
-    }
-    std::unique_ptr<QKeychain::DeletePasswordJob> owned(job);
-    return job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
+    Run(job, context, [job, reachable = m_reachable, done = std::move(done)](bool inTime) {
+        if (!inTime) *reachable = false;
+        done(inTime && (job->error() == QKeychain::NoError ||
+                        job->error() == QKeychain::EntryNotFound));
+    });
 }
 
 }  // namespace velloran::app

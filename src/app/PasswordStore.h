@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace velloran::app {
 
 // PasswordStore keeps connection passwords in the desktop's secret store (the Secret Service,
 // through QtKeychain), one entry per server, database and user, under the given service name.
-// Each call waits for the store, at most a few seconds; a store that does not answer counts as
-// missing.
+// Every call returns at once; its answer comes later on the caller's thread, while the event
+// loop runs (QtKeychain's own jobs, no thread of their own and no loop that waits). A store that
+// has not answered within a few seconds counts as missing.
 class PasswordStore {
 public:
     explicit PasswordStore(QString service);
@@ -18,18 +22,21 @@ public:
     // The entry of a password an older version kept for the user with no database named.
     static QString AnyDatabaseKey(const QString& user);
 
-    // The password kept under the key; nullopt when none is kept or there is no store.
-    std::optional<QString> read(const QString& key);
-    // Keeps the password under the key; false when there is no store.
-    bool write(const QString& key, const QString& password);
-    // Removes the entry; true when it is gone (or was never there).
-    bool remove(const QString& key);
+    // Reads the password kept under the key; `done` gets nullopt when none is kept or there
+    // is no store. `context` going away first drops the answer.
+    void read(const QString& key, QObject* context,
+              std::function<void(std::optional<QString>)> done);
+    // Keeps the password under the key; `done` (if any) gets false when there is no store.
+    void write(const QString& key, const QString& password, QObject* context,
+               std::function<void(bool)> done = {});
+    // Removes the entry; `done` gets true when it is gone (or was never there).
+    void remove(const QString& key, QObject* context, std::function<void(bool)> done = {});
     // False once a call found no store that answers.
-    bool reachable() const { return m_reachable; }
+    bool reachable() const { return *m_reachable; }
 
 private:
     QString m_service;
-    bool m_reachable = true;
+    std::shared_ptr<bool> m_reachable;
 };
 
 }  // namespace velloran::app

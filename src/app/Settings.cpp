@@ -16,7 +16,7 @@ namespace velloran::app {
 namespace {
 
 constexpr int kMaxSeriesEntries = 256;
-constexpr int kDefaultDialect = 1;
+constexpr int kDefaultDialect = 3;
 constexpr QFile::Permissions kOwnerFile = QFile::ReadOwner | QFile::WriteOwner;
 constexpr QFile::Permissions kOwnerFolder = kOwnerFile | QFile::ExeOwner;
 
@@ -192,18 +192,43 @@ void Commit(QSettings& store) {
             QStringLiteral("Cannot write the settings file '%1'.").arg(Native(store.fileName())));
 }
 
+QByteArray ReadBytes(const QSettings& store, const QString& name) {
+    return QByteArray::fromHex(ReadString(store, name).toLatin1());
+}
+
+bool SameText(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 void WriteValues(QSettings& store, const StoredSettings& values) {
     store.beginGroup(SettingsGroup());
     store.setValue(QStringLiteral("Charset"), values.charset);
     store.setValue(QStringLiteral("Username"), UnitsToHex(EncryptString(values.userName)));
     store.remove(kOlderPassword);
     store.setValue(QStringLiteral("SQLDialect"), values.dialect);
+    store.setValue(QStringLiteral("Server"), values.server);
+    store.setValue(QStringLiteral("Database"), values.database);
+    store.setValue(QStringLiteral("DescFile"), values.descriptionsFile);
+    store.setValue(QStringLiteral("CssFile"), values.cssFile);
+    store.setValue(QStringLiteral("Domains"), int(values.includeDomains));
+    store.setValue(QStringLiteral("Indices"), int(values.includeIndices));
+    store.setValue(QStringLiteral("Sources"), int(values.includeSources));
+    store.setValue(QStringLiteral("Geometry"), QString::fromLatin1(values.geometry.toHex()));
+    store.setValue(QStringLiteral("Splitter"), QString::fromLatin1(values.splitter.toHex()));
     store.remove(kRecentGroup);
     store.beginGroup(kRecentGroup);
     for (const Series& series : kSeries) {
         const QStringList& list = values.*series.list;
         for (qsizetype i = 0; i < list.size(); ++i)
             store.setValue(QLatin1String(series.prefix) + QString::number(i + 1), list.at(i));
+    }
+    for (qsizetype i = 0; i < values.connections.size(); ++i) {
+        const RecentConnection& c = values.connections.at(i);
+        const QString n = QString::number(i + 1);
+        store.setValue(QStringLiteral("ConnDB") + n, c.database);
+        store.setValue(QStringLiteral("ConnServer") + n, c.server);
+        store.setValue(QStringLiteral("ConnUser") + n, UnitsToHex(EncryptString(c.user)));
+        store.setValue(QStringLiteral("ConnCharset") + n, c.charset);
     }
 }
 
@@ -227,9 +252,27 @@ void Settings::LoadSet(StoredSettings& values) const {
         OrDefault(ReadScrambled(store, QStringLiteral("Username")), QStringLiteral("SYSDBA"));
     values.olderPassword = ReadScrambled(store, kOlderPassword);
     values.charset =
-        OrDefault(ReadString(store, QStringLiteral("Charset")), QStringLiteral("NONE"));
+        OrDefault(ReadString(store, QStringLiteral("Charset")), QStringLiteral("UTF8"));
     const int dialect = ReadInteger(store, QStringLiteral("SQLDialect"));
     values.dialect = dialect == 0 ? kDefaultDialect : dialect;
+    const auto text = [&store](const char* name, QString& field) {
+        if (store.contains(QLatin1String(name))) field = ReadString(store, QLatin1String(name));
+    };
+    text("Server", values.server);
+    text("Database", values.database);
+    text("DescFile", values.descriptionsFile);
+    text("CssFile", values.cssFile);
+    const auto flag = [&store](const char* name, bool& field) {
+        if (store.contains(QLatin1String(name)))
+            field = ReadInteger(store, QLatin1String(name)) != 0;
+    };
+    flag("Domains", values.includeDomains);
+    flag("Indices", values.includeIndices);
+    flag("Sources", values.includeSources);
+    if (store.contains(QStringLiteral("Geometry")))
+        values.geometry = ReadBytes(store, QStringLiteral("Geometry"));
+    if (store.contains(QStringLiteral("Splitter")))
+        values.splitter = ReadBytes(store, QStringLiteral("Splitter"));
 
     store.beginGroup(kRecentGroup);
     for (const Series& series : kSeries) {
@@ -241,6 +284,24 @@ void Settings::LoadSet(StoredSettings& values) const {
             list.append(entry);
         }
     }
+    QList<RecentConnection> connections;
+    for (int i = 1; i <= kMaxSeriesEntries; ++i) {
+        const QString n = QString::number(i);
+        RecentConnection c;
+        c.database = ReadString(store, QStringLiteral("ConnDB") + n);
+        if (c.database.isEmpty()) break;
+        c.server = ReadString(store, QStringLiteral("ConnServer") + n);
+        c.user = ReadScrambled(store, QStringLiteral("ConnUser") + n);
+        c.charset = ReadString(store, QStringLiteral("ConnCharset") + n);
+        connections.append(c);
+    }
+    // An older version's file: its databases, latest last, on its first server.
+    if (connections.isEmpty() && !store.contains(QStringLiteral("ConnDB1"))) {
+        for (auto it = values.databases.crbegin(); it != values.databases.crend(); ++it)
+            connections.append(
+                {values.servers.value(0), *it, values.userName, values.charset});
+    }
+    values.connections += connections;
 }
 
 void Settings::SaveSet(const StoredSettings& values) {
@@ -266,6 +327,20 @@ void Settings::ForgetPassword() {
     store.setAtomicSyncRequired(true);
     store.remove(SettingsGroup() + QLatin1Char('/') + kOlderPassword);
     Commit(store);
+}
+
+void RememberConnection(QList<RecentConnection>& list, RecentConnection entry) {
+    entry.server = entry.server.trimmed();
+    entry.database = entry.database.trimmed();
+    entry.user = entry.user.trimmed();
+    entry.charset = entry.charset.trimmed();
+    if (entry.database.isEmpty()) return;
+    list.removeIf([&entry](const RecentConnection& c) {
+        return SameText(c.server, entry.server) && SameText(c.database, entry.database) &&
+               SameText(c.user, entry.user) && SameText(c.charset, entry.charset);
+    });
+    list.prepend(entry);
+    while (list.size() > kMaxRecentConnections) list.removeLast();
 }
 
 void AppendRecent(QStringList& list, const QString& text) {

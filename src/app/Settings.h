@@ -21,6 +21,18 @@ public:
     using velloran::Error::Error;
 };
 
+// RecentConnection is one entry of the recent connections: what picks a database again.
+struct RecentConnection {
+    QString server;
+    QString database;
+    QString user;
+    QString charset;
+    bool operator==(const RecentConnection& o) const {
+        return server == o.server && database == o.database && user == o.user &&
+               charset == o.charset;
+    }
+};
+
 // StoredSettings are the values the window keeps between runs: the last connection settings
 // and the four recent lists, oldest entries first. Passwords live in the secret store
 // (PasswordStore); olderPassword is one that an older version kept scrambled in the file,
@@ -29,11 +41,24 @@ struct StoredSettings {
     QString userName;
     QString olderPassword;
     QString charset;
-    int dialect = 1;
+    int dialect = 3;
     QStringList servers;
     QStringList databases;
     QStringList cssFiles;
     QStringList templates;
+    // The last connection's other fields, the three switches and the window's shape (as
+    // QWidget::saveGeometry and QSplitter::saveState give it), restored at start.
+    QString server;
+    QString database;
+    QString descriptionsFile;
+    QString cssFile;
+    bool includeDomains = false;
+    bool includeIndices = false;
+    bool includeSources = false;
+    QByteArray geometry;
+    QByteArray splitter;
+    // Whole connections, the latest first.
+    QList<RecentConnection> connections;
 };
 
 // Settings is the per-user store of StoredSettings: an INI file readable by its owner only.
@@ -41,9 +66,13 @@ struct StoredSettings {
 // Layout: group "Software/<company>/VLN/ZEZA" holds "Username" (scrambled by EncryptString,
 // then written as four lower-case hex digits per UTF-16 code unit, because a scrambled text
 // may hold units an INI string cannot carry; older versions kept "Pwd" the same way), "Charset"
-// (plain) and
-// "SQLDialect" (a bare integer); its subgroup "MRU" holds the series "Server<n>", "DB<n>",
-// "CSS<n>" and "Template<n>", numbered from 1.
+// (plain) and "SQLDialect" (a bare integer); the last connection's "Server", "Database",
+// "DescFile" and "CssFile" (plain), the switches "Domains", "Indices" and "Sources" (0 or 1) and
+// "Geometry" and "Splitter" (hex digits). Its subgroup "MRU" holds the series "Server<n>",
+// "DB<n>", "CSS<n>" and "Template<n>", numbered from 1, and the recent connections as
+// "ConnDB<n>" with "ConnServer<n>", "ConnUser<n>" (scrambled as Username) and "ConnCharset<n>".
+// A file of an older version without connections reads each "DB<n>" as one, on the first
+// server of the list, with the user and charset stored.
 //
 // Kinds: an INI file stores text, so a value is of the integer kind when its text reads as a
 // 32-bit integer, and of the string kind when it reads back as a plain string; a value that
@@ -59,7 +88,8 @@ public:
     QString fileName() const { return m_filePath; }
 
     // LoadSet reads the store into `values`: user name (empty → "SYSDBA"), an older version's
-    // password (empty when none), charset (empty → "NONE"), dialect (missing or 0 → 1), then
+    // password (empty when none), charset (empty → "UTF8"), dialect (missing or 0 → 3), the
+    // last connection's fields, switches and shape (missing: as `values` holds them), then
     // appends each series (at most 256 entries, ending at the first missing or empty one) to
     // its list. A value of the wrong kind throws velloran::Error "Invalid data type for '<name>'"
     // and leaves what was read before it in `values`. An unreadable file changes nothing.
@@ -83,6 +113,14 @@ public:
 private:
     QString m_filePath;
 };
+
+// How many recent connections are kept.
+constexpr int kMaxRecentConnections = 20;
+
+// RememberConnection puts the entry (trimmed) first in the list, dropping an entry that is the
+// same in any letter case and the oldest beyond kMaxRecentConnections. An entry without a
+// database changes nothing.
+void RememberConnection(QList<RecentConnection>& list, RecentConnection entry);
 
 // AppendRecent appends the trimmed text to a recent list unless it is empty or the list
 // already holds it in any letter case.

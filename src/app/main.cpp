@@ -1,7 +1,8 @@
 // velloran: the desktop program. `velloran [DATABASE] [--create]` opens the database
-// named (a local file or server:path) and, with --create, documents all of it.
+// named (a local file, server:path or server/port:path) and, with --create, documents all of it.
 
 #include "app/MainWindow.h"
+#include "app/RunController.h"
 #include "catalog/Termination.h"
 
 #include <unistd.h>
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("DATABASE"),
-        QStringLiteral("Database to connect to: a local file or server:path."),
+        QStringLiteral("Database to connect to: a local file, server:path or server/port:path."),
         QStringLiteral("[DATABASE]"));
     const QCommandLineOption create(
         QStringLiteral("create"),
@@ -60,8 +61,8 @@ int main(int argc, char** argv) {
                 },
                 Qt::QueuedConnection);
         });
-        // Qt quits after the last window's close through a posted event, which the next
-        // nested event loop (the preview waits in such loops) drops: quit explicitly.
+        // Qt quits after the last window's close through a posted event, which a nested
+        // event loop drops: quit explicitly.
         QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
         struct StopClosing {
             ~StopClosing() { velloran::catalog::CloseOnTerminationSignals({}); }
@@ -74,7 +75,14 @@ int main(int argc, char** argv) {
                 window.openDatabase(database, createAll);
             });
         }
-        return app.exec();
+        const int code = app.exec();
+        // A worker given up in a call to a server may hold it for many seconds more, and the
+        // client library's exit handlers wait for it: the program ends without them.
+        if (velloran::app::RunController::detachedWorkers() > 0) {
+            std::fflush(nullptr);
+            _exit(code);
+        }
+        return code;
     } catch (const std::bad_alloc&) {
         std::fputs("velloran: Not enough memory.\n", stderr);
     } catch (const std::exception& e) {

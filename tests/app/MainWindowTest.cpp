@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <csignal>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -107,6 +108,27 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// The secret store answers later; the tests wait for it.
+std::optional<QString> StoreRead(PasswordStore& store, const QString& key) {
+    QObject context;
+    std::optional<std::optional<QString>> got;
+    store.read(key, &context, [&got](std::optional<QString> p) { got = p; });
+    QTest::qWaitFor([&got] { return got.has_value(); }, 12000);
+    return got.value_or(std::nullopt);
+}
+
+bool StoreRemove(PasswordStore&& store, const QString& key) {
+    QObject context;
+    std::optional<bool> got;
+    store.remove(key, &context, [&got](bool gone) { got = gone; });
+    QTest::qWaitFor([&got] { return got.has_value(); }, 12000);
+    return got.value_or(false);
+}
+
+bool StoreRemove(PasswordStore& store, const QString& key) {
+    return StoreRemove(std::move(store), key);
+}
+
 class Window : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -167,8 +189,9 @@ TEST_F(Window, FirstStartShowsTheDefaultsAndCreatesTheCssFile) {
     EXPECT_EQ(catalog::DefaultPassword(), "from the defaults file");
     QFile::remove(defaults);
     EXPECT_EQ(catalog::DefaultPassword(), QString());
-    EXPECT_EQ(w.cbCharset()->currentText(), "NONE");
-    EXPECT_EQ(w.cbDialect()->currentText(), "1");
+    // A fresh profile starts with what new databases use.
+    EXPECT_EQ(w.cbCharset()->currentText(), "UTF8");
+    EXPECT_EQ(w.cbDialect()->currentText(), "3");
     EXPECT_EQ(w.pcOut()->currentIndex(), 0);
     EXPECT_EQ(w.cbCharset()->count(), 31);
     EXPECT_TRUE(m_captured.errors.isEmpty());
@@ -267,8 +290,8 @@ TEST_F(Window, LongCredentialsAtConnect) {
         EXPECT_EQ(w.tree()->topLevelItemCount(), c.errors.isEmpty() ? 8 : 0);
         EXPECT_FALSE(ReadAll(Settings().fileName()).contains(QByteArray(257, 'x')));
     }
-    PasswordStore(QCoreApplication::applicationName())
-        .remove(PasswordStore::Key(QString(), kSample, "SYSDBA"));
+    StoreRemove(PasswordStore(QCoreApplication::applicationName()),
+                PasswordStore::Key(QString(), kSample, "SYSDBA"));
 }
 
 const char kNoSecretStore[] =
@@ -280,7 +303,7 @@ class SecretStoreWindow : public Window {
 protected:
     void SetUp() override {
         // Outside CI a desktop without a Secret Service skips; CI must have one.
-        if (!m_store.remove(QStringLiteral("probe"))) {
+        if (!StoreRemove(m_store, QStringLiteral("probe"))) {
             if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << kNoSecretStore;
             GTEST_SKIP() << kNoSecretStore;
         }
@@ -291,7 +314,7 @@ protected:
     void forget() {
         for (const QString& key : {m_sampleKey, PasswordStore::AnyDatabaseKey("ADMIN"),
                                    PasswordStore::AnyDatabaseKey("SYSDBA")})
-            m_store.remove(key);
+            StoreRemove(m_store, key);
     }
     void restart() {
         m_window = std::make_unique<MainWindow>(TestDialogs(m_captured));
@@ -304,6 +327,7 @@ protected:
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         w.eServer()->setEditText(QString());
+        w.eDB()->setEditText(QString());
         w.eDB()->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.eDB()->hasFocus(); }, 2000));
         QTest::keyClicks(w.eDB(), kSample);
@@ -320,23 +344,29 @@ TEST_F(SecretStoreWindow, PasswordsRoundTripThroughTheSecretStore) {
     const QString password = QStringLiteral("s3cret Ä密=;\"");
     m_window->ePwd()->setText(password);
     connectSample();
-    EXPECT_EQ(m_store.read(m_sampleKey), std::optional<QString>(password));
+    EXPECT_EQ(StoreRead(m_store, m_sampleKey), std::optional<QString>(password));
     const QByteArray settings = ReadAll(Settings().fileName());
     EXPECT_FALSE(settings.isEmpty());
     EXPECT_FALSE(settings.contains("Pwd"));
     EXPECT_EQ(m_window->statusBar()->currentMessage(), "Connected: 47 objects");
 
+    // A restart brings the connection back, its password from the store a moment later.
     restart();
-    EXPECT_EQ(m_window->ePwd()->text(), catalog::DefaultPassword());
+    EXPECT_EQ(m_window->eDB()->currentText(), kSample);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->ePwd()->text() == password; }, 5000));
+    m_window->ePwd()->clear();
+    m_window->eDB()->setEditText(QString());
     m_window->eUser()->setText("SYSDBA");
     enterSample();
-    EXPECT_EQ(m_window->ePwd()->text(), password);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->ePwd()->text() == password; }, 5000));
 
     // Another user of the same database has no password kept.
     restart();
+    enterSample();  // the entry of the recent list: its user is SYSDBA
     m_window->eUser()->setText("OTHER");
     m_window->ePwd()->setText("typed");
-    enterSample();
+    m_window->eDBExit();
+    QTest::qWait(300);  // time for an answer the store should not give
     EXPECT_EQ(m_window->ePwd()->text(), "typed");
 }
 
@@ -358,7 +388,7 @@ TEST_F(SecretStoreWindow, OlderPasswordMovesFromTheFileToTheSecretStore) {
     EXPECT_EQ(m_window->eUser()->text(), "ADMIN");
     EXPECT_EQ(m_window->ePwd()->text(), "pw");
     EXPECT_FALSE(ReadAll(Settings().fileName()).contains("Pwd"));
-    EXPECT_EQ(m_store.read(PasswordStore::AnyDatabaseKey("ADMIN")), std::optional<QString>("pw"));
+    EXPECT_EQ(StoreRead(m_store, PasswordStore::AnyDatabaseKey("ADMIN")), std::optional<QString>("pw"));
     StoredSettings reread;
     Settings().LoadSet(reread);
     EXPECT_EQ(reread.databases, older.databases);
@@ -367,7 +397,7 @@ TEST_F(SecretStoreWindow, OlderPasswordMovesFromTheFileToTheSecretStore) {
     restart();
     EXPECT_EQ(m_window->ePwd()->text(), catalog::DefaultPassword());
     enterSample();
-    EXPECT_EQ(m_window->ePwd()->text(), "pw");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->ePwd()->text() == "pw"; }, 5000));
 }
 
 TEST_F(Window, DatabaseInformationConnectsOnlyForItsDuration) {
@@ -380,13 +410,28 @@ TEST_F(Window, DatabaseInformationConnectsOnlyForItsDuration) {
     w.eDB()->setEditText(kSample);
     w.cbDialect()->setCurrentText("3");
     w.bDBInfoClick();
+    w.waitForRun();
     ASSERT_EQ(m_captured.infos.size(), 1);
-    EXPECT_EQ(m_captured.infos[0],
-              "SQL Dialect: 3\r\nCharset: NONE\r\nODS: 12.0\r\nPage Size: 8192 B");
+    const QStringList lines = m_captured.infos[0].split("\r\n");
+    ASSERT_EQ(lines.size(), 8) << m_captured.infos[0].toStdString();
+    EXPECT_EQ(lines.mid(0, 4).join("|"),
+              "SQL Dialect: 3|Charset: NONE|ODS: 12.0|Page Size: 8192 B");
+    EXPECT_TRUE(lines[4].startsWith("Server Version: 3.")) << lines[4].toStdString();
+    EXPECT_EQ(lines[5], "File: " + kSample);
+    EXPECT_TRUE(QRegularExpression("^Pages: \\d+ \\(\\d+\\.\\d MB\\)$").match(lines[6]).hasMatch())
+        << lines[6].toStdString();
+    EXPECT_TRUE(QRegularExpression("^Created: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d").match(lines[7]).hasMatch())
+        << lines[7].toStdString();
     EXPECT_FALSE(w.connection().isOpen());
 
+    // Once connected, the information is the connected database's, whatever the field says.
     connectSample();
+    w.eDB()->setEditText("/no/such/other.fdb");
     w.bDBInfoClick();
+    w.waitForRun();
+    ASSERT_EQ(m_captured.infos.size(), 2);
+    EXPECT_TRUE(m_captured.infos[1].contains("File: " + kSample)) << m_captured.infos[1].toStdString();
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     EXPECT_TRUE(w.connection().isOpen());
 }
 
@@ -442,6 +487,7 @@ TEST_F(Window, ObjectsWithoutASectionAreDrawnGrey) {
     MainWindow& w = *m_window;
     w.tree()->expandAll();
     w.tree()->setCurrentItem(item("Domains (15) "));
+    w.eUser()->setFocus();  // Connect leaves the focus in the tree; the rows' text is measured without
     // The darkest pixel of a row's text: black text is near 0, grey text 128.
     auto darkest = [&](const QString& name) {
         QTreeWidgetItem* it = item(name);
@@ -620,9 +666,11 @@ QString Report(const MainWindow& w) {
 }
 
 // Chooses the entry of the Export menu with this text, as a click on it does.
-void ChooseExport(const MainWindow& w, const QString& text) {
+void ChooseExport(MainWindow& w, const QString& text) {
     for (QAction* action : w.exportButton()->menu()->actions()) {
-        if (action->text() == text) return action->trigger();
+        if (action->text() != text) continue;
+        action->trigger();
+        return w.waitForRun();
     }
     ADD_FAILURE() << "no Export entry " << text.toStdString();
 }
@@ -752,10 +800,11 @@ TEST_F(Window, StatusBarReportsWhatHappened) {
     w.cbDialect()->setCurrentText("1");
     w.bConnectClick();
     w.waitForRun();
-    const bool noStore = !PasswordStore(QCoreApplication::applicationName()).remove("probe");
+    const bool noStore = !StoreRemove(PasswordStore(QCoreApplication::applicationName()), "probe");
+    // The database's own dialect replaces the field's.
+    EXPECT_EQ(w.cbDialect()->currentText(), "3");
     EXPECT_EQ(w.statusBar()->currentMessage().toStdString(),
-              "Connected: 47 objects; warning: dialect 1 differs from the database's dialect 3" +
-                  (noStore ? kNoStoreNote.toStdString() : std::string()));
+              "Connected: 47 objects" + (noStore ? kNoStoreNote.toStdString() : std::string()));
     connectSample();
     EXPECT_EQ(w.statusBar()->currentMessage().toStdString(), "Connected: 47 objects");
 
@@ -916,28 +965,45 @@ TEST_F(Window, SmallestWindowCutsNoCaptionAndPathFieldsGrow) {
     EXPECT_GE(w.eTemp()->width() - descriptions, (w.ePwd()->width() - password) / 2);
 }
 
-// Delete on a highlighted entry of an open recent list removes it, also from the settings.
-TEST_F(Window, DeleteRemovesARecentEntry) {
+// The recent connections are one list of whole entries, the latest first: picking one fills
+// every connection field, Delete on a highlighted one removes it, also from the settings.
+TEST_F(Window, RecentConnectionsAreWholeEntries) {
+    StoredSettings older;
+    older.connections = {{"db.example.com/3051", "/old/one.fdb", "ADMIN", "WIN1250"},
+                         {"", "/old/two.fdb", "SYSDBA", "NONE"}};
+    Settings().SaveSet(older);
+    m_window = std::make_unique<MainWindow>(TestDialogs(m_captured));
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     connectSample();
     MainWindow& w = *m_window;
-    w.eDB()->addItem("/old/one.fdb");
-    w.eDB()->addItem("/old/two.fdb");
-    w.eDB()->setEditText(kSample);
+    const auto items = [&w] {
+        QStringList texts;
+        for (int i = 0; i < w.eDB()->count(); ++i) texts << w.eDB()->itemText(i);
+        return texts;
+    };
+    EXPECT_EQ(items(), QStringList({kSample, "/old/one.fdb", "/old/two.fdb"}));
+
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.eDB()->showPopup();
     QAbstractItemView* list = w.eDB()->view();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
-    list->setCurrentIndex(list->model()->index(1, 0));
+    list->setCurrentIndex(list->model()->index(2, 0));
     QTest::keyClick(list, Qt::Key_Delete);
-    QStringList items;
-    for (int i = 0; i < w.eDB()->count(); ++i) items << w.eDB()->itemText(i);
-    EXPECT_EQ(items, QStringList({kSample, "/old/two.fdb"}));
+    EXPECT_EQ(items(), QStringList({kSample, "/old/one.fdb"}));
     EXPECT_EQ(w.eDB()->currentText(), kSample);
-    w.eDB()->hidePopup();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(w.eServer()->currentText(), "db.example.com/3051");
+    EXPECT_EQ(w.eDB()->currentText(), "/old/one.fdb");
+    EXPECT_EQ(w.eUser()->text(), "ADMIN");
+    EXPECT_EQ(w.cbCharset()->currentText(), "WIN1250");
     StoredSettings saved;
     Settings().LoadSet(saved);
-    EXPECT_EQ(saved.databases, items);
+    ASSERT_EQ(saved.connections.size(), 2);
+    EXPECT_EQ(saved.connections[0], (RecentConnection{"", kSample, "SYSDBA", "NONE"}));
+    EXPECT_EQ(saved.connections[1], older.connections[0]);
 }
 
 // The strip under the tree shows the description as text; its hint keeps the markup.
@@ -1041,6 +1107,7 @@ TEST_F(Window, DatabaseNamedOnTheCommandLineIsDocumented) {
     w.cbDialect()->setCurrentText("1");
     w.openDatabase(kSample, true);
     w.waitForRun();
+    EXPECT_FALSE(w.isBusy());
     ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     EXPECT_EQ(w.eServer()->currentText(), "");
     EXPECT_EQ(w.eDB()->currentText(), kSample);

@@ -25,6 +25,7 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEngineScript>
@@ -191,31 +192,31 @@ TEST_F(WindowFaults, DamagedSettingsAtStartUp) {
          "SYSDBA",
          "p",
          "UTF8",
-         "1",
+         "3",
          {"srv1", "srv2"}},
         {"random bytes",
          [](const QString& p) { WriteBytes(p, RandomBytes(8192)); },
          {},
          "SYSDBA",
          pw,
-         "NONE",
-         "1",
+         "UTF8",
+         "3",
          {}},
         {"NUL bytes",
          [](const QString& p) { WriteBytes(p, QByteArray(4096, '\0')); },
          {},
          "SYSDBA",
          pw,
-         "NONE",
-         "1",
+         "UTF8",
+         "3",
          {}},
         {"an empty file",
          [](const QString& p) { WriteBytes(p, QByteArray()); },
          {},
          "SYSDBA",
          pw,
-         "NONE",
-         "1",
+         "UTF8",
+         "3",
          {}},
         // The store cannot be opened: the fields keep what the window shows at first.
         {"a folder in place of the file",
@@ -223,8 +224,8 @@ TEST_F(WindowFaults, DamagedSettingsAtStartUp) {
          {},
          "SYSDBA",
          pw,
-         "WIN1250",
-         "1",
+         "UTF8",
+         "3",
          {}},
         {"dialect as text",
          [](const QString& p) { SetRaw(p, kSettingsGroup + "SQLDialect", QStringLiteral("abc")); },
@@ -232,7 +233,7 @@ TEST_F(WindowFaults, DamagedSettingsAtStartUp) {
          "ADMIN",
          "pw",
          "UTF8",
-         "1",
+         "3",
          {}},
         {"charset as a list",
          [](const QString& p) {
@@ -241,16 +242,16 @@ TEST_F(WindowFaults, DamagedSettingsAtStartUp) {
          {"Invalid data type for 'Charset'"},
          "ADMIN",
          "pw",
-         "WIN1250",
-         "1",
+         "UTF8",
+         "3",
          {}},
         {"user name as bytes",
          [](const QString& p) { SetRaw(p, kSettingsGroup + "Username", QByteArray("\x01\x02")); },
          {"Invalid data type for 'Username'"},
          "SYSDBA",
          pw,
-         "WIN1250",
-         "1",
+         "UTF8",
+         "3",
          {}},
         {"second server as bytes",
          [](const QString& p) { SetRaw(p, kSettingsGroup + "MRU/Server2", QByteArray("s")); },
@@ -389,7 +390,8 @@ TEST_F(WindowFaults, ServerStoppedBetweenConnectAndCreate) {
     const QStringList html = w.memo()->lines();
     ASSERT_FALSE(html.isEmpty());
     EXPECT_TRUE(html.first().startsWith(QStringLiteral("<!DOCTYPE HTML")));
-    EXPECT_NE(html.last(), QStringLiteral("</body></html>"));
+    EXPECT_TRUE(html.last().startsWith(QStringLiteral("<!-- Cancelled after ")))
+        << html.last().toStdString();
     EXPECT_EQ(w.templatePane()->lines().value(0), QStringLiteral("; use \\n for line break"));
     EXPECT_EQ(w.code()->lines(), QStringList{QStringLiteral("type")});
     EXPECT_TRUE(w.pcOut()->isVisible());
@@ -490,13 +492,18 @@ TEST_F(WindowFaults, CreateRunsInTheBackgroundAndEscCancelsIt) {
     w.waitForRun();
 
     EXPECT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
-    EXPECT_EQ(w.runStatus()->label()->text(), QStringLiteral("Cancelled"));
+    // The status says how much of the document the pages hold; the document says so too.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Cancelled: the pages hold \\d+ of 153 objects$"))
+                    .match(w.runStatus()->label()->text())
+                    .hasMatch())
+        << w.runStatus()->label()->text().toStdString();
     EXPECT_FALSE(w.runStatus()->bar()->isVisible());
     EXPECT_FALSE(cancel->isVisible());
     const QStringList html = w.memo()->lines();
     ASSERT_FALSE(html.isEmpty());
     EXPECT_TRUE(html.first().startsWith(QStringLiteral("<!DOCTYPE HTML")));
-    EXPECT_NE(html.last(), QStringLiteral("</body></html>"));
+    EXPECT_TRUE(html.last().startsWith(QStringLiteral("<!-- Cancelled after ")))
+        << html.last().toStdString();
     EXPECT_LT(CountPrefixed(html, QStringLiteral("<h3 ")), 153);
     EXPECT_EQ(w.pcOut()->currentIndex(), 0);
     for (const Control& c : controls) {

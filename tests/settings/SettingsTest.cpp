@@ -5,6 +5,7 @@
 #include "common/Error.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,8 +56,8 @@ void ExpectSame(const StoredSettings& actual, const StoredSettings& expected) {
 StoredSettings Defaults() {
     StoredSettings values;
     values.userName = QStringLiteral("SYSDBA");
-    values.charset = QStringLiteral("NONE");
-    values.dialect = 1;
+    values.charset = QStringLiteral("UTF8");
+    values.dialect = 3;
     return values;
 }
 
@@ -146,8 +147,8 @@ TEST(Settings, SavedValuesLoadBack) {
     noCharsetNoDialect.charset.clear();
     noCharsetNoDialect.dialect = 0;
     StoredSettings noCharsetNoDialectLoaded = noCharsetNoDialect;
-    noCharsetNoDialectLoaded.charset = QStringLiteral("NONE");
-    noCharsetNoDialectLoaded.dialect = 1;
+    noCharsetNoDialectLoaded.charset = QStringLiteral("UTF8");
+    noCharsetNoDialectLoaded.dialect = 3;
 
     // Units no INI string can carry: NUL, controls, lone surrogates, a noncharacter.
     StoredSettings anyUnits;
@@ -189,8 +190,8 @@ TEST(Settings, CredentialsAreNotStoredPlain) {
     EXPECT_FALSE(bytes.contains("s3cretpassword"));
     EXPECT_FALSE(bytes.contains("Pwd"));
     QSettings store(path, QSettings::IniFormat);
-    EXPECT_EQ(store.value(kGroup + QStringLiteral("Charset")), QVariant(QStringLiteral("NONE")));
-    EXPECT_EQ(store.value(kGroup + QStringLiteral("SQLDialect")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(store.value(kGroup + QStringLiteral("Charset")), QVariant(QStringLiteral("UTF8")));
+    EXPECT_EQ(store.value(kGroup + QStringLiteral("SQLDialect")).toString(), QStringLiteral("3"));
 }
 
 struct OlderPasswordCase {
@@ -683,6 +684,88 @@ TEST(AppendRecent, AppendsTrimmedNewEntriesOnly) {
         QStringList actual = c.list;
         AppendRecent(actual, c.text);
         EXPECT_EQ(actual, c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace velloran::app
+
+namespace velloran::app {
+namespace {
+
+// The last connection, the switches, the window's shape and the recent connections come back
+// as saved; a file of an older version reads its databases as connections.
+TEST(Settings, LastConnectionAndRecentConnectionsLoadBack) {
+    QTemporaryDir dir;
+    StoredSettings saved;
+    saved.userName = QStringLiteral("ADMIN");
+    saved.server = QStringLiteral("127.0.0.1/3058");
+    saved.database = QStringLiteral("/data/Účty, 2024.fdb");
+    saved.descriptionsFile = QStringLiteral("/data/účty.ini");
+    saved.cssFile = QStringLiteral("/home/u/own.css");
+    saved.includeDomains = true;
+    saved.includeSources = true;
+    saved.geometry = QByteArray("\x01\xd9\xd0\xcb\x00\x03", 6);
+    saved.splitter = QByteArray(1, '\0') + "rest";
+    saved.connections = {{"srv", "/a.fdb", "ADMIN", "UTF8"}, {"", "/b,c=d.fdb", "Žluť", "NONE"}};
+    const QString path = dir.filePath(QStringLiteral("v.ini"));
+    Settings(path).SaveSet(saved);
+    EXPECT_FALSE(ReadFile(path).contains("Žluť"));  // users are scrambled in the list too
+    StoredSettings loaded;
+    Settings(path).LoadSet(loaded);
+    EXPECT_EQ(loaded.server, saved.server);
+    EXPECT_EQ(loaded.database, saved.database);
+    EXPECT_EQ(loaded.descriptionsFile, saved.descriptionsFile);
+    EXPECT_EQ(loaded.cssFile, saved.cssFile);
+    EXPECT_EQ(std::tuple(loaded.includeDomains, loaded.includeIndices, loaded.includeSources),
+              std::tuple(true, false, true));
+    EXPECT_EQ(loaded.geometry, saved.geometry);
+    EXPECT_EQ(loaded.splitter, saved.splitter);
+    EXPECT_EQ(loaded.connections, saved.connections);
+
+    const QString older = dir.filePath(QStringLiteral("older.ini"));
+    WriteFile(older, "[Software/" VELLORAN_COMPANY_NAME "/VLN/ZEZA]\nCharset=WIN1250\n"
+                     "[Software/" VELLORAN_COMPANY_NAME "/VLN/ZEZA/MRU]\nServer1=srv\n"
+                     "DB1=/first.fdb\nDB2=/second.fdb\n");
+    StoredSettings migrated;
+    Settings(older).LoadSet(migrated);
+    const QList<RecentConnection> expected = {{"srv", "/second.fdb", "SYSDBA", "WIN1250"},
+                                              {"srv", "/first.fdb", "SYSDBA", "WIN1250"}};
+    EXPECT_EQ(migrated.connections, expected);
+}
+
+struct RememberCase {
+    const char* name;
+    QList<RecentConnection> list;
+    RecentConnection entry;
+    QList<RecentConnection> expected;
+};
+
+TEST(RememberConnection, PutsTheEntryFirstOnce) {
+    const RecentConnection a{"srv", "/a.fdb", "SYSDBA", "UTF8"};
+    const RecentConnection b{"", "/b.fdb", "SYSDBA", "NONE"};
+    QList<RecentConnection> full;
+    for (int i = 0; i < kMaxRecentConnections; ++i)
+        full.append({"", QStringLiteral("/%1.fdb").arg(i), "U", "NONE"});
+    QList<RecentConnection> fullAfter = full;
+    fullAfter.removeLast();
+    fullAfter.prepend(a);
+    const std::vector<RememberCase> cases = {
+        {"a new entry goes first", {a}, b, {b, a}},
+        {"a known entry moves first", {a, b}, b, {b, a}},
+        {"another letter case is the same entry, kept as now written", {a, b},
+         {"SRV", "/A.fdb", "sysdba", "utf8"}, {{"SRV", "/A.fdb", "sysdba", "utf8"}, b}},
+        {"another user is another entry", {a}, {"srv", "/a.fdb", "ADMIN", "UTF8"},
+         {{"srv", "/a.fdb", "ADMIN", "UTF8"}, a}},
+        {"blanks around go", {}, {" srv ", " /a.fdb\t", "SYSDBA ", "UTF8"}, {a}},
+        {"no database, no entry", {a}, {"srv", "  ", "SYSDBA", "UTF8"}, {a}},
+        {"the oldest goes beyond the limit", full, a, fullAfter},
+    };
+    for (const RememberCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<RecentConnection> list = c.list;
+        RememberConnection(list, c.entry);
+        EXPECT_EQ(list, c.expected);
     }
 }
 
