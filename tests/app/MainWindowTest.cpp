@@ -3,6 +3,7 @@
 #include "app/OutputPane.h"
 #include "app/PasswordStore.h"
 #include "app/PreviewPage.h"
+#include "app/RunStatus.h"
 
 #include <Qsci/qsciscintilla.h>
 #include "app/Settings.h"
@@ -37,7 +38,10 @@
 #include <csignal>
 #include <optional>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -1363,4 +1367,117 @@ TEST_F(Window, ExportIntoAFolderInUseFailsAtOnce) {
             .arg(dir.path())))
         << m_captured.errors[0].toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("README.md")));
+}
+
+namespace {
+
+// A server that takes connections and never answers: a socket that listens and reads nothing
+// (the system completes the handshakes itself).
+class SilentServer {
+public:
+    SilentServer() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_fd, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(m_fd); }
+    // The Server field's text: Firebird's host/port form.
+    QString server() const { return QStringLiteral("127.0.0.1/%1").arg(m_port); }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+}  // namespace
+
+// Every wait on a server ends at once on Cancel or on closing the window, and a server that
+// never answers is named after the timeout; the window then works as before.
+TEST_F(Window, WaitsOnASilentServerEndOnCancelCloseOrTimeout) {
+    SilentServer silent;
+    struct Wait {
+        const char* name;
+        void (MainWindow::*command)();
+    };
+    const Wait waits[] = {{"Connect", &MainWindow::bConnectClick},
+                          {"Database Information", &MainWindow::bDBInfoClick}};
+    enum class End { Cancel, Close, Timeout };
+    for (const Wait& wait : waits) {
+        for (const End end : {End::Cancel, End::Close, End::Timeout}) {
+            SCOPED_TRACE(std::string(wait.name) + (end == End::Cancel  ? " cancelled"
+                                                   : end == End::Close ? " closed"
+                                                                       : " timed out"));
+            m_captured.errors.clear();
+            if (!m_window) {
+                m_window = std::make_unique<MainWindow>(TestDialogs(m_captured));
+                m_window->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+            }
+            MainWindow& w = *m_window;
+            w.setAnswerTimeout(std::chrono::seconds(1));
+            w.eServer()->setEditText(silent.server());
+            w.eDB()->setEditText("/data/x.fdb");
+            (w.*wait.command)();
+            QTest::qWait(300);
+            ASSERT_TRUE(w.isBusy());
+            QElapsedTimer clock;
+            clock.start();
+            if (end == End::Cancel) {
+                QTest::mouseClick(w.runStatus()->cancelButton(), Qt::LeftButton);
+                w.waitForRun();
+                EXPECT_LT(clock.elapsed(), 1000);
+                EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+                EXPECT_EQ(w.runStatus()->label()->text(), "Cancelled");
+            } else if (end == End::Close) {
+                EXPECT_TRUE(w.close());
+                m_window.reset();
+                EXPECT_LT(clock.elapsed(), 1000);
+                continue;
+            } else {
+                w.waitForRun();
+                EXPECT_LT(clock.elapsed(), 5000);
+                ASSERT_EQ(m_captured.errors.size(), 1);
+                EXPECT_EQ(m_captured.errors[0].toStdString(),
+                          ("No answer from " + silent.server() + " within 1 s.").toStdString());
+            }
+            EXPECT_FALSE(w.isBusy());
+            EXPECT_FALSE(w.connection().isOpen());
+            EXPECT_TRUE(w.findChild<QAction*>("actionConnect")->isEnabled());
+        }
+    }
+    // The window is at the user's service again.
+    m_captured.errors.clear();
+    connectSample();
+    EXPECT_EQ(m_window->tree()->topLevelItemCount(), 8);
+}
+
+// Closing the program while it waits for a silent server ends it at once, not when the
+// client library gives up.
+TEST(Program, EndsAtOnceWhileAConnectWaitsOnASilentServer) {
+    SilentServer silent;
+    QTemporaryDir config;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", config.path());
+    program.setProcessEnvironment(env);
+    program.start(VELLORAN_PROGRAM, {silent.server() + ":/data/x.fdb"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QTest::qWait(3000);  // up, and the Connect 's attachment under way
+    ASSERT_EQ(program.state(), QProcess::Running);
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    const bool ended = program.waitForFinished(20000);
+    if (!ended) program.kill();
+    ASSERT_TRUE(ended);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }

@@ -1,4 +1,8 @@
+#include "app/RunController.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdio>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -14,5 +18,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Workers a test gave up may still wait on a silent server; the process ends without them.
+    if (velloran::app::RunController::detachedWorkers() > 0) {
+        std::fflush(nullptr);
+        _exit(result);
+    }
+    return result;
 }
