@@ -390,7 +390,7 @@ TEST_F(WindowFaults, ServerStoppedBetweenConnectAndCreate) {
     const QStringList html = w.memo()->lines();
     ASSERT_FALSE(html.isEmpty());
     EXPECT_TRUE(html.first().startsWith(QStringLiteral("<!DOCTYPE HTML")));
-    EXPECT_TRUE(html.last().startsWith(QStringLiteral("<!-- Cancelled after ")))
+    EXPECT_TRUE(html.last().startsWith(QStringLiteral("<!-- Failed after ")))
         << html.last().toStdString();
     EXPECT_EQ(w.templatePane()->lines().value(0), QStringLiteral("; use \\n for line break"));
     EXPECT_EQ(w.code()->lines(), QStringList{QStringLiteral("type")});
