@@ -1,5 +1,7 @@
 #include "catalog/BatchRows.h"
 
+#include "catalog/ObjectCatalog.h"
+
 #include <QSet>
 
 namespace velloran::catalog {
@@ -75,6 +77,11 @@ bool CatalogueProbe::firebird3() {
                       : CatalogueLevel::Legacy;
     }
     return m_level == CatalogueLevel::Firebird3;
+}
+
+bool CatalogueProbe::schemas() {
+    if (!m_schemas) m_schemas = UsesSchemas(m_db);
+    return *m_schemas;
 }
 
 bool CatalogueProbe::partialIndices() {

@@ -114,11 +114,14 @@ public:
     bool firebird3();
     // Whether indices may be partial (Firebird 5's RDB$INDICES.RDB$CONDITION_SOURCE).
     bool partialIndices();
+    // Whether the database keeps user objects outside PUBLIC (UsesSchemas).
+    bool schemas();
 
 private:
     FirebirdConnection& m_db;
     CatalogueLevel m_level;
     std::optional<bool> m_partialIndices;
+    std::optional<bool> m_schemas;
 };
 
 }  // namespace velloran::catalog

@@ -57,9 +57,10 @@ Relation ReadRelation(CatalogReader& reader, const CrawlPlan& plan, const QStrin
     return relation;
 }
 
-Procedure ReadProcedure(CatalogReader& reader, const CrawlPlan& plan, const QString& name) {
+Procedure ReadProcedure(CatalogReader& reader, const CrawlPlan& plan, const QString& name,
+                        const QString& shown) {
     Procedure procedure;
-    procedure.functionNamesake = reader.routineNamesakes().contains(name);
+    procedure.functionNamesake = reader.routineNamesakes().contains(shown);
     for (ParamRow& row : reader.procedureParams(name)) {
         Parameter parameter;
         if (plan.memberDescriptions)
@@ -70,12 +71,13 @@ Procedure ReadProcedure(CatalogReader& reader, const CrawlPlan& plan, const QStr
     return procedure;
 }
 
-Package ReadPackage(CatalogReader& reader, const QString& name) {
+Package ReadPackage(CatalogReader& reader, const ObjectId& id) {
     Package package;
-    package.facts = reader.package(name);
+    package.facts = reader.package(id.name);
+    const QString shown = QualifiedName(id.schema, id.name);
     for (const PackagedRoutine& entry : package.facts.routines) {
-        package.routines.push_back(RoutineOf(reader.routine(name, entry.name, entry.isFunction),
-                                             name + QLatin1Char('.') + entry.name));
+        package.routines.push_back(RoutineOf(reader.routine(id.name, entry.name, entry.isFunction),
+                                             shown + QLatin1Char('.') + entry.name));
     }
     return package;
 }
@@ -84,6 +86,17 @@ Package ReadPackage(CatalogReader& reader, const QString& name) {
 
 QString FunctionSection(const QString& name, bool procedureNamesake) {
     return procedureNamesake ? QStringLiteral("FUNCTION ") + name : name;
+}
+
+ObjectId CrawlPlan::idOf(Kind kind, const QString& shown) const {
+    return ids[static_cast<size_t>(kind)].value(shown, ObjectId{QString(), shown});
+}
+
+bool CrawlPlan::hasSchemas() const {
+    for (const auto& of : ids) {
+        if (!of.isEmpty()) return true;
+    }
+    return false;
 }
 
 int CrawlPlan::total() const {
@@ -148,8 +161,11 @@ void FillNames(Object& object, const CatalogueNames& names) {
 
 }  // namespace
 
-Object ReadObject(CatalogReader& reader, const CrawlPlan& plan, Kind kind, const QString& name) {
-    Object object{name, {}, EmptyFacts(kind)};
+Object ReadObject(CatalogReader& reader, const CrawlPlan& plan, Kind kind, const QString& shown) {
+    const ObjectId id = plan.idOf(kind, shown);
+    const QString& name = id.name;
+    if (plan.hasSchemas()) reader.useSchema(id.schema);
+    Object object{name, {}, EmptyFacts(kind), id.schema};
     switch (kind) {
         case Kind::Domain:
             object.facts = Domain{reader.domain(name)};
@@ -158,7 +174,7 @@ Object ReadObject(CatalogReader& reader, const CrawlPlan& plan, Kind kind, const
             object.facts = ReadRelation(reader, plan, name);
             break;
         case Kind::Procedure:
-            object.facts = ReadProcedure(reader, plan, name);
+            object.facts = ReadProcedure(reader, plan, name, shown);
             break;
         case Kind::Generator:
             object.facts = Generator{reader.generatorValue(name)};
@@ -169,10 +185,10 @@ Object ReadObject(CatalogReader& reader, const CrawlPlan& plan, Kind kind, const
         case Kind::Function:
             object.facts = Function{
                 RoutineOf(reader.routine(QString(), name, true),
-                          FunctionSection(name, reader.routineNamesakes().contains(name)))};
+                          FunctionSection(shown, reader.routineNamesakes().contains(shown)))};
             break;
         case Kind::Package:
-            object.facts = ReadPackage(reader, name);
+            object.facts = ReadPackage(reader, id);
             break;
         case Kind::Exception:
             object.facts = Exception{reader.exception(name)};
@@ -194,6 +210,13 @@ void Crawl(CatalogReader& reader, const CrawlPlan& plan,
             }
         }
     } stop{reader};
+    if (plan.hasSchemas()) {
+        // The reads ahead name objects without their schemas.
+        for (const Kind kind : kKinds) {
+            for (const QString& name : plan.of(kind)) visit(ReadObject(reader, plan, kind, name));
+        }
+        return;
+    }
     constexpr int batch = kReadAheadBatch;
     const QStringList& domains = plan.of(Kind::Domain);
     const QStringList& tables = plan.of(Kind::Table);

@@ -17,6 +17,7 @@ namespace {
     " " VELLORAN_SOURCE_TEXT("f.RDB$DEFAULT_SOURCE", "DEFAULT_SOURCE") ","              \
     " f.RDB$NULL_FLAG as NULL_FLAG from RDB$FIELDS f where f.RDB$FIELD_NAME"
 constexpr const char* kDomainSql = VELLORAN_DOMAIN_SELECT " = ?";
+constexpr const char* kDomainSchemaSql = VELLORAN_DOMAIN_SELECT " = ? and f.RDB$SCHEMA_NAME = ?";
 constexpr const char* kDomainFactsInListSql = VELLORAN_DOMAIN_SELECT VELLORAN_IN_LIST;
 
 // A domain from a row of either statement.
@@ -35,6 +36,10 @@ DomainRow DomainRowOf(const QueryResult& result, size_t r) {
 }  // namespace
 
 DomainRow DomainRetriever::domain(const QString& name) {
+    if (!m_schema.isEmpty()) {
+        const QueryResult result = m_db.query(QLatin1String(kDomainSchemaSql), {name, m_schema});
+        return result.isEmpty() ? DomainRow() : DomainRowOf(result, 0);
+    }
     const auto ahead = m_domains.constFind(name);
     if (ahead != m_domains.constEnd()) return ahead.value();
     const QueryResult result = m_db.query(QLatin1String(kDomainSql), {name});

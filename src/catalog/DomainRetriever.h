@@ -16,10 +16,13 @@ public:
     DomainRow domain(const QString& name);
     // Reads the domains named in a few statements, replacing those read before.
     void readAhead(const QStringList& domains);
+    // Names asked for from now on are of that schema (Firebird 6; empty: no schemas).
+    void useSchema(const QString& schema) { m_schema = schema; }
 
 private:
     FirebirdConnection& m_db;
     QHash<QString, DomainRow> m_domains;  // read ahead
+    QString m_schema;
 };
 
 }  // namespace velloran::catalog

@@ -47,8 +47,8 @@ const QString& GeneratorsBlockSql() {
 
 }  // namespace
 
-std::optional<qint64> GeneratorRetriever::readValue(const QString& name) {
-    const QString identifier = SqlIdentifier(name);
+std::optional<qint64> GeneratorRetriever::readValue(const QString& name, const QString& schema) {
+    const QString identifier = QualifiedIdentifier(schema, name);
     if (m_generatorBlock) {
         if (const auto value = read(QLatin1String(kGeneratorBlockSql), {identifier})) return value;
     }

@@ -16,7 +16,7 @@ class GeneratorRetriever {
 public:
     explicit GeneratorRetriever(FirebirdConnection& db) : m_db(db) {}
     // The generator's value; nullopt when unreadable.
-    std::optional<qint64> readValue(const QString& name);
+    std::optional<qint64> readValue(const QString& name, const QString& schema = {});
     // Reads the values of the generators names[from...] (a block of kInListNames, or the
     // rest) into values. A block the server refuses (a name it does not know) is read one
     // generator at a time, as are the blocks of a server that refuses the block statement.

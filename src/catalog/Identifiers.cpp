@@ -96,4 +96,9 @@ bool IdentifiersName(const QStringList& identifiers, const QString& name) {
     return false;
 }
 
+QString QualifiedIdentifier(const QString& schema, const QString& name) {
+    const QString identifier = SqlIdentifier(name);
+    return schema.isEmpty() ? identifier : SqlIdentifier(schema) + QLatin1Char('.') + identifier;
+}
+
 }  // namespace velloran::catalog

@@ -48,6 +48,18 @@ inline const QString& KindWord(Kind kind) {
     return FactsOf(kind).word;
 }
 
+// An object's identity: its schema (Firebird 6; empty where the database names none) and
+// its name, both as stored.
+struct ObjectId {
+    QString schema;
+    QString name;
+};
+
+// SCHEMA.NAME, or the name alone for an empty schema: how every output names an object.
+inline QString QualifiedName(const QString& schema, const QString& name) {
+    return schema.isEmpty() ? name : schema + QLatin1Char('.') + name;
+}
+
 // The kind of a schema.json word ("procedure").
 std::optional<Kind> KindOfWord(const QString& word);
 

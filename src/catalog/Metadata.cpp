@@ -106,30 +106,43 @@ public:
 
     std::optional<qint64> generatorValue(const QString& name) override {
         if (auto ahead = answerAhead(&ObjectsAhead::generators, name)) return *ahead;
-        return m_generators.readValue(name);
+        return m_generators.readValue(name, m_schema);
     }
 
     TriggerRow trigger(const QString& name) override {
         if (auto ahead = answerAhead(&ObjectsAhead::triggers, name)) return std::move(*ahead);
-        return ReadTrigger(m_db, name);
+        return ReadTrigger(m_db, name, m_schema);
     }
 
     RoutineRow routine(const QString& package, const QString& name, bool isFunction) override {
         if (package.isEmpty() && isFunction) {
             if (auto ahead = answerAhead(&ObjectsAhead::functions, name)) return std::move(*ahead);
         }
-        return ReadRoutine(m_db, package, name, isFunction, !m_catalogue.firebird3());
+        return ReadRoutine(m_db, package, name, isFunction, !m_catalogue.firebird3(), m_schema);
     }
 
     PackageRow package(const QString& name) override {
-        return ReadPackage(m_db, name, !m_catalogue.firebird3());
+        return ReadPackage(m_db, name, !m_catalogue.firebird3(), m_schema);
     }
 
-    ExceptionRow exception(const QString& name) override { return ReadException(m_db, name); }
+    ExceptionRow exception(const QString& name) override {
+        return ReadException(m_db, name, m_schema);
+    }
 
     QSet<QString> routineNamesakes() override {
-        if (!m_namesakes) m_namesakes = ReadRoutineNamesakes(m_db, !m_catalogue.firebird3());
+        if (!m_namesakes) {
+            const bool legacy = !m_catalogue.firebird3();
+            m_namesakes = ReadRoutineNamesakes(m_db, legacy, !legacy && m_catalogue.schemas());
+        }
         return *m_namesakes;
+    }
+
+    void useSchema(const QString& schema) override {
+        if (schema == m_schema) return;
+        m_schema = schema;
+        m_tables.useSchema(schema);
+        m_procedures.useSchema(schema);
+        m_domains.useSchema(schema);
     }
 
     void readObjectsAhead(const std::vector<GroupNames>& objects) override {
@@ -388,6 +401,7 @@ private:
     ProcedureRetriever m_procedures;
     DomainRetriever m_domains;
     GeneratorRetriever m_generators;
+    QString m_schema;                          // of the names asked for (useSchema)
     std::optional<QSet<QString>> m_namesakes;  // read once: the run asks before reading ahead
     std::atomic<bool> m_droppingObjects{false};
     // The objects being read on another thread; last, so that it ends before the rest goes.

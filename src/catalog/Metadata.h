@@ -120,8 +120,14 @@ public:
     virtual RoutineRow routine(const QString& package, const QString& name, bool isFunction) = 0;
     virtual PackageRow package(const QString& name) = 0;
     virtual ExceptionRow exception(const QString& name) = 0;
-    // The names both a procedure and a stored function outside packages bear.
+    // The names both a procedure and a stored function outside packages bear, qualified by
+    // their schema (SCHEMA.NAME) where the database uses schemas.
     virtual QSet<QString> routineNamesakes() { return {}; }
+    // Names passed from now on are of that schema (Firebird 6); empty: the database's objects
+    // all live in one schema and names alone tell them apart. The names the reader gives
+    // back of objects in other schemas (a column's domain, a foreign key's table) are then
+    // qualified (SCHEMA.NAME), as the run shows them.
+    virtual void useSchema(const QString& schema) { Q_UNUSED(schema); }
     // A view's SQL source; nullopt for a table.
     virtual std::optional<QString> viewSource(const QString& relation) = 0;
     // Tells the reader what the run asks of each table besides its columns, indices and keys,
@@ -175,6 +181,8 @@ std::unique_ptr<CatalogReader> MakeFirebirdCatalogReader(
 // ASCII letter, then upper-case letters, digits, "_" or "$") that is not a reserved
 // word, else double-quoted with inner quotes doubled.
 QString SqlIdentifier(const QString& name);
+// SCHEMA.NAME as SQL, each part written by SqlIdentifier; the name alone for an empty schema.
+QString QualifiedIdentifier(const QString& schema, const QString& name);
 // The name an identifier stands for: quotes removed and doubled quotes undone, or,
 // unquoted, folded to upper case as the server does.
 QString UnquoteIdentifier(const QString& identifier);

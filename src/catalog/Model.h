@@ -115,6 +115,10 @@ struct Object {
     QString name;
     SectionTexts texts;
     ObjectFacts facts;
+    QString schema;  // Firebird 6's schema; empty when the database keeps everything in PUBLIC
+
+    // The name the run shows and links: SCHEMA.NAME where the database uses schemas.
+    QString shownName() const { return QualifiedName(schema, name); }
 
     Kind kind() const { return static_cast<Kind>(facts.index()); }
     template <typename T>

@@ -55,6 +55,26 @@ const QString kPackagedRoutinesSql = QStringLiteral(
     "select RDB$PACKAGE_NAME, 1, RDB$FUNCTION_NAME %1 from RDB$FUNCTIONS"
     " where RDB$PACKAGE_NAME is not null and coalesce(RDB$PRIVATE_FLAG, 0) = 0");
 
+// Any user object outside PUBLIC; a catalogue without schemas (before Firebird 6) refuses it.
+const QString kOutsidePublicSql = QStringLiteral(
+                                      "select 1 from RDB$DATABASE where"
+                                      " exists (select 1 from RDB$RELATIONS where %1)"
+                                      " or exists (select 1 from RDB$FIELDS where %1)"
+                                      " or exists (select 1 from RDB$PROCEDURES where %1)"
+                                      " or exists (select 1 from RDB$GENERATORS where %1)"
+                                      " or exists (select 1 from RDB$TRIGGERS where %1)"
+                                      " or exists (select 1 from RDB$FUNCTIONS where %1)"
+                                      " or exists (select 1 from RDB$PACKAGES where %1)"
+                                      " or exists (select 1 from RDB$EXCEPTIONS where %1)")
+                                      .arg(QStringLiteral("coalesce(RDB$SYSTEM_FLAG, 0) = 0"
+                                                          " and RDB$SCHEMA_NAME <> 'PUBLIC'"));
+
+// A listing statement of a catalogue with schemas: each name followed by its schema.
+QString WithSchemas(const QString& sqlFormat) {
+    QString sql = sqlFormat;
+    return sql.replace(QStringLiteral(" %1 from"), QStringLiteral(", RDB$SCHEMA_NAME %1 from"));
+}
+
 const QString kCharsetSql = QStringLiteral("select RDB$CHARACTER_SET_NAME from RDB$DATABASE");
 const QString kMonitoringSql = QStringLiteral(
     "select MON$SQL_DIALECT,MON$ODS_MAJOR,MON$ODS_MINOR,MON$PAGE_SIZE from MON$DATABASE");
@@ -75,19 +95,26 @@ QueryResult ListQuery(FirebirdConnection& db, const QString& sqlFormat, bool fda
     return db.query(sqlFormat.arg(kDescriptionColumnLegacy));
 }
 
-std::vector<ListedObject> ListKind(FirebirdConnection& db, const QString& sqlFormat, bool fda) {
-    const QueryResult r = ListQuery(db, sqlFormat, fda);
+std::vector<ListedObject> ListKind(FirebirdConnection& db, const QString& sqlFormat, bool fda,
+                                   bool schemas = false) {
+    const QueryResult r = ListQuery(db, schemas ? WithSchemas(sqlFormat) : sqlFormat, fda);
     std::vector<ListedObject> out;
     out.reserve(r.rows.size());
+    const size_t firstDescription = schemas ? 2 : 1;
     for (const auto& row : r.rows) {
         // The description is the first non-NULL of the description columns.
         QVariant description;
-        for (size_t c = 1; c < row.size() && !description.isValid(); ++c) description = row[c];
+        for (size_t c = firstDescription; c < row.size() && !description.isValid(); ++c)
+            description = row[c];
         if (description.typeId() == QMetaType::QByteArray)
             description = DecodeCatalogueText(description.toByteArray(), db.params().charset);
-        out.push_back({row[0].toString(), fda ? description : QVariant(), {}});
+        out.push_back({row[0].toString(),
+                       schemas ? row[1].toString() : QString(),
+                       fda ? description : QVariant(),
+                       {}});
     }
     std::stable_sort(out.begin(), out.end(), [](const ListedObject& a, const ListedObject& b) {
+        if (const int c = a.schema.compare(b.schema, Qt::CaseInsensitive)) return c < 0;
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
     return out;
@@ -96,9 +123,9 @@ std::vector<ListedObject> ListKind(FirebirdConnection& db, const QString& sqlFor
 // ListKind, or when the catalogue lacks the table or column (an older server), the
 // same with legacySql (no objects when there is none).
 std::vector<ListedObject> ListKindOr(FirebirdConnection& db, const QString& sqlFormat,
-                                     const QString& legacySql, bool fda) {
+                                     const QString& legacySql, bool fda, bool schemas) {
     try {
-        return ListKind(db, sqlFormat, fda);
+        return ListKind(db, sqlFormat, fda, schemas);
     } catch (const FirebirdError& e) {
         if (e.ErrorCode() != kDsqlError) throw;
     }
@@ -107,11 +134,13 @@ std::vector<ListedObject> ListKindOr(FirebirdConnection& db, const QString& sqlF
 
 // Gives each package its public routines as members named PACKAGE.ROUTINE,
 // procedures first, each kind sorted without regard to case.
-void AddPackagedRoutines(FirebirdConnection& db, bool fda, std::vector<ListedObject>& packages) {
+void AddPackagedRoutines(FirebirdConnection& db, bool fda, bool schemas,
+                         std::vector<ListedObject>& packages) {
     if (packages.empty()) return;
     QueryResult rows;
     try {
-        rows = ListQuery(db, kPackagedRoutinesSql, fda);
+        rows =
+            ListQuery(db, schemas ? WithSchemas(kPackagedRoutinesSql) : kPackagedRoutinesSql, fda);
     } catch (const FirebirdError& e) {
         if (e.ErrorCode() != kDsqlError) throw;
         return;
@@ -124,18 +153,24 @@ void AddPackagedRoutines(FirebirdConnection& db, bool fda, std::vector<ListedObj
     std::vector<Routine> routines;
     for (const auto& row : rows.rows) {
         QVariant description;
-        for (size_t c = 3; c < row.size() && !description.isValid(); ++c) description = row[c];
-        const QString package = row[0].toString();
-        routines.push_back({package, row[1].toInt(),
+        for (size_t c = schemas ? 4 : 3; c < row.size() && !description.isValid(); ++c)
+            description = row[c];
+        const QString schema = schemas ? row[3].toString() : QString();
+        const QString package = QualifiedName(schema, row[0].toString());
+        routines.push_back({package,
+                            row[1].toInt(),
                             {package + QLatin1Char('.') + row[2].toString(),
-                             fda ? description : QVariant(), {}}});
+                             schema,
+                             fda ? description : QVariant(),
+                             {}}});
     }
     std::stable_sort(routines.begin(), routines.end(), [](const Routine& a, const Routine& b) {
         if (a.kind != b.kind) return a.kind < b.kind;
         return a.object.name.compare(b.object.name, Qt::CaseInsensitive) < 0;
     });
     QHash<QString, ListedObject*> byName;
-    for (ListedObject& package : packages) byName.insert(package.name, &package);
+    for (ListedObject& package : packages)
+        byName.insert(QualifiedName(package.schema, package.name), &package);
     for (Routine& routine : routines) {
         if (ListedObject* package = byName.value(routine.package))
             package->members.push_back(std::move(routine.object));
@@ -190,12 +225,22 @@ bool ProbeDescriptions(FirebirdConnection& db, const QString& probeSql) {
     }
 }
 
+bool UsesSchemas(FirebirdConnection& db) {
+    try {
+        return !db.query(kOutsidePublicSql).isEmpty();
+    } catch (const FirebirdError& e) {
+        if (e.ErrorCode() == kDsqlError) return false;
+        throw;
+    }
+}
+
 void ListObjects(FirebirdConnection& db, bool fda, const ListedKind& add) {
+    const bool schemas = UsesSchemas(db);
     for (const Listing& listing : kListings) {
         std::vector<ListedObject> objects =
-            listing.olderSql ? ListKindOr(db, *listing.sql, *listing.olderSql, fda)
-                             : ListKind(db, *listing.sql, fda);
-        if (listing.kind == Kind::Package) AddPackagedRoutines(db, fda, objects);
+            listing.olderSql ? ListKindOr(db, *listing.sql, *listing.olderSql, fda, schemas)
+                             : ListKind(db, *listing.sql, fda, schemas);
+        if (listing.kind == Kind::Package) AddPackagedRoutines(db, fda, schemas, objects);
         add(listing.kind, objects);
     }
 }

@@ -20,15 +20,22 @@ bool ProbeDescriptions(FirebirdConnection& db, const QString& probeSql);
 // PACKAGE.ROUTINE.
 struct ListedObject {
     QString name;
+    QString schema;  // Firebird 6's, where the database uses schemas (UsesSchemas); else empty
     QVariant description;
     std::vector<ListedObject> members;
 };
+
+// Whether the database keeps user objects outside the PUBLIC schema (Firebird 6): then every
+// object is known by schema and name, and shown as SCHEMA.NAME. False before Firebird 6.
+bool UsesSchemas(FirebirdConnection& db);
 
 // Receives one kind of objects (tables with views).
 using ListedKind = std::function<void(Kind kind, const std::vector<ListedObject>& objects)>;
 
 // ListObjects reads the user objects of the catalogue kind by kind, in the order of kKinds,
 // each sorted without regard to case, system objects left out, descriptions only when fda.
+// Where the database uses schemas, each object comes with its schema and the kind is sorted by
+// schema, then name.
 // A failure is thrown after the kinds already passed to add.
 void ListObjects(FirebirdConnection& db, bool fda, const ListedKind& add);
 

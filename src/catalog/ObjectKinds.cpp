@@ -9,12 +9,17 @@ namespace velloran::catalog {
 
 namespace {
 
-#define VELLORAN_TRIGGER_SELECT                                                    \
+#define VELLORAN_TRIGGER_SELECT VELLORAN_TRIGGER_SELECT_OF("")
+#define VELLORAN_TRIGGER_SELECT_OF(schema)                                         \
     "select RDB$TRIGGER_NAME as TRIGGER_NAME, RDB$RELATION_NAME as RELATION_NAME," \
     " RDB$TRIGGER_TYPE as TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE as TRIGGER_POSITION," \
-    " RDB$TRIGGER_INACTIVE as INACTIVE,"                                           \
+    " RDB$TRIGGER_INACTIVE as INACTIVE," schema                                    \
     " " VELLORAN_SOURCE_TEXT("RDB$TRIGGER_SOURCE", "SOURCE") " from RDB$TRIGGERS"
 constexpr const char* kTriggerSql = VELLORAN_TRIGGER_SELECT " where RDB$TRIGGER_NAME = ?";
+// Firebird 6 keeps a trigger in its table's schema.
+#define VELLORAN_TRIGGER_SCHEMA " RDB$SCHEMA_NAME as RELATION_SCHEMA,"
+constexpr const char* kTriggerSchemaSql = VELLORAN_TRIGGER_SELECT_OF(
+    VELLORAN_TRIGGER_SCHEMA) " where RDB$TRIGGER_NAME = ? and RDB$SCHEMA_NAME = ?";
 constexpr const char* kTriggerRangeSql =
     VELLORAN_TRIGGER_SELECT " where RDB$TRIGGER_NAME between ? and ?";
 
@@ -28,6 +33,9 @@ constexpr const char* kTriggerRangeSql =
     " " VELLORAN_SOURCE_TEXT("RDB$FUNCTION_SOURCE", "SOURCE") " from RDB$FUNCTIONS"
 constexpr const char* kFunctionSql = VELLORAN_FUNCTION_SELECT
     " where RDB$FUNCTION_NAME = ? and RDB$PACKAGE_NAME is not distinct from nullif(?, '')";
+constexpr const char* kFunctionSchemaSql = VELLORAN_FUNCTION_SELECT
+    " where RDB$FUNCTION_NAME = ? and RDB$PACKAGE_NAME is not distinct from nullif(?, '')"
+    " and RDB$SCHEMA_NAME = ?";
 // The functions outside packages whose names lie between two names.
 constexpr const char* kFunctionRangeSql = VELLORAN_FUNCTION_SELECT
     " where RDB$FUNCTION_NAME between ? and ? and RDB$PACKAGE_NAME is null";
@@ -45,16 +53,22 @@ where RDB$FUNCTION_NAME = ? and '' = ?)";
 #define VELLORAN_ARGUMENT_FIELD(column) "coalesce(f." column ", a." column ")"
 // Before Firebird 3 an argument has no domain.
 #define VELLORAN_ARGUMENT_OWN(column) "a." column
-#define VELLORAN_FUNCTION_ARGUMENTS_SELECT \
+#define VELLORAN_FUNCTION_ARGUMENTS_SELECT VELLORAN_FUNCTION_ARGUMENTS_SELECT_OF("")
+#define VELLORAN_FUNCTION_ARGUMENTS_SELECT_OF(domainSchema) \
     "select a.RDB$FUNCTION_NAME as FUNCTION_NAME, a.RDB$ARGUMENT_NAME as PARAM_NAME,"  \
     " a.RDB$ARGUMENT_POSITION as PARAM_POSITION, a.RDB$FIELD_SOURCE as FIELD_SOURCE,"  \
     VELLORAN_TYPE_FACTS(VELLORAN_ARGUMENT_FIELD, "coalesce(a.RDB$COLLATION_ID, f.RDB$COLLATION_ID)") "," \
     " " VELLORAN_CATALOG_TEXT("a.RDB$DESCRIPTION", "DESCRIPTION")                      \
     " from RDB$FUNCTION_ARGUMENTS a"                                                   \
-    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE"
+    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE" domainSchema
 constexpr const char* kFunctionArgumentsSql = VELLORAN_FUNCTION_ARGUMENTS_SELECT
     " where a.RDB$FUNCTION_NAME = ? and a.RDB$PACKAGE_NAME is not distinct from nullif(?, '')"
     " order by a.RDB$ARGUMENT_POSITION";
+// Firebird 6: an argument's domain may live in another schema than its function.
+constexpr const char* kFunctionArgumentsSchemaSql = VELLORAN_FUNCTION_ARGUMENTS_SELECT_OF(
+    " and f.RDB$SCHEMA_NAME = a.RDB$FIELD_SOURCE_SCHEMA_NAME")
+    " where a.RDB$FUNCTION_NAME = ? and a.RDB$PACKAGE_NAME is not distinct from nullif(?, '')"
+    " and a.RDB$SCHEMA_NAME = ? order by a.RDB$ARGUMENT_POSITION";
 // The arguments of kFunctionRangeSql's functions, each function's in kFunctionArgumentsSql's
 // order.
 constexpr const char* kFunctionArgumentsRangeSql = VELLORAN_FUNCTION_ARGUMENTS_SELECT
@@ -69,7 +83,18 @@ left join RDB$FIELDS f on 1 = 0
 where a.RDB$FUNCTION_NAME = ? and '' = ?
 order by a.RDB$ARGUMENT_POSITION)";
 
-// A packaged procedure's parameters, inputs first.
+// A packaged procedure's parameters, inputs first; in a schema (Firebird 6) after that.
+constexpr const char* kPackagedProcedureParamsSchemaSql = R"(
+select p.RDB$PARAMETER_NAME as PARAM_NAME, p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,
+       p.RDB$FIELD_SOURCE as FIELD_SOURCE,
+       )" VELLORAN_TYPE_FACTS(VELLORAN_FIELD_OF,
+                              "coalesce(p.RDB$COLLATION_ID, f.RDB$COLLATION_ID)") R"(,
+       )" VELLORAN_CATALOG_TEXT("p.RDB$DESCRIPTION", "DESCRIPTION") R"(
+from RDB$PROCEDURE_PARAMETERS p
+left join RDB$FIELDS f
+       on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE and f.RDB$SCHEMA_NAME = p.RDB$FIELD_SOURCE_SCHEMA_NAME
+where p.RDB$PROCEDURE_NAME = ? and p.RDB$PACKAGE_NAME = ? and p.RDB$SCHEMA_NAME = ?
+order by p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER)";
 constexpr const char* kPackagedProcedureParamsSql = R"(
 select p.RDB$PARAMETER_NAME as PARAM_NAME, p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,
        p.RDB$FIELD_SOURCE as FIELD_SOURCE,
@@ -85,10 +110,18 @@ constexpr const char* kPackagedProcedureSql =
     "select RDB$PROCEDURE_NAME from RDB$PROCEDURES "
     "where RDB$PROCEDURE_NAME = ? and RDB$PACKAGE_NAME = ?";
 
+constexpr const char* kPackagedProcedureSchemaSql =
+    "select RDB$PROCEDURE_NAME from RDB$PROCEDURES "
+    "where RDB$PROCEDURE_NAME = ? and RDB$PACKAGE_NAME = ? and RDB$SCHEMA_NAME = ?";
+
 // Only the header: the body can hold code its owner keeps private.
 constexpr const char* kPackageSql =
     "select RDB$PACKAGE_HEADER_SOURCE as HEADER_SOURCE from RDB$PACKAGES "
     "where RDB$PACKAGE_NAME = ?";
+
+constexpr const char* kPackageSchemaSql =
+    "select RDB$PACKAGE_HEADER_SOURCE as HEADER_SOURCE from RDB$PACKAGES "
+    "where RDB$PACKAGE_NAME = ? and RDB$SCHEMA_NAME = ?";
 
 // The routines the header declares; the body's own ones carry RDB$PRIVATE_FLAG 1.
 constexpr const char* kPackageRoutinesSql = R"(
@@ -99,6 +132,14 @@ select 1, RDB$FUNCTION_NAME from RDB$FUNCTIONS
 where RDB$PACKAGE_NAME = ? and coalesce(RDB$PRIVATE_FLAG, 0) = 0
 order by 1, 2)";
 
+constexpr const char* kPackageRoutinesSchemaSql = R"(
+select 0 as IS_FUNCTION, RDB$PROCEDURE_NAME as ROUTINE_NAME from RDB$PROCEDURES
+where RDB$PACKAGE_NAME = ? and RDB$SCHEMA_NAME = ? and coalesce(RDB$PRIVATE_FLAG, 0) = 0
+union all
+select 1, RDB$FUNCTION_NAME from RDB$FUNCTIONS
+where RDB$PACKAGE_NAME = ? and RDB$SCHEMA_NAME = ? and coalesce(RDB$PRIVATE_FLAG, 0) = 0
+order by 1, 2)";
+
 // Names a procedure and a stored function outside packages both bear. Firebird keeps the two
 // kinds apart, so such a pair is two objects that only their kind tells apart.
 constexpr const char* kRoutineNamesakesSql =
@@ -106,8 +147,27 @@ constexpr const char* kRoutineNamesakesSql =
     " where p.RDB$PACKAGE_NAME is null and exists (select 1 from RDB$FUNCTIONS f"
     " where f.RDB$FUNCTION_NAME = p.RDB$PROCEDURE_NAME and f.RDB$PACKAGE_NAME is null)";
 
+// The same pairs within each schema (Firebird 6), with the schema.
+constexpr const char* kRoutineNamesakesSchemaSql =
+    "select " VELLORAN_STORED_NAME("p.RDB$PROCEDURE_NAME", "NAME") ","
+    " " VELLORAN_STORED_NAME("p.RDB$SCHEMA_NAME", "SCHEMA_NAME") " from RDB$PROCEDURES p"
+    " where p.RDB$PACKAGE_NAME is null and exists (select 1 from RDB$FUNCTIONS f"
+    " where f.RDB$FUNCTION_NAME = p.RDB$PROCEDURE_NAME and f.RDB$SCHEMA_NAME = p.RDB$SCHEMA_NAME"
+    " and f.RDB$PACKAGE_NAME is null)";
+
 constexpr const char* kExceptionSql =
     "select RDB$MESSAGE as MESSAGE from RDB$EXCEPTIONS where RDB$EXCEPTION_NAME = ?";
+constexpr const char* kExceptionSchemaSql =
+    "select RDB$MESSAGE as MESSAGE from RDB$EXCEPTIONS"
+    " where RDB$EXCEPTION_NAME = ? and RDB$SCHEMA_NAME = ?";
+
+// Runs sql, or for a name in a schema (Firebird 6) schemaSql, which binds the schema last.
+QueryResult QueryIn(FirebirdConnection& db, const char* sql, const char* schemaSql,
+                    QStringList params, const QString& schema) {
+    if (schema.isEmpty()) return db.query(QLatin1String(sql), params);
+    params << schema;
+    return db.query(QLatin1String(schemaSql), params);
+}
 
 ParamRow ParamOf(const QueryResult& result, size_t r, const QString& charset) {
     ParamRow row;
@@ -144,17 +204,17 @@ void FillFunction(RoutineRow& row, const QueryResult& fn, size_t f, const QueryR
 }
 
 RoutineRow ReadFunction(FirebirdConnection& db, const QString& package, const QString& name,
-                        bool legacy) {
+                        bool legacy, const QString& schema) {
     RoutineRow row;
     row.packageName = package;
     row.name = name;
     row.isFunction = true;
-    const QueryResult fn =
-        db.query(QLatin1String(legacy ? kFunctionLegacySql : kFunctionSql), {name, package});
+    const QueryResult fn = QueryIn(db, legacy ? kFunctionLegacySql : kFunctionSql,
+                                   kFunctionSchemaSql, {name, package}, schema);
     if (fn.isEmpty()) return row;
     const QueryResult args =
-        db.query(QLatin1String(legacy ? kFunctionArgumentsLegacySql : kFunctionArgumentsSql),
-                 {name, package});
+        QueryIn(db, legacy ? kFunctionArgumentsLegacySql : kFunctionArgumentsSql,
+                kFunctionArgumentsSchemaSql, {name, package}, schema);
     std::vector<size_t> argRows(args.rows.size());
     std::iota(argRows.begin(), argRows.end(), size_t(0));
     FillFunction(row, fn, 0, args, argRows, db.params().charset);
@@ -162,14 +222,16 @@ RoutineRow ReadFunction(FirebirdConnection& db, const QString& package, const QS
 }
 
 RoutineRow ReadPackagedProcedure(FirebirdConnection& db, const QString& package,
-                                 const QString& name) {
+                                 const QString& name, const QString& schema) {
     RoutineRow row;
     row.packageName = package;
     row.name = name;
-    row.found = !db.query(QLatin1String(kPackagedProcedureSql), {name, package}).isEmpty();
+    row.found =
+        !QueryIn(db, kPackagedProcedureSql, kPackagedProcedureSchemaSql, {name, package}, schema)
+             .isEmpty();
     if (!row.found) return row;
-    const QueryResult params =
-        db.query(QLatin1String(kPackagedProcedureParamsSql), {name, package});
+    const QueryResult params = QueryIn(db, kPackagedProcedureParamsSql,
+                                       kPackagedProcedureParamsSchemaSql, {name, package}, schema);
     const QString charset = db.params().charset;
     for (size_t r = 0; r < params.rows.size(); ++r) {
         ParamRow param = ParamOf(params, r, charset);
@@ -290,6 +352,10 @@ TriggerRow TriggerOf(const QueryResult& result, size_t r) {
     row.found = true;
     row.name = NameOf(result, r, "TRIGGER_NAME");
     row.relationName = NameOf(result, r, "RELATION_NAME");
+    // Firebird 6 names the table in the trigger's schema, as the run shows it.
+    const int relationSchema = result.columnIndex(QLatin1String("RELATION_SCHEMA"));
+    if (relationSchema >= 0 && !row.relationName.isEmpty())
+        row.relationName = QualifiedName(NameOf(result, r, "RELATION_SCHEMA"), row.relationName);
     row.type = result.integer(r, QStringLiteral("TRIGGER_TYPE"));
     row.position = IntOf(result, r, "TRIGGER_POSITION");
     row.active = IntOf(result, r, "INACTIVE") == 0;
@@ -297,8 +363,8 @@ TriggerRow TriggerOf(const QueryResult& result, size_t r) {
     return row;
 }
 
-TriggerRow ReadTrigger(FirebirdConnection& db, const QString& name) {
-    const QueryResult result = db.query(QLatin1String(kTriggerSql), {name});
+TriggerRow ReadTrigger(FirebirdConnection& db, const QString& name, const QString& schema) {
+    const QueryResult result = QueryIn(db, kTriggerSql, kTriggerSchemaSql, {name}, schema);
     return result.isEmpty() ? TriggerRow() : TriggerOf(result, 0);
 }
 
@@ -334,41 +400,49 @@ QHash<QString, RoutineRow> ReadFunctionRange(FirebirdConnection& db, const QStri
 }
 
 RoutineRow ReadRoutine(FirebirdConnection& db, const QString& package, const QString& name,
-                       bool isFunction, bool legacy) {
-    if (isFunction) return ReadFunction(db, package, name, legacy);
+                       bool isFunction, bool legacy, const QString& schema) {
+    if (isFunction) return ReadFunction(db, package, name, legacy, schema);
     if (legacy || package.isEmpty()) {
         RoutineRow none;
         none.packageName = package;
         none.name = name;
         return none;
     }
-    return ReadPackagedProcedure(db, package, name);
+    return ReadPackagedProcedure(db, package, name, schema);
 }
 
-PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy) {
+PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy,
+                       const QString& schema) {
     PackageRow row;
     if (legacy) return row;
-    const QueryResult package = db.query(QLatin1String(kPackageSql), {name});
+    const QueryResult package = QueryIn(db, kPackageSql, kPackageSchemaSql, {name}, schema);
     if (package.isEmpty()) return row;
     row.found = true;
     row.headerSource = package.text(0, QStringLiteral("HEADER_SOURCE"));
-    const QueryResult routines = db.query(QLatin1String(kPackageRoutinesSql), {name, name});
+    const QueryResult routines =
+        schema.isEmpty()
+            ? db.query(QLatin1String(kPackageRoutinesSql), {name, name})
+            : db.query(QLatin1String(kPackageRoutinesSchemaSql), {name, schema, name, schema});
     for (size_t r = 0; r < routines.rows.size(); ++r)
         row.routines.push_back(
             {NameOf(routines, r, "ROUTINE_NAME"), IntOf(routines, r, "IS_FUNCTION") == 1});
     return row;
 }
 
-QSet<QString> ReadRoutineNamesakes(FirebirdConnection& db, bool legacy) {
+QSet<QString> ReadRoutineNamesakes(FirebirdConnection& db, bool legacy, bool schemas) {
     QSet<QString> names;
     if (legacy) return names;
-    const QueryResult result = db.query(QLatin1String(kRoutineNamesakesSql));
-    for (size_t r = 0; r < result.rows.size(); ++r) names.insert(NameOf(result, r, "NAME"));
+    const QueryResult result =
+        db.query(QLatin1String(schemas ? kRoutineNamesakesSchemaSql : kRoutineNamesakesSql));
+    for (size_t r = 0; r < result.rows.size(); ++r) {
+        const QString name = NameOf(result, r, "NAME");
+        names.insert(schemas ? QualifiedName(NameOf(result, r, "SCHEMA_NAME"), name) : name);
+    }
     return names;
 }
 
-ExceptionRow ReadException(FirebirdConnection& db, const QString& name) {
-    const QueryResult result = db.query(QLatin1String(kExceptionSql), {name});
+ExceptionRow ReadException(FirebirdConnection& db, const QString& name, const QString& schema) {
+    const QueryResult result = QueryIn(db, kExceptionSql, kExceptionSchemaSql, {name}, schema);
     ExceptionRow row;
     if (result.isEmpty()) return row;
     row.found = true;

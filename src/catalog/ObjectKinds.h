@@ -85,8 +85,9 @@ struct QueryResult;
 TriggerRow TriggerOf(const QueryResult& result, size_t row);
 
 // The readers behind CatalogReader's methods for these kinds. legacy: a catalogue
-// before Firebird 3 (no packages, only external functions).
-TriggerRow ReadTrigger(FirebirdConnection& db, const QString& name);
+// before Firebird 3 (no packages, only external functions); schema: the object's (Firebird 6),
+// empty where names alone tell objects apart.
+TriggerRow ReadTrigger(FirebirdConnection& db, const QString& name, const QString& schema = {});
 // The triggers whose names lie between low and high, by name, as ReadTrigger reads each.
 QHash<QString, TriggerRow> ReadTriggerRange(FirebirdConnection& db, const QString& low,
                                             const QString& high);
@@ -95,12 +96,14 @@ QHash<QString, TriggerRow> ReadTriggerRange(FirebirdConnection& db, const QStrin
 QHash<QString, RoutineRow> ReadFunctionRange(FirebirdConnection& db, const QString& low,
                                              const QString& high);
 RoutineRow ReadRoutine(FirebirdConnection& db, const QString& package, const QString& name,
-                       bool isFunction, bool legacy);
-PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy);
-ExceptionRow ReadException(FirebirdConnection& db, const QString& name);
+                       bool isFunction, bool legacy, const QString& schema = {});
+PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy,
+                       const QString& schema = {});
+ExceptionRow ReadException(FirebirdConnection& db, const QString& name, const QString& schema = {});
 // The names both a procedure and a stored function outside packages bear. None on a legacy
 // catalogue: servers before Firebird 3 know no COMMENT ON PROCEDURE PARAMETER, and their
-// external functions' arguments have no names to confuse.
-QSet<QString> ReadRoutineNamesakes(FirebirdConnection& db, bool legacy);
+// external functions' arguments have no names to confuse. schemas: qualified by their schema
+// (SCHEMA.NAME), each pair within one schema.
+QSet<QString> ReadRoutineNamesakes(FirebirdConnection& db, bool legacy, bool schemas = false);
 
 }  // namespace velloran::catalog

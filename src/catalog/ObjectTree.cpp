@@ -24,16 +24,22 @@ void ObjectTree::clear() {
 
 int ObjectTree::addGroup(Kind kind, const QString& caption) {
     const int id = nodeCount();
-    m_nodes.push_back(Node{caption, kNoCheckBox, -1, {}, kind});
+    m_nodes.push_back(Node{caption, kNoCheckBox, -1, {}, kind, {}});
     m_groups.push_back(id);
     return id;
 }
 
 int ObjectTree::addChild(int group, const QString& caption, int state) {
     const int id = nodeCount();
-    m_nodes.push_back(Node{caption, state, group, {}, m_nodes[group].kind});
+    m_nodes.push_back(Node{caption, state, group, {}, m_nodes[group].kind, {}});
     m_nodes[group].children.push_back(id);
     return id;
+}
+
+int ObjectTree::addObject(int group, const ObjectId& id, int state) {
+    const int node = addChild(group, QualifiedName(id.schema, id.name), state);
+    m_nodes[node].id = id;
+    return node;
 }
 
 int ObjectTree::groupOf(Kind kind) const {

@@ -24,11 +24,14 @@ public:
         int parent = -1;
         std::vector<int> children;
         Kind kind = Kind::Domain;  // the group's, for every node under it too
+        ObjectId id;               // an object node's schema and name; the caption shows both
     };
 
     void clear();
     int addGroup(Kind kind, const QString& caption);
     int addChild(int group, const QString& caption, int state);
+    // An object node of a schema: captioned SCHEMA.NAME (the name alone for an empty schema).
+    int addObject(int group, const ObjectId& id, int state);
     void setCaption(int node, const QString& caption) { m_nodes[node].caption = caption; }
     void setState(int node, int state) { m_nodes[node].state = state; }
 

@@ -13,7 +13,8 @@ namespace {
 // Parameters of the procedure outside packages, with their descriptions. A stored function
 // of the same name is another object with its own arguments (read with the functions), so
 // none of them come here. The range form gives each row its procedure's name as OWNER_NAME.
-#define VELLORAN_PARAMS(owner, filter) \
+#define VELLORAN_PARAMS(owner, filter) VELLORAN_PARAMS_OF(owner, "", filter)
+#define VELLORAN_PARAMS_OF(owner, domainSchema, filter) \
     "select " owner "p.RDB$PARAMETER_NAME as PARAM_NAME,"                                 \
     " p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,"                                            \
     " p.RDB$PARAMETER_NUMBER as PARAM_POSITION,"                                          \
@@ -21,9 +22,13 @@ namespace {
     VELLORAN_TYPE_FACTS(VELLORAN_FIELD_OF, "coalesce(p.RDB$COLLATION_ID, f.RDB$COLLATION_ID)") "," \
     " " VELLORAN_CATALOG_TEXT("p.RDB$DESCRIPTION", "DESCRIPTION")                         \
     " from RDB$PROCEDURE_PARAMETERS p"                                                    \
-    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE"                    \
+    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE" domainSchema       \
     " where p.RDB$PROCEDURE_NAME" filter " and p.RDB$PACKAGE_NAME is null"
 constexpr const char* kParamsSql = VELLORAN_PARAMS("", " = ?") " order by 2, 3";
+// In a schema (Firebird 6), whose parameters may take domains of other schemas.
+constexpr const char* kParamsSchemaSql =
+    VELLORAN_PARAMS_OF("", " and f.RDB$SCHEMA_NAME = p.RDB$FIELD_SOURCE_SCHEMA_NAME",
+                       " = ?") " and p.RDB$SCHEMA_NAME = ? order by 2, 3";
 // For the procedures whose names lie between two names. An IN list of names cost the engine
 // more than a statement per procedure.
 constexpr const char* kParamsRangeSql = VELLORAN_PARAMS(
@@ -46,6 +51,11 @@ constexpr const char* kParameterDescriptionSql =
     " from RDB$PROCEDURE_PARAMETERS "
     "where RDB$PROCEDURE_NAME = ? and RDB$PARAMETER_NAME = ? and RDB$PACKAGE_NAME is null";
 
+constexpr const char* kParameterDescriptionSchemaSql =
+    "select " VELLORAN_CATALOG_TEXT("RDB$DESCRIPTION", "DESCRIPTION")
+    " from RDB$PROCEDURE_PARAMETERS "
+    "where RDB$PROCEDURE_NAME = ? and RDB$PARAMETER_NAME = ? and RDB$PACKAGE_NAME is null"
+    " and RDB$SCHEMA_NAME = ?";
 constexpr const char* kParameterDescriptionLegacySql =
     "select RDB$DESCRIPTION as DESCRIPTION from RDB$PROCEDURE_PARAMETERS "
     "where RDB$PROCEDURE_NAME = ? and RDB$PARAMETER_NAME = ?";
@@ -74,6 +84,11 @@ std::optional<QString> ProcedureRetriever::parameterDescription(const QString& p
         const auto it = m_paramDescriptions.constFind(parameter);
         if (it != m_paramDescriptions.constEnd()) return it.value();
     }
+    if (!m_schema.isEmpty()) {
+        return FirstDescription(m_db.query(QLatin1String(kParameterDescriptionSchemaSql),
+                                           {procedure, parameter, m_schema}),
+                                m_db.params().charset);
+    }
     const char* sql =
         m_catalogue.firebird3() ? kParameterDescriptionSql : kParameterDescriptionLegacySql;
     return FirstDescription(m_db.query(QLatin1String(sql), {procedure, parameter}),
@@ -82,8 +97,10 @@ std::optional<QString> ProcedureRetriever::parameterDescription(const QString& p
 
 ProcedureParams ProcedureRetriever::readParams(const QString& procedure) {
     const bool fb3 = m_catalogue.firebird3();
-    const QueryResult result = fb3 ? m_db.query(QLatin1String(kParamsSql), {procedure})
-                                   : m_db.query(QLatin1String(kParamsLegacySql), {procedure});
+    const QueryResult result =
+        !m_schema.isEmpty() ? m_db.query(QLatin1String(kParamsSchemaSql), {procedure, m_schema})
+        : fb3               ? m_db.query(QLatin1String(kParamsSql), {procedure})
+                            : m_db.query(QLatin1String(kParamsLegacySql), {procedure});
     std::vector<size_t> rows(result.rows.size());
     std::iota(rows.begin(), rows.end(), size_t(0));
     return paramsOf(result, rows, fb3);

@@ -36,6 +36,12 @@ public:
     // a procedure without parameters has no entry. The same threads.
     QHash<QString, ProcedureParams> readParamsRange(const QString& low, const QString& high);
 
+    // Names asked for from now on are of that schema (Firebird 6; empty: no schemas).
+    void useSchema(const QString& schema) {
+        m_schema = schema;
+        m_paramsValid = false;
+    }
+
 private:
     ProcedureParams paramsOf(const QueryResult& result, const std::vector<size_t>& rows,
                              bool fb3) const;
@@ -43,6 +49,7 @@ private:
     FirebirdConnection& m_db;
     CatalogueProbe& m_catalogue;
     bool m_paramsValid = false;
+    QString m_schema;
     QString m_paramsProcedure;
     QHash<QString, std::optional<QString>> m_paramDescriptions;
 };

@@ -53,6 +53,18 @@ constexpr const char* kColumnsLegacyInListSql =
     VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_LEGACY_DESCRIPTION)
         VELLORAN_COLUMNS_FROM VELLORAN_COLUMNS_WHERE(VELLORAN_IN_LIST);
 
+// A relation's columns in a schema (Firebird 6): each domain looked up in its own schema,
+// which comes along so that the run can name a domain of another schema.
+constexpr const char* kColumnsSchemaSql = VELLORAN_COLUMNS_SELECT(
+    VELLORAN_COLUMNS_DESCRIPTION ", rf.RDB$FIELD_SOURCE_SCHEMA_NAME as FIELD_SOURCE_SCHEMA")
+    ", case when r.RDB$VIEW_BLR is null then 0 else 1 end as IS_VIEW"
+    " from RDB$RELATION_FIELDS rf"
+    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
+    " and f.RDB$SCHEMA_NAME = rf.RDB$FIELD_SOURCE_SCHEMA_NAME"
+    " left join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME"
+    " and r.RDB$SCHEMA_NAME = rf.RDB$SCHEMA_NAME" VELLORAN_COLUMNS_WHERE(
+        " = ? and rf.RDB$SCHEMA_NAME = ?") VELLORAN_COLUMNS_ORDER;
+
 // Which of the relations of a batch are views.
 #define VELLORAN_VIEW_NAMES(filter)                                                            \
     "select RDB$RELATION_NAME as TABLE_NAME from RDB$RELATIONS where RDB$RELATION_NAME" filter \
@@ -74,6 +86,8 @@ constexpr const char* kViewNamesInListSql = VELLORAN_VIEW_NAMES(VELLORAN_IN_LIST
                                " cast(null as blob sub_type binary) as CONDITION",                \
                                filter)
 #define VELLORAN_INDEX_SEGMENTS_OF(indexType, condition, filter) \
+    VELLORAN_INDEX_SEGMENTS_IN(indexType, condition, "", filter)
+#define VELLORAN_INDEX_SEGMENTS_IN(indexType, condition, segmentSchema, filter) \
     "select " VELLORAN_STORED_NAME("i.RDB$INDEX_NAME", "INDEX_NAME") ","                  \
     " " VELLORAN_STORED_NAME("i.RDB$RELATION_NAME", "TABLE_NAME") ","                      \
     " " indexType " as INDEX_TYPE,"                                                         \
@@ -82,7 +96,7 @@ constexpr const char* kViewNamesInListSql = VELLORAN_VIEW_NAMES(VELLORAN_IN_LIST
     " i.RDB$INDEX_TYPE as DESCENDING, i.RDB$INDEX_INACTIVE as INACTIVE,"                    \
     " " VELLORAN_SOURCE_TEXT("i.RDB$EXPRESSION_SOURCE", "EXPRESSION") ", " condition        \
     " from RDB$INDICES i"                                                                   \
-    " left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME"                \
+    " left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME" segmentSchema  \
     " where i.RDB$RELATION_NAME" filter
 #define VELLORAN_UNIQUE_INDEX_TYPE "case when i.RDB$UNIQUE_FLAG = 1 then 1 else 0 end"
 #define VELLORAN_INDEX_TYPE                                                                    \
@@ -94,6 +108,16 @@ constexpr const char* kIndexSegmentsSql =
     VELLORAN_INDEX_SEGMENTS(VELLORAN_INDEX_TYPE, " = ?") VELLORAN_INDEX_ORDER;
 constexpr const char* kIndexSegmentsLegacySql =
     VELLORAN_INDEX_SEGMENTS_LEGACY(VELLORAN_INDEX_TYPE, " = ?") VELLORAN_INDEX_ORDER;
+// A table's indices in a schema (Firebird 6), where index and constraint names are the
+// schema's own.
+constexpr const char* kIndexSegmentsSchemaSql = VELLORAN_INDEX_SEGMENTS_IN(
+    "case when exists (select 1 from RDB$RELATION_CONSTRAINTS c"
+    " where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME and c.RDB$RELATION_NAME = i.RDB$RELATION_NAME"
+    " and c.RDB$SCHEMA_NAME = i.RDB$SCHEMA_NAME"
+    " and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') then 2 else " VELLORAN_UNIQUE_INDEX_TYPE " end",
+    VELLORAN_SOURCE_TEXT("i.RDB$CONDITION_SOURCE", "CONDITION"),
+    " and s.RDB$SCHEMA_NAME = i.RDB$SCHEMA_NAME", " = ? and i.RDB$SCHEMA_NAME = ?")
+    VELLORAN_INDEX_ORDER;
 // The batch forms leave the primary key's test out, a third of the statement's cost:
 // kPrimaryKeyIndices*Sql name those indices for the whole batch.
 constexpr const char* kIndexSegmentsRangeSql =
@@ -121,6 +145,14 @@ join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME
 where i.RDB$INDEX_NAME = ? and i.RDB$RELATION_NAME = ?
 order by s.RDB$FIELD_POSITION)";
 
+constexpr const char* kIndexColumnsSchemaSql = R"(
+select s.RDB$FIELD_NAME as COLUMN_NAME
+from RDB$INDICES i
+join RDB$INDEX_SEGMENTS s
+  on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME and s.RDB$SCHEMA_NAME = i.RDB$SCHEMA_NAME
+where i.RDB$INDEX_NAME = ? and i.RDB$RELATION_NAME = ? and i.RDB$SCHEMA_NAME = ?
+order by s.RDB$FIELD_POSITION)";
+
 // Every foreign key of a table with its columns, paired by position with the segments
 // of the referenced key's index; the referenced table is the table of that key. A key
 // without segments still gives one row, with HAS_COLUMN NULL.
@@ -145,6 +177,30 @@ constexpr const char* kForeignKeySegmentsRangeSql = VELLORAN_FOREIGN_KEY_SEGMENT
 constexpr const char* kForeignKeySegmentsInListSql =
     VELLORAN_FOREIGN_KEY_SEGMENTS(VELLORAN_IN_LIST);
 
+// A table's foreign keys in a schema (Firebird 6): the referenced key may be another
+// schema's, whose name comes along.
+constexpr const char* kForeignKeySegmentsSchemaSql =
+    "select " VELLORAN_STORED_NAME("c.RDB$CONSTRAINT_NAME", "FKEY_NAME") ","
+    " " VELLORAN_STORED_NAME("c.RDB$RELATION_NAME", "TABLE_NAME") ","
+    " " VELLORAN_STORED_NAME("uq.RDB$RELATION_NAME", "PKEY_TABLE_NAME") ","
+    " " VELLORAN_STORED_NAME("uq.RDB$SCHEMA_NAME", "PKEY_TABLE_SCHEMA") ","
+    " fs.RDB$INDEX_NAME as HAS_COLUMN,"
+    " " VELLORAN_STORED_NAME("fs.RDB$FIELD_NAME", "COLUMN_NAME") ","
+    " " VELLORAN_STORED_NAME("us.RDB$FIELD_NAME", "PKEY_COLUMN_NAME") ","
+    " fs.RDB$FIELD_POSITION as SEGMENT_POSITION"
+    " from RDB$RELATION_CONSTRAINTS c"
+    " left join RDB$REF_CONSTRAINTS r on r.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME"
+    " and r.RDB$SCHEMA_NAME = c.RDB$SCHEMA_NAME"
+    " left join RDB$RELATION_CONSTRAINTS uq on uq.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ"
+    " and uq.RDB$SCHEMA_NAME = r.RDB$CONST_SCHEMA_NAME_UQ"
+    " left join RDB$INDEX_SEGMENTS fs on fs.RDB$INDEX_NAME = c.RDB$INDEX_NAME"
+    " and fs.RDB$SCHEMA_NAME = c.RDB$SCHEMA_NAME"
+    " left join RDB$INDEX_SEGMENTS us on us.RDB$INDEX_NAME = uq.RDB$INDEX_NAME"
+    " and us.RDB$SCHEMA_NAME = uq.RDB$SCHEMA_NAME and us.RDB$FIELD_POSITION = fs.RDB$FIELD_POSITION"
+    " where c.RDB$RELATION_NAME = ? and c.RDB$SCHEMA_NAME = ?"
+    " and c.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"
+    " order by c.RDB$CONSTRAINT_NAME, fs.RDB$FIELD_POSITION";
+
 // One foreign key's column pairs, for a key or table name that is not the one read last.
 constexpr const char* kForeignKeyColumnsSql = R"(
 select fs.RDB$FIELD_NAME as COLUMN_NAME, us.RDB$FIELD_NAME as PKEY_COLUMN_NAME
@@ -158,10 +214,39 @@ where c.RDB$CONSTRAINT_NAME = ? and c.RDB$RELATION_NAME = ?
   and c.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'
 order by fs.RDB$FIELD_POSITION)";
 
+constexpr const char* kForeignKeyColumnsSchemaSql = R"(
+select fs.RDB$FIELD_NAME as COLUMN_NAME, us.RDB$FIELD_NAME as PKEY_COLUMN_NAME
+from RDB$RELATION_CONSTRAINTS c
+join RDB$INDEX_SEGMENTS fs
+  on fs.RDB$INDEX_NAME = c.RDB$INDEX_NAME and fs.RDB$SCHEMA_NAME = c.RDB$SCHEMA_NAME
+left join RDB$REF_CONSTRAINTS r
+       on r.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME and r.RDB$SCHEMA_NAME = c.RDB$SCHEMA_NAME
+left join RDB$RELATION_CONSTRAINTS uq
+       on uq.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ
+      and uq.RDB$SCHEMA_NAME = r.RDB$CONST_SCHEMA_NAME_UQ
+left join RDB$INDEX_SEGMENTS us
+       on us.RDB$INDEX_NAME = uq.RDB$INDEX_NAME and us.RDB$SCHEMA_NAME = uq.RDB$SCHEMA_NAME
+      and us.RDB$FIELD_POSITION = fs.RDB$FIELD_POSITION
+where c.RDB$CONSTRAINT_NAME = ? and c.RDB$RELATION_NAME = ? and c.RDB$SCHEMA_NAME = ?
+  and c.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'
+order by fs.RDB$FIELD_POSITION)";
+
 // A relation without columns, or one asked for before its columns were read.
 constexpr const char* kIsViewSql =
     "select count(*) as FOUND from RDB$RELATIONS "
     "where RDB$RELATION_NAME = ? and RDB$VIEW_BLR is not null";
+
+constexpr const char* kIsViewSchemaSql =
+    "select count(*) as FOUND from RDB$RELATIONS "
+    "where RDB$RELATION_NAME = ? and RDB$SCHEMA_NAME = ? and RDB$VIEW_BLR is not null";
+
+constexpr const char* kColumnDomainSchemaSql =
+    "select RDB$FIELD_SOURCE, RDB$FIELD_SOURCE_SCHEMA_NAME from RDB$RELATION_FIELDS "
+    "where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ? and RDB$SCHEMA_NAME = ?";
+
+constexpr const char* kColumnDescriptionSchemaSql =
+    "select " VELLORAN_CATALOG_TEXT("RDB$DESCRIPTION", "DESCRIPTION") " from RDB$RELATION_FIELDS "
+    "where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ? and RDB$SCHEMA_NAME = ?";
 
 constexpr const char* kColumnDomainSql =
     "select RDB$FIELD_SOURCE from RDB$RELATION_FIELDS "
@@ -188,6 +273,11 @@ constexpr const char* kColumnDescriptionLegacySql =
 constexpr const char* kTableTriggersSql = VELLORAN_TABLE_TRIGGERS_SELECT
     " from RDB$TRIGGERS where RDB$RELATION_NAME = ?" VELLORAN_USER_TRIGGERS
     " order by RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_NAME";
+// Firebird 6 keeps a table's triggers in its schema.
+constexpr const char* kTableTriggersSchemaSql = VELLORAN_TABLE_TRIGGERS_SELECT
+    ", RDB$SCHEMA_NAME as RELATION_SCHEMA from RDB$TRIGGERS"
+    " where RDB$RELATION_NAME = ? and RDB$SCHEMA_NAME = ?" VELLORAN_USER_TRIGGERS
+    " order by RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_NAME";
 constexpr const char* kTableTriggersRangeSql = VELLORAN_TABLE_TRIGGERS_BATCH_SELECT
     " from RDB$TRIGGERS where RDB$RELATION_NAME" VELLORAN_RANGE VELLORAN_USER_TRIGGERS;
 constexpr const char* kTableTriggersInListSql = VELLORAN_TABLE_TRIGGERS_BATCH_SELECT
@@ -199,6 +289,8 @@ constexpr const char* kTableTriggersInListSql = VELLORAN_TABLE_TRIGGERS_BATCH_SE
     "select " VELLORAN_STORED_NAME("RDB$RELATION_NAME", "TABLE_NAME") "," \
     " " VELLORAN_SOURCE_TEXT("RDB$VIEW_SOURCE", "SOURCE") " from RDB$RELATIONS"
 constexpr const char* kViewSourceSql = VELLORAN_VIEW_SOURCES_SELECT " where RDB$RELATION_NAME = ?";
+constexpr const char* kViewSourceSchemaSql =
+    VELLORAN_VIEW_SOURCES_SELECT " where RDB$RELATION_NAME = ? and RDB$SCHEMA_NAME = ?";
 constexpr const char* kViewSourcesRangeSql = VELLORAN_VIEW_SOURCES_SELECT
     " where RDB$RELATION_NAME" VELLORAN_RANGE " and RDB$VIEW_BLR is not null";
 constexpr const char* kViewSourcesInListSql = VELLORAN_VIEW_SOURCES_SELECT
@@ -220,6 +312,19 @@ constexpr const char* kViewSourcesInListSql = VELLORAN_VIEW_SOURCES_SELECT
     " where c.RDB$RELATION_NAME" filter " and c.RDB$CONSTRAINT_TYPE = 'CHECK'"
 constexpr const char* kTableChecksSql =
     VELLORAN_TABLE_CHECKS(" = ?") " order by c.RDB$CONSTRAINT_NAME";
+// In a schema (Firebird 6), whose constraints and triggers are the schema's own.
+constexpr const char* kTableChecksSchemaSql =
+    "select " VELLORAN_STORED_NAME("c.RDB$CONSTRAINT_NAME", "CHECK_NAME") ","
+    " " VELLORAN_STORED_NAME("c.RDB$RELATION_NAME", "TABLE_NAME") ","
+    " " VELLORAN_SOURCE_TEXT(
+        "(select first 1 t.RDB$TRIGGER_SOURCE from RDB$CHECK_CONSTRAINTS cc"
+        " join RDB$TRIGGERS t on t.RDB$TRIGGER_NAME = cc.RDB$TRIGGER_NAME"
+        " and t.RDB$SCHEMA_NAME = cc.RDB$SCHEMA_NAME"
+        " where cc.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME"
+        " and cc.RDB$SCHEMA_NAME = c.RDB$SCHEMA_NAME and t.RDB$TRIGGER_TYPE = 1)",
+        "SOURCE") " from RDB$RELATION_CONSTRAINTS c"
+    " where c.RDB$RELATION_NAME = ? and c.RDB$SCHEMA_NAME = ? and c.RDB$CONSTRAINT_TYPE = 'CHECK'"
+    " order by c.RDB$CONSTRAINT_NAME";
 constexpr const char* kTableChecksRangeSql = VELLORAN_TABLE_CHECKS(VELLORAN_RANGE);
 constexpr const char* kTableChecksInListSql = VELLORAN_TABLE_CHECKS(VELLORAN_IN_LIST);
 
@@ -299,6 +404,21 @@ TableRetriever::~TableRetriever() {
     dropPending();
 }
 
+void TableRetriever::useSchema(const QString& schema) {
+    m_schema = schema;
+    // What is kept of the last table is of its schema.
+    m_cacheValid = false;
+    m_lastColumn = nullptr;
+    m_keysValid = false;
+    m_foreignKeysValid = false;
+}
+
+QueryResult TableRetriever::query(const char* sql, const char* schemaSql, QStringList params) {
+    if (m_schema.isEmpty()) return m_db.query(QLatin1String(sql), params);
+    params << m_schema;
+    return m_db.query(QLatin1String(schemaSql), params);
+}
+
 std::vector<ColumnRow> TableRetriever::tableColumns(const QString& table) {
     m_cacheValid = false;
     m_lastColumn = nullptr;
@@ -311,8 +431,12 @@ std::vector<ColumnRow> TableRetriever::tableColumns(const QString& table) {
             });
         columns.isView = ahead->isView;
     } else {
-        const QueryResult result = m_db.query(
-            QLatin1String(m_catalogue.firebird3() ? kColumnsSql : kColumnsLegacySql), {table});
+        const QueryResult result =
+            !m_schema.isEmpty()
+                ? m_db.query(QLatin1String(kColumnsSchemaSql), {table, m_schema})
+                : m_db.query(
+                      QLatin1String(m_catalogue.firebird3() ? kColumnsSql : kColumnsLegacySql),
+                      {table});
         columns = columnsOf(result, AllRows(result));
     }
     m_cachedTable = table;
@@ -324,7 +448,7 @@ std::vector<ColumnRow> TableRetriever::tableColumns(const QString& table) {
 
 bool TableRetriever::isView(const QString& relation) {
     if (m_cacheValid && relation == m_cachedTable) return m_cachedIsView;
-    const QueryResult result = m_db.query(QLatin1String(kIsViewSql), {relation});
+    const QueryResult result = query(kIsViewSql, kIsViewSchemaSql, {relation});
     return !result.isEmpty() && result.integer(0, QStringLiteral("FOUND")) > 0;
 }
 
@@ -337,7 +461,7 @@ QStringList TableRetriever::indexColumns(const QString& index, const QString& ta
         const auto it = m_keys.indexColumns.constFind(index);
         if (it != m_keys.indexColumns.constEnd()) return it.value();
     }
-    return ColumnNames(m_db.query(QLatin1String(kIndexColumnsSql), {index, table}));
+    return ColumnNames(query(kIndexColumnsSql, kIndexColumnsSchemaSql, {index, table}));
 }
 
 std::vector<ForeignKeyRow> TableRetriever::foreignKeys(const QString& table) {
@@ -351,7 +475,7 @@ std::vector<ForeignKeyColumnRow> TableRetriever::foreignKeyColumns(const QString
         if (it != m_foreignKeys.columns.constEnd()) return it.value();
     }
     const QueryResult result =
-        m_db.query(QLatin1String(kForeignKeyColumnsSql), {constraint, table});
+        query(kForeignKeyColumnsSql, kForeignKeyColumnsSchemaSql, {constraint, table});
     std::vector<ForeignKeyColumnRow> rows;
     for (size_t r = 0; r < result.rows.size(); ++r)
         rows.push_back({NameOf(result, r, "COLUMN_NAME"), NameOf(result, r, "PKEY_COLUMN_NAME")});
@@ -364,15 +488,20 @@ QStringList TableRetriever::primaryKeyColumns(const QString& table) {
 
 QString TableRetriever::columnDomain(const QString& table, const QString& column) {
     if (const CachedColumn* cached = cachedColumn(table, column)) return cached->domain;
-    const QueryResult result = m_db.query(QLatin1String(kColumnDomainSql), {table, column});
-    return result.isEmpty() ? QString() : FirstText(result);
+    const QueryResult result = query(kColumnDomainSql, kColumnDomainSchemaSql, {table, column});
+    if (result.isEmpty()) return QString();
+    // Firebird 6: the domain's schema, in the second column.
+    if (result.rows.front().size() > 1)
+        return QualifiedName(result.rows.front()[1].toString().trimmed(), FirstText(result));
+    return FirstText(result);
 }
 
 std::optional<QString> TableRetriever::columnDescription(const QString& table,
                                                          const QString& column) {
     if (const CachedColumn* cached = cachedColumn(table, column)) return cached->description;
     const char* sql = m_catalogue.firebird3() ? kColumnDescriptionSql : kColumnDescriptionLegacySql;
-    return FirstDescription(m_db.query(QLatin1String(sql), {table, column}), m_db.params().charset);
+    return FirstDescription(query(sql, kColumnDescriptionSchemaSql, {table, column}),
+                            m_db.params().charset);
 }
 
 void TableRetriever::readAhead(const QStringList& tables) {
@@ -419,13 +548,13 @@ std::vector<TriggerRow> TableRetriever::tableTriggers(const QString& table) {
     if (m_aheadNeeds.triggers) {
         if (const TableRows* ahead = readAheadRows(table)) return Map(ahead->triggers, &TriggersOf);
     }
-    const QueryResult result = m_db.query(QLatin1String(kTableTriggersSql), {table});
+    const QueryResult result = query(kTableTriggersSql, kTableTriggersSchemaSql, {table});
     return TriggersOf(result, AllRows(result));
 }
 
 std::vector<CheckRow> TableRetriever::tableChecks(const QString& table) {
     if (const TableRows* ahead = readAheadRows(table)) return Map(ahead->checks, &ChecksOf);
-    const QueryResult result = m_db.query(QLatin1String(kTableChecksSql), {table});
+    const QueryResult result = query(kTableChecksSql, kTableChecksSchemaSql, {table});
     return ChecksOf(result, AllRows(result));
 }
 
@@ -433,7 +562,7 @@ std::optional<QString> TableRetriever::viewSource(const QString& relation) {
     if (m_aheadNeeds.viewSources) {
         if (const TableRows* ahead = readAheadRows(relation)) return ahead->viewSource;
     }
-    const QueryResult result = m_db.query(QLatin1String(kViewSourceSql), {relation});
+    const QueryResult result = query(kViewSourceSql, kViewSourceSchemaSql, {relation});
     return result.isEmpty() ? std::nullopt : ViewSourceOf(result, 0);
 }
 
@@ -561,6 +690,7 @@ TableRetriever::TableColumns TableRetriever::columnsOf(const QueryResult& result
     const int nullFlag = column("NULL_FLAG");
     const int description = column("DESCRIPTION");
     const int descriptionText = column("DESCRIPTION_TEXT");
+    const int domainSchema = column("FIELD_SOURCE_SCHEMA");  // Firebird 6
     TableColumns columns;
     for (const size_t r : rows) {
         columns.isView = IntIn(result, r, isView) != 0;
@@ -574,7 +704,9 @@ TableRetriever::TableColumns TableRetriever::columnsOf(const QueryResult& result
         const QVariant& text = ValueIn(result, r, descriptionText);
         columns.facts.insert(
             row.name,
-            {field.domainName,
+            {domainSchema < 0 ? field.domainName
+                              : QualifiedName(ValueIn(result, r, domainSchema).toString().trimmed(),
+                                              field.domainName),
              DescriptionOf(text.isValid() ? text : ValueIn(result, r, description), charset)});
         columns.rows.push_back(row);
     }
@@ -612,11 +744,15 @@ TableRetriever::TableKeys TableRetriever::KeysOf(const QueryResult& result,
 TableRetriever::TableForeignKeys TableRetriever::ForeignKeysOf(const QueryResult& result,
                                                                const std::vector<size_t>& rows) {
     TableForeignKeys keys;
+    // Firebird 6: the referenced table's schema.
+    const int refSchema = result.columnIndex(QLatin1String("PKEY_TABLE_SCHEMA"));
     for (const size_t r : rows) {
         const QString name = NameOf(result, r, "FKEY_NAME");
         if (keys.keys.empty() || keys.keys.back().name != name) {
-            keys.keys.push_back(
-                {name, NameOf(result, r, "TABLE_NAME"), NameOf(result, r, "PKEY_TABLE_NAME")});
+            QString refTable = NameOf(result, r, "PKEY_TABLE_NAME");
+            if (refSchema >= 0)
+                refTable = QualifiedName(NameOf(result, r, "PKEY_TABLE_SCHEMA"), refTable);
+            keys.keys.push_back({name, NameOf(result, r, "TABLE_NAME"), refTable});
             keys.columns[name];
         }
         if (result.value(r, QLatin1String("HAS_COLUMN")).isValid())
@@ -672,7 +808,7 @@ const TableRetriever::TableKeys& TableRetriever::keysOf(const QString& table) {
     } else {
         const char* sql =
             m_catalogue.partialIndices() ? kIndexSegmentsSql : kIndexSegmentsLegacySql;
-        const QueryResult result = m_db.query(QLatin1String(sql), {table});
+        const QueryResult result = query(sql, kIndexSegmentsSchemaSql, {table});
         m_keys = KeysOf(result, AllRows(result));
     }
     m_keysTable = table;
@@ -686,7 +822,8 @@ const TableRetriever::TableForeignKeys& TableRetriever::foreignKeysOf(const QStr
     if (const TableRows* ahead = readAheadRows(table)) {
         m_foreignKeys = Map(ahead->foreignKeys, &ForeignKeysOf);
     } else {
-        const QueryResult result = m_db.query(QLatin1String(kForeignKeySegmentsSql), {table});
+        const QueryResult result =
+            query(kForeignKeySegmentsSql, kForeignKeySegmentsSchemaSql, {table});
         m_foreignKeys = ForeignKeysOf(result, AllRows(result));
     }
     m_foreignKeysTable = table;

@@ -43,6 +43,9 @@ public:
 
     // What later batches read besides columns, indices and keys.
     void setTableNeeds(TableNeeds needs) { m_needs = needs; }
+    // Names asked for from now on are of that schema (Firebird 6; empty: no schemas). The
+    // batches read ahead know no schemas: a run in schemas reads each table alone.
+    void useSchema(const QString& schema);
     void readAhead(const QStringList& tables);
     void readAheadLater(const QStringList& tables);
     // Waits for a read ahead that no readAhead took (a run that stopped: at most the
@@ -92,6 +95,8 @@ private:
         TableNeeds needs;  // what it read besides columns, indices and keys
     };
 
+    // Runs sql, or for a table in a schema schemaSql, which binds the schema last.
+    QueryResult query(const char* sql, const char* schemaSql, QStringList params);
     AheadBatch readBatch(const QStringList& tables, bool rangeReads, TableNeeds needs);
     static auto into(AheadBatch& batch, RowsOf TableRows::*member);
     static auto markViews(AheadBatch& batch);
@@ -115,6 +120,7 @@ private:
 
     FirebirdConnection& m_db;
     CatalogueProbe& m_catalogue;
+    QString m_schema;
     bool m_cacheValid = false;
     QString m_cachedTable;
     QHash<QString, CachedColumn> m_cachedColumns;

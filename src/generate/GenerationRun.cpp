@@ -72,9 +72,28 @@ QStringList CheckedObjectNames(const catalog::ObjectTree& tree) {
     return names;
 }
 
+namespace {
+
+// Gives the plan the schema and name of each object of the tree's group that it shows
+// qualified, checked or not.
+void AddIds(catalog::CrawlPlan& plan, const catalog::ObjectTree& tree, catalog::Kind kind) {
+    const int group = tree.groupOf(kind);
+    if (group < 0) return;
+    for (const int child : tree.node(group).children) {
+        const catalog::ObjectTree::Node& node = tree.node(child);
+        if (!node.id.schema.isEmpty())
+            plan.ids[static_cast<size_t>(kind)].insert(node.caption, node.id);
+    }
+}
+
+}  // namespace
+
 catalog::CrawlPlan CheckedPlan(const catalog::ObjectTree& tree) {
     catalog::CrawlPlan plan;
-    for (const catalog::Kind kind : catalog::kKinds) plan.of(kind) = CheckedChildren(tree, kind);
+    for (const catalog::Kind kind : catalog::kKinds) {
+        plan.of(kind) = CheckedChildren(tree, kind);
+        AddIds(plan, tree, kind);
+    }
     return plan;
 }
 
@@ -122,6 +141,7 @@ void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, Outpu
 void DocumentObject(const DocContext& ctx, catalog::Kind kind, const QString& name, Outputs& out) {
     catalog::CrawlPlan one{};
     one.of(kind) = QStringList{name};
+    if (ctx.tree) AddIds(one, *ctx.tree, kind);
     const catalog::CrawlPlan plan = WithNeedsOfFourTexts(ctx, std::move(one));
     RenderContext render{ctx.options, ctx.fdc, {}, {}, {}};
     if (ctx.tree) render = MakeRenderContext(ctx, CheckedPlan(*ctx.tree), ctx.tree);

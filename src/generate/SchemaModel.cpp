@@ -143,7 +143,7 @@ void PackageOf(const catalog::Package& package, ObjectModel& object) {
 ObjectModel ObjectModelOf(const catalog::Object& crawled) {
     ObjectModel object;
     object.kind = crawled.kind();
-    object.name = crawled.name;
+    object.name = crawled.shownName();
     TextsOf(crawled.texts, object);
     switch (object.kind) {
         case ObjectKind::Domain:

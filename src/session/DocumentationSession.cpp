@@ -48,9 +48,10 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
         const QString& word = catalog::GroupWord(kind);
         const int group = m_tree.addGroup(kind, word);
         for (const catalog::ListedObject& object : objects) {
-            const QString section = sectionOf(kind, object.name);
-            const int node = m_tree.addChild(
-                group, object.name,
+            const QString shown = catalog::QualifiedName(object.schema, object.name);
+            const QString section = sectionOf(kind, shown);
+            const int node = m_tree.addObject(
+                group, {object.schema, object.name},
                 CheckedInFile(m_file.get(), section) ? catalog::kChecked : catalog::kUnchecked);
             // A package's routines: documented with it, so without a box of their own.
             for (const catalog::ListedObject& member : object.members)
@@ -65,7 +66,7 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
         const descriptions::DescribedKind described = catalog::FactsOf(kind).described;
         for (const catalog::ListedObject& object : objects) {
             if (isDomains || object.description.isValid())
-                m_dl.add(described, object.name,
+                m_dl.add(described, catalog::QualifiedName(object.schema, object.name),
                          descriptions::CatalogueMarkup(object.description.toString()));
         }
         for (const catalog::ListedObject& object : objects) {

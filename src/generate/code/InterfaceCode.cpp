@@ -290,9 +290,11 @@ void AddColumn(QStringList& code, QStringList& properties, const QString& column
 void RenderInterfaceCode(const RenderContext& ctx, const catalog::Object& object,
                          QStringList& lines) {
     if (object.kind() != catalog::Kind::Table) return;
-    QString interfaceName = ctx.interfaceNames.value(object.name);
-    if (interfaceName.isEmpty()) interfaceName = InterfaceIdentifiers({object.name})[object.name];
-    AddOpening(lines, DatabaseFileBase(ctx.options.databaseField), object.name, interfaceName);
+    QString interfaceName = ctx.interfaceNames.value(object.shownName());
+    if (interfaceName.isEmpty())
+        interfaceName = InterfaceIdentifiers({object.shownName()})[object.shownName()];
+    AddOpening(lines, DatabaseFileBase(ctx.options.databaseField), object.shownName(),
+               interfaceName);
     const std::vector<catalog::Column>& columns = object.as<catalog::Relation>().columns;
     QStringList names;
     for (const catalog::Column& column : columns) names << column.facts.name;

@@ -25,12 +25,14 @@ void AddTableComments(QStringList& lines, const catalog::Object& object) {
     AddComment(lines,
                relation.isView ? QStringLiteral("VIEW")
                                : catalog::FactsOf(catalog::Kind::Table).commentWord,
-               catalog::SqlIdentifier(object.name), object.texts.description.text);
+               catalog::QualifiedIdentifier(object.schema, object.name),
+               object.texts.description.text);
     QString tableIdentifier;  // the table's name in the comments, made at the first one
     for (const catalog::Column& column : relation.columns) {
         const QString& c = column.description.text;
         if (c.isEmpty()) continue;
-        if (tableIdentifier.isNull()) tableIdentifier = catalog::SqlIdentifier(object.name);
+        if (tableIdentifier.isNull())
+            tableIdentifier = catalog::QualifiedIdentifier(object.schema, object.name);
         // Built whole rather than from a pattern: a large run writes one per column.
         lines << (QLatin1String("COMMENT ON COLUMN ") % tableIdentifier % QLatin1Char('.') %
                   catalog::SqlIdentifier(column.facts.name) % QLatin1String(" IS ") %
@@ -50,19 +52,21 @@ void AddParameterComments(QStringList& lines, const QString& parameterWord,
     }
 }
 
-// The SQL name of a routine: PACKAGE.NAME or NAME, each part an identifier.
-QString RoutineIdentifier(const catalog::RoutineRow& routine) {
+// The SQL name of a routine: [SCHEMA.][PACKAGE.]NAME, each part an identifier.
+QString RoutineIdentifier(const QString& schema, const catalog::RoutineRow& routine) {
     const QString name = catalog::SqlIdentifier(routine.name);
     return routine.packageName.isEmpty()
-               ? name
-               : catalog::SqlIdentifier(routine.packageName) + QLatin1Char('.') + name;
+               ? catalog::QualifiedIdentifier(schema, routine.name)
+               : catalog::QualifiedIdentifier(schema, routine.packageName) + QLatin1Char('.') +
+                     name;
 }
 
-void AddRoutineComments(QStringList& lines, const catalog::Routine& routine) {
+void AddRoutineComments(QStringList& lines, const QString& schema,
+                        const catalog::Routine& routine) {
     const catalog::Kind kind =
         routine.facts.isFunction ? catalog::Kind::Function : catalog::Kind::Procedure;
     const QString& kindWord = catalog::FactsOf(kind).commentWord;
-    const QString identifier = RoutineIdentifier(routine.facts);
+    const QString identifier = RoutineIdentifier(schema, routine.facts);
     AddComment(lines, kindWord, identifier, routine.texts.description.text);
     // An external function's arguments have no names to comment on.
     if (routine.facts.legacy) return;
@@ -78,12 +82,12 @@ void RenderComments(const RenderContext&, const catalog::Object& object, QString
             AddTableComments(lines, object);
             return;
         case catalog::Kind::Function:
-            AddRoutineComments(lines, object.as<catalog::Function>().routine);
+            AddRoutineComments(lines, object.schema, object.as<catalog::Function>().routine);
             return;
         default:
             break;
     }
-    const QString identifier = catalog::SqlIdentifier(object.name);
+    const QString identifier = catalog::QualifiedIdentifier(object.schema, object.name);
     AddComment(lines, catalog::FactsOf(object.kind()).commentWord, identifier,
                object.texts.description.text);
     if (object.kind() == catalog::Kind::Procedure) {
@@ -97,7 +101,7 @@ void RenderComments(const RenderContext&, const catalog::Object& object, QString
                              identifier, procedure.parameters);
     } else if (object.kind() == catalog::Kind::Package) {
         for (const catalog::Routine& routine : object.as<catalog::Package>().routines)
-            AddRoutineComments(lines, routine);
+            AddRoutineComments(lines, object.schema, routine);
     }
 }
 

@@ -32,7 +32,7 @@ void RenderDescriptions(const RenderContext&, const catalog::Object& object, QSt
         AddRoutineSection(lines, object.as<catalog::Function>().routine);
         return;
     }
-    descriptions::AddTemplateSection(lines, object.name, object.texts.description.text);
+    descriptions::AddTemplateSection(lines, object.shownName(), object.texts.description.text);
     if (object.kind() == catalog::Kind::Table) {
         for (const catalog::Column& column : object.as<catalog::Relation>().columns)
             AddMemberLine(lines, column.facts.name, column.description.text);

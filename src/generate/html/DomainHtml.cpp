@@ -54,7 +54,7 @@ void AddDomainRow(QStringList& lines, bool notNull, const QString& typeText,
 }  // namespace
 
 void RenderDomainHtml(const RenderContext& ctx, const catalog::Object& object, QStringList& lines) {
-    const SectionHeading heading = HeadingOf(ctx, object.name, object.texts);
+    const SectionHeading heading = HeadingOf(ctx, object.shownName(), object.texts);
     OpenSection(lines, heading);
     const catalog::DomainRow& row = object.as<catalog::Domain>().facts;
     OpenTable(lines);

@@ -14,7 +14,7 @@ namespace velloran::generate {
 
 void RenderExceptionHtml(const RenderContext& ctx, const catalog::Object& object,
                          QStringList& lines) {
-    const SectionHeading heading = HeadingOf(ctx, object.name, object.texts);
+    const SectionHeading heading = HeadingOf(ctx, object.shownName(), object.texts);
     OpenSection(lines, heading);
     // One output line per section line: a line break in the message becomes <br/>.
     static const QRegularExpression kBreak(QStringLiteral("\r\n|\r|\n"));

@@ -38,7 +38,8 @@ void RenderFunctionHtml(const RenderContext& ctx, const catalog::Object& object,
                         QStringList& lines) {
     const catalog::Routine& routine = object.as<catalog::Function>().routine;
     const catalog::RoutineRow& facts = routine.facts;
-    OpenRoutineSection(ctx, routine, object.name, FunctionAnchor(ctx, object.name), lines);
+    OpenRoutineSection(ctx, routine, object.shownName(), FunctionAnchor(ctx, object.shownName()),
+                       lines);
     // Under an empty argument table (its header row has no lower border) the
     // properties draw the line.
     const QString top =

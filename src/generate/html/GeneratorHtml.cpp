@@ -11,7 +11,7 @@ namespace velloran::generate {
 
 void RenderGeneratorHtml(const RenderContext& ctx, const catalog::Object& object,
                          QStringList& lines) {
-    const SectionHeading heading = HeadingOf(ctx, object.name, object.texts);
+    const SectionHeading heading = HeadingOf(ctx, object.shownName(), object.texts);
     OpenSection(lines, heading);
     const std::optional<qint64> value = object.as<catalog::Generator>().value;
     const QString b = HeaderTopBorder(heading);

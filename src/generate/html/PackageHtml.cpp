@@ -77,7 +77,7 @@ void RenderPackageHtml(const RenderContext& ctx, const catalog::Object& object,
                        QStringList& lines) {
     const catalog::Package& package = object.as<catalog::Package>();
     const SectionHeading heading =
-        HeadingOf(ctx, object.name, object.texts, static_cast<int>(package.routines.size()));
+        HeadingOf(ctx, object.shownName(), object.texts, static_cast<int>(package.routines.size()));
     OpenSection(lines, heading);
     AddRoutinesTable(lines, ctx, package.routines, HeaderTopBorder(heading));
     AddSourceBlock(lines, QStringLiteral("Header"), package.facts.headerSource);

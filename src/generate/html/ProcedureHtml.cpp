@@ -64,7 +64,7 @@ void RenderProcedureHtml(const RenderContext& ctx, const catalog::Object& object
                          QStringList& lines) {
     const std::vector<catalog::Parameter>& params = object.as<catalog::Procedure>().parameters;
     const SectionHeading heading =
-        HeadingOf(ctx, object.name, object.texts, static_cast<int>(params.size()));
+        HeadingOf(ctx, object.shownName(), object.texts, static_cast<int>(params.size()));
     OpenSection(lines, heading);
     std::vector<ParamCells> rows;
     for (const catalog::Parameter& param : params) rows.push_back(ParamCellsOf(ctx, param));

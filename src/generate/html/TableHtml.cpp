@@ -223,7 +223,7 @@ void RenderTableHtml(const RenderContext& ctx, const catalog::Object& object, QS
     const bool showDomain = ctx.fdc > 0 && ctx.options.includeDomains;
     const size_t count = relation.columns.size();
     const SectionHeading heading =
-        HeadingOf(ctx, object.name, object.texts, static_cast<int>(count));
+        HeadingOf(ctx, object.shownName(), object.texts, static_cast<int>(count));
     OpenSection(lines, heading);
     OpenTable(lines);
     AddFieldsHeader(lines, showDomain, HeaderTopBorder(heading));

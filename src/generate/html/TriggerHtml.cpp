@@ -33,7 +33,7 @@ QString StateText(bool active) {
 
 void RenderTriggerHtml(const RenderContext& ctx, const catalog::Object& object,
                        QStringList& lines) {
-    const SectionHeading heading = HeadingOf(ctx, object.name, object.texts);
+    const SectionHeading heading = HeadingOf(ctx, object.shownName(), object.texts);
     OpenSection(lines, heading);
     const catalog::TriggerRow& row = object.as<catalog::Trigger>().facts;
     std::vector<Property> properties;
