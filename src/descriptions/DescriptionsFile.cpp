@@ -83,13 +83,27 @@ DescriptionsFile::Parsed& DescriptionsFile::current() const {
     return *m_parsed;
 }
 
+namespace {
+
+// A file written before Firebird 6's schemas names an object of PUBLIC without its schema:
+// the section of PUBLIC.NAME, when the file has none, is NAME's.
+QString SectionIn(const DescriptionsText& text, const QString& section) {
+    static const QString kPublic = QStringLiteral("PUBLIC.");
+    if (!section.startsWith(kPublic) || text.hasSection(section)) return section;
+    return section.mid(kPublic.size());
+}
+
+}  // namespace
+
 QString DescriptionsFile::value(const QString& section, const QString& key,
                                 const QString& defaultValue) const {
-    return current().text.value(section, key, defaultValue);
+    const DescriptionsText& text = current().text;
+    return text.value(SectionIn(text, section), key, defaultValue);
 }
 
 bool DescriptionsFile::hasSection(const QString& section) const {
-    return current().text.hasSection(section);
+    const DescriptionsText& text = current().text;
+    return text.hasSection(SectionIn(text, section));
 }
 
 std::unique_ptr<DescriptionsFile> OpenDescriptionsFile(const QString& path) {

@@ -23,7 +23,8 @@ public:
 
     const QString& path() const { return m_path; }
 
-    // The value of key in section, or defaultValue when the file, section or key is missing.
+    // The value of key in section, or defaultValue when the file, section or key is missing. A
+    // section PUBLIC.NAME that the file lacks reads as NAME (files from before schemas).
     QString value(const QString& section, const QString& key, const QString& defaultValue) const;
 
     // True when the file holds a section of this name with at least one key.

@@ -46,20 +46,19 @@ void Resolver::resolve(catalog::Object& object) const {
     const catalog::Kind kind = object.kind();
     // A stored function's section may be qualified (FunctionSection); the catalogue's
     // descriptions go by kind and name.
-    const QString& section = kind == catalog::Kind::Function
-                                 ? object.as<catalog::Function>().routine.section
-                                 : object.name;
-    object.texts = sectionTexts(catalog::FactsOf(kind).described, object.name, section);
+    const QString shown = object.shownName();
+    const QString& section =
+        kind == catalog::Kind::Function ? object.as<catalog::Function>().routine.section : shown;
+    object.texts = sectionTexts(catalog::FactsOf(kind).described, shown, section);
     switch (kind) {
         case catalog::Kind::Table:
             for (catalog::Column& column : object.as<catalog::Relation>().columns)
-                column.description =
-                    member(object.name, column.facts.name, column.catalogDescription);
+                column.description = member(shown, column.facts.name, column.catalogDescription);
             break;
         case catalog::Kind::Procedure:
             for (catalog::Parameter& parameter : object.as<catalog::Procedure>().parameters)
                 parameter.description =
-                    member(object.name, parameter.facts.name, parameter.catalogDescription);
+                    member(shown, parameter.facts.name, parameter.catalogDescription);
             break;
         case catalog::Kind::Function: {
             catalog::Routine& routine = object.as<catalog::Function>().routine;

@@ -1,0 +1,296 @@
+// Firebird 6 SQL schemas, through the Firebird 6 server: a database with same-named objects
+// of every kind in PUBLIC, SALES and HR documented object by object without mixing, a
+// comment script the server's own isql applies exactly, a diff of a copy changed in one
+// schema, and a database of PUBLIC alone documented as on Firebird 5.
+
+#include "ServerCheck.h"
+#include "catalog/ConnectionParams.h"
+#include "catalog/FirebirdConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace velloran;
+using namespace velloran::testing;
+
+namespace {
+
+const ReleaseServer kServer(6);
+const ReleaseServer kServer5(5);
+
+QString Fixture(const QString& name) {
+    return QString::fromUtf8(
+        ReadAll(QStringLiteral(VELLORAN_SOURCE_DIR "/tests/fixtures/%1.sql").arg(name)));
+}
+
+// The fixture's database script for a path on the server.
+QString Created(const ReleaseServer& server, const QString& fixture, const QString& path) {
+    return Fixture(fixture)
+        .replace(QStringLiteral("@DB@"), server.connectString(path))
+        .replace(QStringLiteral("@PASSWORD@"), server.password());
+}
+
+DocRun Document(const ReleaseServer& server, const QString& path, const QString& out,
+                const QStringList& more = {}) {
+    return VelloranDoc(QStringList{"--server", server.address(), "--database", path}
+                           << more << "--all"
+                           << "--output" << out,
+                       server.password());
+}
+
+// StoredComments with each name qualified by its schema, member tables joined on schema too.
+QMap<QString, QByteArray> StoredSchemaComments(catalog::FirebirdConnection& db) {
+    struct Read {
+        const char* kind;
+        const char* sql;  // schema, name, member, description bytes
+    };
+#define VELLORAN_BYTES(column) "cast(" column " as varchar(8000) character set OCTETS)"
+    const Read reads[] = {
+        {"domain", "select RDB$SCHEMA_NAME, RDB$FIELD_NAME, '', " VELLORAN_BYTES(
+                       "RDB$DESCRIPTION") " from RDB$FIELDS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"
+                                          " and RDB$FIELD_NAME not starting 'RDB$'"},
+        {"relation",
+         "select RDB$SCHEMA_NAME, RDB$RELATION_NAME, '', " VELLORAN_BYTES(
+             "RDB$DESCRIPTION") " from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"column",
+         "select f.RDB$SCHEMA_NAME, f.RDB$RELATION_NAME, f.RDB$FIELD_NAME, " VELLORAN_BYTES(
+             "f.RDB$DESCRIPTION") " from RDB$RELATION_FIELDS f join RDB$RELATIONS r"
+                                  " on r.RDB$RELATION_NAME = f.RDB$RELATION_NAME"
+                                  " and r.RDB$SCHEMA_NAME = f.RDB$SCHEMA_NAME"
+                                  " where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0"},
+        {"procedure",
+         "select RDB$SCHEMA_NAME, coalesce(trim(RDB$PACKAGE_NAME) || '.', '') ||"
+         " RDB$PROCEDURE_NAME, '', " VELLORAN_BYTES(
+             "RDB$DESCRIPTION") " from RDB$PROCEDURES where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"parameter",
+         "select RDB$SCHEMA_NAME, coalesce(trim(RDB$PACKAGE_NAME) || '.', '') ||"
+         " RDB$PROCEDURE_NAME, RDB$PARAMETER_NAME, " VELLORAN_BYTES(
+             "RDB$DESCRIPTION") " from RDB$PROCEDURE_PARAMETERS where coalesce(RDB$SYSTEM_FLAG, 0) "
+                                "= 0"},
+        {"generator",
+         "select RDB$SCHEMA_NAME, RDB$GENERATOR_NAME, '', " VELLORAN_BYTES(
+             "RDB$DESCRIPTION") " from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"trigger",
+         "select RDB$SCHEMA_NAME, RDB$TRIGGER_NAME, '', " VELLORAN_BYTES(
+             "RDB$DESCRIPTION") " from RDB$TRIGGERS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"function",
+         "select RDB$SCHEMA_NAME, coalesce(trim(RDB$PACKAGE_NAME) || '.', '') ||"
+         " RDB$FUNCTION_NAME, '', " VELLORAN_BYTES(
+             "RDB$DESCRIPTION") " from RDB$FUNCTIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"argument",
+         "select RDB$SCHEMA_NAME, coalesce(trim(RDB$PACKAGE_NAME) || '.', '') ||"
+         " RDB$FUNCTION_NAME, coalesce(RDB$ARGUMENT_NAME, ''), " VELLORAN_BYTES(
+             "RDB$DESCRIPTION") " from RDB$FUNCTION_ARGUMENTS"
+                                " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"package",
+         "select RDB$SCHEMA_NAME, RDB$PACKAGE_NAME, '', " VELLORAN_BYTES(
+             "RDB$DESCRIPTION") " from RDB$PACKAGES where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"exception",
+         "select RDB$SCHEMA_NAME, RDB$EXCEPTION_NAME, '', " VELLORAN_BYTES(
+             "RDB$DESCRIPTION") " from RDB$EXCEPTIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+    };
+#undef VELLORAN_BYTES
+    QMap<QString, QByteArray> all;
+    for (const Read& read : reads) {
+        for (const auto& row : db.query(QString::fromLatin1(read.sql)).rows) {
+            all.insert(QStringLiteral("%1|%2.%3|%4")
+                           .arg(QLatin1String(read.kind), row[0].toString().trimmed(),
+                                row[1].toString().trimmed(), row[2].toString().trimmed()),
+                       row[3].isValid() ? row[3].toByteArray() : QByteArray("<null>"));
+        }
+    }
+    return all;
+}
+
+catalog::ConnectionParams Params(const QString& path) {
+    return catalog::SetConnectionParams(catalog::DatabaseString(kServer.address(), path),
+                                        QStringLiteral("SYSDBA"), 3, QStringLiteral("UTF8"),
+                                        kServer.password());
+}
+
+class Firebird6Schemas : public ::testing::Test {
+protected:
+    // The fixture with its comments, the same without them, and a copy changed in SALES only.
+    static void SetUpTestSuite() {
+        s_error = kServer.missing();
+        if (!s_error.isEmpty()) return;
+        s_full = kServer.databasePath(QStringLiteral("schemas"));
+        s_bare = kServer.databasePath(QStringLiteral("schemas_bare"));
+        s_changed = kServer.databasePath(QStringLiteral("schemas_changed"));
+        for (const QString& db : {s_full, s_bare, s_changed}) QFile::remove(db);
+        const QString comments = Fixture(QStringLiteral("firebird6/schemas_comments"));
+        s_error = kServer.isql(Created(kServer, "firebird6/schemas", s_full) + comments);
+        if (s_error.isEmpty())
+            s_error = kServer.isql(Created(kServer, "firebird6/schemas", s_bare));
+        if (s_error.isEmpty())
+            s_error =
+                kServer.isql(Created(kServer, "firebird6/schemas", s_changed) + comments +
+                             "alter table SALES.CUSTOMER add CITY varchar(30);\n"
+                             "alter table SALES.CUSTOMER alter column REGION type varchar(40);\n"
+                             "comment on column SALES.CUSTOMER.ID is 'sales key';\n"
+                             "commit;\n");
+        if (!s_error.isEmpty()) return;
+        s_out = new QTemporaryDir;
+        const DocRun r = Document(kServer, s_full, s_out->path(), {"--domains", "--indices"});
+        if (r.exitCode != 0) s_error = QStringLiteral("velloran-doc failed: ") + r.err;
+    }
+    static void TearDownTestSuite() {
+        for (const QString& db : {s_full, s_bare, s_changed})
+            if (!db.isEmpty()) QFile::remove(db);
+        delete s_out;
+        s_out = nullptr;
+    }
+    void SetUp() override {
+        VELLORAN_REQUIRE_SERVER(kServer);
+        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
+    }
+    static QString output(const QString& ext) {
+        return QDir(s_out->path()).filePath(QFileInfo(s_full).completeBaseName() + "." + ext);
+    }
+
+    static QString s_error, s_full, s_bare, s_changed;
+    static QTemporaryDir* s_out;
+};
+
+QString Firebird6Schemas::s_error;
+QString Firebird6Schemas::s_full;
+QString Firebird6Schemas::s_bare;
+QString Firebird6Schemas::s_changed;
+QTemporaryDir* Firebird6Schemas::s_out = nullptr;
+
+TEST_F(Firebird6Schemas, ListShowsEveryObjectQualifiedOnce) {
+    const DocRun r = VelloranDoc({"--server", kServer.address(), "--database", s_full, "--list"},
+                                 kServer.password());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList objects;
+    for (const QString& line : r.out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("  "))) objects << line.trimmed();
+    }
+    for (const char* name : {"CUSTOMER", "D_AMOUNT", "GET_IT", "SEQ", "TR_CUSTOMER", "F_CALC",
+                             "PKG", "E_FAIL", "V_CUSTOMER"}) {
+        for (const char* schema : {"PUBLIC", "SALES", "HR"}) {
+            const QString qualified = QStringLiteral("%1.%2").arg(schema, name);
+            EXPECT_EQ(objects.count(qualified), 1) << qualified.toStdString();
+        }
+        EXPECT_FALSE(objects.contains(QString::fromLatin1(name))) << name;
+    }
+    EXPECT_TRUE(objects.contains(QStringLiteral("SALES.PKG.P_TWO")));
+}
+
+TEST_F(Firebird6Schemas, EachSchemasObjectHasItsOwnMembersInEveryFormat) {
+    const QStringList html = ReadLines(output("html"));
+    struct Case {
+        const char* section;
+        QStringList columns;  // name and type of each row, in order
+    };
+    const std::vector<Case> cases = {
+        {"PUBLIC.CUSTOMER", {"ID INTEGER", "BALANCE INTEGER"}},
+        {"SALES.CUSTOMER",
+         {"ID BIGINT", "BALANCE NUMERIC(12, 2)", "REGION VARCHAR(10)", "TOTAL NUMERIC(12, 2)"}},
+        {"HR.CUSTOMER", {"CODE VARCHAR(8)", "NOTE VARCHAR(20)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        QStringList seen;
+        for (const QStringList& cells : RowsAfterHeading(html, QString::fromLatin1(c.section))) {
+            if (cells.size() > 5) seen << cells[4] + " " + cells[5];
+        }
+        EXPECT_EQ(seen, c.columns);
+    }
+    const QString ini = QString::fromUtf8(ReadAll(output("ini")));
+    for (const char* section : {"[PUBLIC.CUSTOMER]", "[SALES.CUSTOMER]", "[HR.CUSTOMER]",
+                                "[SALES.PKG.P_TWO]", "[HR.SEQ]"})
+        EXPECT_EQ(ini.count(QLatin1String(section)), 1) << section;
+    EXPECT_FALSE(ini.contains(QLatin1String("\n[CUSTOMER]")));
+    const QString code = QString::fromUtf8(ReadAll(output("pas")));
+    for (const char* name : {"IPUBLIC_CUSTOMER = interface", "ISALES_CUSTOMER = interface",
+                             "IHR_CUSTOMER = interface"})
+        EXPECT_TRUE(code.contains(QLatin1String(name))) << name;
+
+    QTemporaryDir json;
+    ASSERT_EQ(Document(kServer, s_full, json.path(), {"--format", "json"}).exitCode, 0);
+    const QString schema = QString::fromUtf8(ReadAll(json.filePath("schema.json")));
+    for (const char* name : {"\"PUBLIC.CUSTOMER\"", "\"SALES.CUSTOMER\"", "\"HR.CUSTOMER\""})
+        EXPECT_TRUE(schema.contains(QLatin1String(name))) << name;
+    EXPECT_FALSE(schema.contains(QLatin1String("\"CUSTOMER\"")));
+}
+
+TEST_F(Firebird6Schemas, CommentScriptAppliedByTheServersIsqlSetsExactlyTheIntendedComments) {
+    const QString script = QString::fromUtf8(ReadAll(output("sql")));
+    EXPECT_TRUE(
+        script.contains(QLatin1String("COMMENT ON TABLE SALES.CUSTOMER IS 'sales customers';")));
+    const QString applied =
+        kServer.isql(QStringLiteral("connect '%1' user 'SYSDBA' password '%2';\n")
+                         .arg(kServer.connectString(s_bare), kServer.password()) +
+                     script + QStringLiteral("\ncommit;\n"));
+    ASSERT_EQ(applied, QString());
+    catalog::FirebirdConnection original;
+    catalog::FirebirdConnection scripted;
+    original.attach(Params(s_full));
+    scripted.attach(Params(s_bare));
+    const QMap<QString, QByteArray> intended = StoredSchemaComments(original);
+    EXPECT_EQ(intended.value("relation|SALES.CUSTOMER|"), QByteArray("sales customers"));
+    EXPECT_EQ(intended.value("relation|PUBLIC.CUSTOMER|"), QByteArray("public customers"));
+    ExpectSameComments(StoredSchemaComments(scripted), intended);
+}
+
+TEST_F(Firebird6Schemas, DiffOfACopyChangedInOneSchemaReportsEachChange) {
+    QTemporaryDir before, after;
+    ASSERT_EQ(Document(kServer, s_full, before.path(), {"--format", "json"}).exitCode, 0);
+    ASSERT_EQ(Document(kServer, s_changed, after.path(), {"--format", "json"}).exitCode, 0);
+    const DocRun r =
+        VelloranDoc({"diff", before.filePath("schema.json"), after.filePath("schema.json")});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    // The view over SALES.CUSTOMER.REGION takes the new type too.
+    EXPECT_EQ(r.out,
+              "~ column \"SALES.CUSTOMER\".ID description: \"\" -> \"sales key\"\n"
+              "~ column \"SALES.CUSTOMER\".REGION type: VARCHAR(10) -> VARCHAR(40)\n"
+              "+ column \"SALES.CUSTOMER\".CITY VARCHAR(30)\n"
+              "~ column \"SALES.V_CUSTOMER\".REGION type: VARCHAR(10) -> VARCHAR(40)\n");
+}
+
+// One fixture of PUBLIC alone through both servers: the same four texts.
+TEST(Firebird6PublicOnly, IsDocumentedAsOnFirebird5) {
+    VELLORAN_REQUIRE_SERVER(kServer);
+    VELLORAN_REQUIRE_SERVER(kServer5);
+    const QString script = QStringLiteral(
+        "create domain D_AMOUNT as numeric(12, 2);\n"
+        "create table CUSTOMER (ID integer not null primary key, BALANCE D_AMOUNT);\n"
+        "create sequence SEQ;\ncreate exception E_FAIL 'failure';\n"
+        "comment on table CUSTOMER is 'customers';\n"
+        "comment on column CUSTOMER.BALANCE is 'balance';\ncommit;\n");
+    QMap<QString, QByteArray> texts[2];
+    const ReleaseServer* servers[] = {&kServer5, &kServer};
+    for (int i = 0; i < 2; ++i) {
+        const ReleaseServer& server = *servers[i];
+        const QString db = server.databasePath(QStringLiteral("public_only"));
+        QFile::remove(db);
+        ASSERT_EQ(server.isql(QStringLiteral("create database '%1' user 'SYSDBA' password '%2';\n")
+                                  .arg(server.connectString(db), server.password()) +
+                              script),
+                  QString());
+        QTemporaryDir out;
+        const DocRun r = Document(server, db, out.path(), {"--domains", "--indices"});
+        QFile::remove(db);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const char* ext : {"sql", "ini", "pas", "html"}) {
+            QByteArray text = ReadAll(out.filePath(QFileInfo(db).completeBaseName() + "." + ext));
+            text.replace(server.root().toUtf8(), "ROOT")
+                .replace(server.address().toUtf8(), "SERVER");
+            // Interface GUIDs are new on every run.
+            text = QString::fromUtf8(text)
+                       .replace(QRegularExpression(QStringLiteral("\\['\\{[0-9A-F-]+\\}'\\]")),
+                                QStringLiteral("[GUID]"))
+                       .toUtf8();
+            texts[i].insert(QString::fromLatin1(ext), text);
+        }
+    }
+    EXPECT_TRUE(texts[1].value("sql").contains("COMMENT ON TABLE CUSTOMER IS 'customers';"));
+    for (const QString& ext : texts[0].keys()) {
+        SCOPED_TRACE(ext.toStdString());
+        EXPECT_EQ(QString::fromUtf8(texts[1].value(ext)), QString::fromUtf8(texts[0].value(ext)));
+    }
+}
+
+}  // namespace
