@@ -28,7 +28,7 @@ Relation ReadRelation(CatalogReader& reader, const CrawlPlan& plan, const QStrin
     relation.primaryKey = reader.primaryKeyColumns(name);
     QStringList unique, referencing;
     for (IndexRow& row : reader.indices(name)) {
-        Index index{row, reader.indexColumns(row.name, row.tableName)};
+        Index index{row, reader.indexColumns(row.name, row.tableName), {}};
         if (row.indexType == 1) unique << index.columns;
         relation.indices.push_back(std::move(index));
     }

@@ -1,11 +1,13 @@
 #include "catalog/Metadata.h"
 
 #include "catalog/BatchRows.h"
+#include "catalog/CatalogText.h"
 #include "catalog/DomainRetriever.h"
 #include "catalog/FirebirdConnection.h"
 #include "catalog/GeneratorRetriever.h"
 #include "catalog/ObjectKinds.h"
 #include "catalog/ProcedureRetriever.h"
+#include "catalog/RowMapping.h"
 #include "catalog/TableRetriever.h"
 
 #include <QHash>
@@ -196,6 +198,12 @@ public:
         names.known = true;
         m_names = names;
         return m_names;
+    }
+
+    std::optional<QString> databaseDescription() override {
+        const QueryResult result = m_db.query(QStringLiteral("select " VELLORAN_CATALOG_TEXT(
+            "RDB$DESCRIPTION", "DESCRIPTION") " from RDB$DATABASE"));
+        return FirstDescription(result, m_db.params().charset);
     }
 
 private:

@@ -33,6 +33,7 @@ struct IndexRow {  // item 2
     bool active = true;              // RDB$INDEX_INACTIVE is not 1
     QString expression = QString();  // an expression index's source, "(upper(NAME))"
     QString condition = QString();   // a partial index's (Firebird 5), "where ACTIVE = 1"
+    std::optional<QString> description = std::nullopt;  // as stored; nullopt when NULL
 };
 
 // A table's CHECK constraint.
@@ -151,6 +152,9 @@ public:
     // What the ids of types stand for (character sets, collations, the database's default
     // set), read once; unknown (known false) when the reader has no catalogue to ask.
     virtual CatalogueNames catalogueNames() { return {}; }
+    // The database's own comment (RDB$DATABASE.RDB$DESCRIPTION) as stored; nullopt when NULL
+    // or when the reader has no catalogue to ask.
+    virtual std::optional<QString> databaseDescription() { return std::nullopt; }
 };
 
 // Which system tables the reader may use: Firebird 3 added packages, stored functions

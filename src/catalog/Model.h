@@ -40,8 +40,9 @@ struct Column {
 };
 
 struct Index {
-    IndexRow facts;
+    IndexRow facts;  // facts.description is the catalogue's text
     QStringList columns;
+    Described description = Described();
 };
 
 struct ForeignKey {
@@ -105,6 +106,12 @@ struct Package {
 
 struct Exception {
     ExceptionRow facts;
+};
+
+// What a run documents of the database itself, besides its objects.
+struct Database {
+    std::optional<QString> catalogDescription;  // COMMENT ON DATABASE as stored
+    Described description;
 };
 
 // One documented object: its kind's facts, in the order of Kind.

@@ -74,7 +74,7 @@ constexpr const char* kViewNamesInListSql = VELLORAN_VIEW_NAMES(VELLORAN_IN_LIST
 
 // Every index of a table with its columns, one row per column in index order: index
 // type 2 for the primary key's, 1 for other unique ones, else 0; its order, state,
-// expression and (Firebird 5) condition come along. An index without segments (an
+// expression, (Firebird 5) condition and description come along. An index without segments (an
 // expression index) still gives one row, with a NULL column.
 #define VELLORAN_INDEX_SEGMENTS(indexType, filter) \
     VELLORAN_INDEX_SEGMENTS_OF(                    \
@@ -95,6 +95,7 @@ constexpr const char* kViewNamesInListSql = VELLORAN_VIEW_NAMES(VELLORAN_IN_LIST
     " s.RDB$FIELD_POSITION as SEGMENT_POSITION,"                                            \
     " i.RDB$INDEX_TYPE as DESCENDING, i.RDB$INDEX_INACTIVE as INACTIVE,"                    \
     " " VELLORAN_SOURCE_TEXT("i.RDB$EXPRESSION_SOURCE", "EXPRESSION") ", " condition        \
+    ", " VELLORAN_CATALOG_TEXT("i.RDB$DESCRIPTION", "DESCRIPTION")                          \
     " from RDB$INDICES i"                                                                   \
     " left join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME" segmentSchema  \
     " where i.RDB$RELATION_NAME" filter
@@ -715,7 +716,8 @@ TableRetriever::TableColumns TableRetriever::columnsOf(const QueryResult& result
 
 // Maps rows of an index segments statement, all of one table, in order.
 TableRetriever::TableKeys TableRetriever::KeysOf(const QueryResult& result,
-                                                 const std::vector<size_t>& rows) {
+                                                 const std::vector<size_t>& rows,
+                                                 const QString& charset) {
     TableKeys keys;
     for (const size_t r : rows) {
         const QString name = NameOf(result, r, "INDEX_NAME");
@@ -728,6 +730,8 @@ TableRetriever::TableKeys TableRetriever::KeysOf(const QueryResult& result,
                                             QLatin1String("EXPRESSION_TEXT"));
             index.condition = SourceTextOf(result, r, QLatin1String("CONDITION"),
                                            QLatin1String("CONDITION_TEXT"));
+            index.description =
+                DescriptionOf(CatalogTextOf(result, r, QStringLiteral("DESCRIPTION")), charset);
             keys.indices.push_back(index);
             keys.indexColumns[name];
         }
@@ -804,12 +808,15 @@ const TableRetriever::TableKeys& TableRetriever::keysOf(const QString& table) {
     if (m_keysValid && table == m_keysTable) return m_keys;
     m_keysValid = false;
     if (const TableRows* ahead = readAheadRows(table)) {
-        m_keys = Map(ahead->keys, &KeysOf);
+        m_keys =
+            Map(ahead->keys, [this](const QueryResult& result, const std::vector<size_t>& rows) {
+                return KeysOf(result, rows, m_db.params().charset);
+            });
     } else {
         const char* sql =
             m_catalogue.partialIndices() ? kIndexSegmentsSql : kIndexSegmentsLegacySql;
         const QueryResult result = query(sql, kIndexSegmentsSchemaSql, {table});
-        m_keys = KeysOf(result, AllRows(result));
+        m_keys = KeysOf(result, AllRows(result), m_db.params().charset);
     }
     m_keysTable = table;
     m_keysValid = true;

@@ -110,7 +110,8 @@ private:
     void readIndexRows(const QStringList& params, bool inList, AheadBatch& batch);
 
     TableColumns columnsOf(const QueryResult& result, const std::vector<size_t>& rows) const;
-    static TableKeys KeysOf(const QueryResult& result, const std::vector<size_t>& rows);
+    static TableKeys KeysOf(const QueryResult& result, const std::vector<size_t>& rows,
+                            const QString& charset);
     static TableForeignKeys ForeignKeysOf(const QueryResult& result,
                                           const std::vector<size_t>& rows);
     const TableRows* readAheadRows(const QString& table) const;

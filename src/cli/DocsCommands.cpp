@@ -38,14 +38,18 @@ const char kSubcommandUsage[] =
 constexpr int kUsageStatus = 2;
 constexpr qsizetype kUsageWidth = 80;
 
-// The usage, ending with the kinds --require takes, filled into lines of kUsageWidth.
+// The usage, ending with the kinds --require takes, filled into lines of kUsageWidth; a
+// kind of two words stays on one line.
 QByteArray SubcommandUsage() {
-    const QString kinds = QStringLiteral("lacks a description. Kinds: ") +
-                          generate::CoverageKindNames().join(QStringLiteral(", ")) +
-                          QStringLiteral(" (singular and any letter case also do).");
+    QStringList words = {QStringLiteral("lacks"), QStringLiteral("a"),
+                         QStringLiteral("description."), QStringLiteral("Kinds:")};
+    const QStringList& names = generate::CoverageKindNames();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        words << names[i] + QLatin1String(i + 1 < names.size() ? "," : "");
+    words << QStringLiteral("(singular and any letter case also do).").split(QLatin1Char(' '));
     QString text = QString::fromLatin1(kSubcommandUsage);
     QString line;
-    for (const QString& word : kinds.split(QLatin1Char(' '))) {
+    for (const QString& word : words) {
         if (!line.isEmpty() && line.size() + 1 + word.size() > kUsageWidth) {
             text += line + QLatin1Char('\n');
             line.clear();

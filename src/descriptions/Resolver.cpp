@@ -1,5 +1,6 @@
 #include "descriptions/Resolver.h"
 
+#include "descriptions/DatabaseSection.h"
 #include "descriptions/DescriptionList.h"
 #include "descriptions/DescriptionsFile.h"
 #include "descriptions/Markup.h"
@@ -51,10 +52,16 @@ void Resolver::resolve(catalog::Object& object) const {
         kind == catalog::Kind::Function ? object.as<catalog::Function>().routine.section : shown;
     object.texts = sectionTexts(catalog::FactsOf(kind).described, shown, section);
     switch (kind) {
-        case catalog::Kind::Table:
-            for (catalog::Column& column : object.as<catalog::Relation>().columns)
-                column.description = member(shown, column.facts.name, column.catalogDescription);
+        case catalog::Kind::Table: {
+            catalog::Relation& relation = object.as<catalog::Relation>();
+            for (catalog::Column& column : relation.columns)
+                column.description =
+                    member(shown, column.facts.name, column.catalogDescription);
+            for (catalog::Index& index : relation.indices)
+                index.description =
+                    member(kDatabaseSection, IndexKey(index.facts.name), index.facts.description);
             break;
+        }
         case catalog::Kind::Procedure:
             for (catalog::Parameter& parameter : object.as<catalog::Procedure>().parameters)
                 parameter.description =
@@ -76,6 +83,11 @@ void Resolver::resolve(catalog::Object& object) const {
         default:
             break;
     }
+}
+
+void Resolver::resolve(catalog::Database& database) const {
+    database.description =
+        member(kDatabaseSection, QStringLiteral("_Description"), database.catalogDescription);
 }
 
 }  // namespace velloran::descriptions

@@ -7,7 +7,9 @@ namespace velloran::generate {
 
 namespace {
 
+const QString kDatabase = QStringLiteral("Database");
 const QString kColumns = QStringLiteral("Columns");
+const QString kIndices = QStringLiteral("Indices");
 const QString kParameters = QStringLiteral("Parameters");
 const QString kPackagedRoutines = QStringLiteral("Packaged Routines");
 
@@ -43,10 +45,10 @@ void CountParameters(KindCoverage& parameters, const ObjectModel& o, const QStri
 const QStringList& CoverageKindNames() {
     // The members are counted after the kind that holds them.
     static const QStringList names = [] {
-        QStringList list;
+        QStringList list{kDatabase};
         for (const catalog::Kind kind : catalog::kKinds) {
             list << catalog::GroupWord(kind);
-            if (kind == catalog::Kind::Table) list << kColumns;
+            if (kind == catalog::Kind::Table) list << kColumns << kIndices;
             if (kind == catalog::Kind::Procedure) list << kParameters;
             if (kind == catalog::Kind::Package) list << kPackagedRoutines;
         }
@@ -63,11 +65,19 @@ std::vector<KindCoverage> ComputeCoverage(const SchemaModel& model) {
     };
     KindCoverage& columns = kind(kColumns);
     KindCoverage& parameters = kind(kParameters);
+    KindCoverage& indices = kind(kIndices);
+    Count(kind(kDatabase), model.database.description, model.database.name);
     for (const ObjectModel& o : model.objects) {
         const QString id = catalog::SqlIdentifier(o.name);
         Count(kind(catalog::GroupWord(o.kind)), o.description, id);
         for (const ColumnModel& c : o.columns)
             Count(columns, c.description, id + QLatin1Char('.') + catalog::SqlIdentifier(c.name));
+        for (const IndexModel& i : o.indices) {
+            // Indices the server named for a constraint are the constraint's: they count
+            // only where the user named them.
+            if (!i.name.startsWith(QLatin1String("RDB$")))
+                Count(indices, i.description, catalog::SqlIdentifier(i.name));
+        }
         CountParameters(parameters, o, id);
         for (const ObjectModel& routine : o.routines) {
             const QString routineId = id + QLatin1Char('.') + catalog::SqlIdentifier(routine.name);
@@ -96,6 +106,7 @@ std::optional<QString> CoverageKindName(const QString& text) {
         if (Singular(catalog::KindWord(kind)) == wanted) return catalog::GroupWord(kind);
     }
     if (wanted == QLatin1String("routine")) return kPackagedRoutines;
+    if (wanted == QLatin1String("index")) return kIndices;
     return std::nullopt;
 }
 

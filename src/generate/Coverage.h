@@ -13,13 +13,16 @@ struct KindCoverage {
     QString kind;  // one of CoverageKindNames(), or "All"
     int described = 0;
     int total = 0;
-    QStringList missing;  // SQL identifiers ("TABLE.COLUMN" for members), model order
+    // SQL identifiers ("TABLE.COLUMN" for columns and parameters; an index by its own name,
+    // the database by its file's base name), model order
+    QStringList missing;
     double percent() const { return total == 0 ? 100.0 : 100.0 * described / total; }
 };
 
-// The names coverage counts by: each kind's group word in the kinds' order, with
-// "Columns" after tables, "Parameters" (of procedures, functions and packaged routines)
-// after procedures and "Packaged Routines" after packages.
+// The names coverage counts by: "Database" (the database's own comment) first, then each
+// kind's group word in the kinds' order, with "Columns" and "Indices" (those the user named;
+// not the server's RDB$ names of a constraint's index) after tables, "Parameters" (of procedures,
+// functions and packaged routines) after procedures and "Packaged Routines" after packages.
 const QStringList& CoverageKindNames();
 
 // Coverage of every name of CoverageKindNames(), in its order.

@@ -125,15 +125,23 @@ void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, Outpu
                      << QStringLiteral("; use @@name@@ for hypertext link") << QString();
     out.code << QStringLiteral("type");
     OpenDocument(out.html, ctx.options.cssLines);
+    // Read before the crawl, which then has the connection to itself.
+    catalog::Database database{ctx.catalog.databaseDescription(), {}};
+    resolver.resolve(database);
+    RenderDatabaseHtml(render, database, out.html);
+    RenderDatabaseComment(database, out.sql);
+    QStringList indexKeys;  // for the database's section, which closes the descriptions
     const int total = plan.total();
     int done = 0;
     catalog::Crawl(ctx.catalog, plan, [&](catalog::Object&& object) {
         resolver.resolve(object);
         RenderObject(render, object, out);
+        AddIndexKeys(object, indexKeys);
         sink.flush();
         ++done;
         if (progress) progress(done, total);
     });
+    RenderDatabaseSection(database, indexKeys, out.descriptions);
     CloseDocument(out.html);
     sink.flush();
 }

@@ -32,9 +32,10 @@ catalog::CrawlPlan DocumentPlan(const DocContext& ctx, const catalog::ObjectTree
 
 // RunGeneration opens the four texts, documents the checked objects of tree group
 // by group (domains, tables, procedures, generators, triggers, functions, packages,
-// exceptions) and closes the HTML, writing
-// to sink (flushed after every object; not committed). On a failure the exception
-// propagates and the sink keeps everything written and not yet flushed.
+// exceptions) and closes the HTML, writing to sink (flushed after every object; not
+// committed). The database's own description opens the HTML and the comment script; with
+// the descriptions of indices it closes the descriptions text in a section of its own. On a failure
+// the exception propagates and the sink keeps everything written and not yet flushed.
 void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, OutputSink& sink,
                    const Progress& progress = {});
 

@@ -200,6 +200,10 @@ void AddTablePage(QStringList& lines, const SchemaModel& model, const ObjectMode
     if (!o.indices.empty()) {
         lines << QStringLiteral("## Indices (%1)").arg(o.indices.size()) << QString();
         rows.clear();
+        // A column of descriptions only when an index has one, as the HTML does.
+        const bool described =
+            std::any_of(o.indices.begin(), o.indices.end(),
+                        [](const IndexModel& i) { return !i.description.isEmpty(); });
         for (const IndexModel& i : o.indices) {
             QString columns = i.expression.isEmpty() ? Names(i.columns)
                                                      : QStringLiteral("COMPUTED BY ") +
@@ -208,9 +212,12 @@ void AddTablePage(QStringList& lines, const SchemaModel& model, const ObjectMode
                 columns += QLatin1Char(' ') + MarkdownEscape(OneLine(i.condition));
             rows.push_back({MarkdownEscape(i.kind), MarkdownEscape(i.name),
                             columns + IndexOrderAndState(i.descending, i.active)});
+            if (described) rows.back() << Cell(model, i.description);
         }
-        AddTable(lines, {QStringLiteral("Kind"), QStringLiteral("Name"), QStringLiteral("Columns")},
-                 rows);
+        QStringList header = {QStringLiteral("Kind"), QStringLiteral("Name"),
+                              QStringLiteral("Columns")};
+        if (described) header << QStringLiteral("Description");
+        AddTable(lines, header, rows);
     }
     if (!o.checks.empty()) {
         lines << QStringLiteral("## Checks (%1)").arg(o.checks.size()) << QString();
@@ -436,6 +443,8 @@ QString Readme(const SchemaModel& model) {
     const DatabaseFacts& db = model.database;
     QStringList lines;
     lines << QStringLiteral("# %1").arg(MarkdownEscape(db.name)) << QString();
+    if (!db.description.isEmpty())
+        lines << Description(model, db.description.text, QString()) << QString();
     std::vector<QStringList> facts;
     if (db.dialect > 0)
         facts.push_back({QStringLiteral("SQL Dialect"), QString::number(db.dialect)});

@@ -154,6 +154,7 @@ void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b, 
             diff.field(s, "condition", x.condition, y.condition, true);
             diff.field(s, "order", Order(x.descending), Order(y.descending));
             diff.field(s, "active", YesNo(x.active), YesNo(y.active));
+            diff.field(s, "description", x.description.text, y.description.text, true);
         });
     diff.members<CheckModel>(
         a.checks, b.checks, QStringLiteral("check"), id,
@@ -210,6 +211,9 @@ std::vector<const ObjectModel*> OfKind(const SchemaModel& model, ObjectKind kind
 
 QStringList DiffSchemas(const SchemaModel& oldModel, const SchemaModel& newModel) {
     QStringList lines;
+    ObjectDiff(lines).field(QStringLiteral("database"), "description",
+                            oldModel.database.description.text, newModel.database.description.text,
+                            true);
     for (const ObjectKind kind : kAllKinds) {
         const auto before = OfKind(oldModel, kind);
         const auto after = OfKind(newModel, kind);

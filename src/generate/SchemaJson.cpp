@@ -73,6 +73,7 @@ QJsonObject ObjectJson(const ObjectModel& o) {
                 if (!i.active) index.insert(QStringLiteral("active"), false);
                 PutText(index, "expression", i.expression);
                 PutText(index, "condition", i.condition);
+                PutDescribed(index, i.description);
                 indices.append(index);
             }
             for (const ForeignKeyModel& k : o.foreignKeys) {
@@ -203,7 +204,7 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
         o.indices.push_back({TextAt(i, "name", true), TextAt(i, "kind"), TextsAt(i, "columns"),
                              i.value(QStringLiteral("descending")).toBool(),
                              i.value(QStringLiteral("active")).toBool(true),
-                             TextAt(i, "expression"), TextAt(i, "condition")});
+                             TextAt(i, "expression"), TextAt(i, "condition"), DescribedAt(i)});
     }
     for (const QJsonValue& v : json.value(QStringLiteral("checks")).toArray()) {
         const QJsonObject c = ObjectAt(v, QStringLiteral("a check"));
@@ -257,6 +258,7 @@ QJsonObject DatabaseJson(const DatabaseFacts& facts) {
     PutText(database, "charset", facts.charset);
     PutText(database, "ods", facts.ods);
     if (facts.pageSize > 0) database.insert(QStringLiteral("pageSize"), facts.pageSize);
+    PutDescribed(database, facts.description);
     return database;
 }
 
@@ -323,6 +325,7 @@ SchemaModel SchemaFromJson(const QByteArray& json) {
     model.database.charset = TextAt(database, "charset");
     model.database.ods = TextAt(database, "ods");
     model.database.pageSize = database.value(QStringLiteral("pageSize")).toInt();
+    model.database.description = DescribedAt(database);
     for (const QJsonValue& v : root.value(QStringLiteral("objects")).toArray())
         model.objects.push_back(ObjectFromJson(ObjectAt(v, QStringLiteral("an object"))));
     return model;

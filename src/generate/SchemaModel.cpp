@@ -9,8 +9,6 @@
 
 namespace velloran::generate {
 
-namespace {
-
 Described DescribedOf(const catalog::Described& d) {
     switch (d.source) {
         case catalog::TextSource::File:
@@ -22,6 +20,8 @@ Described DescribedOf(const catalog::Described& d) {
     }
     return {};
 }
+
+namespace {
 
 void TextsOf(const catalog::SectionTexts& texts, ObjectModel& object) {
     object.description = DescribedOf(texts.description);
@@ -47,7 +47,8 @@ void TableOf(const catalog::Relation& relation, ObjectModel& object) {
     for (const catalog::Index& index : relation.indices) {
         object.indices.push_back({index.facts.name, IndexKind(index.facts.indexType), index.columns,
                                   index.facts.descending, index.facts.active,
-                                  index.facts.expression, index.facts.condition});
+                                  index.facts.expression, index.facts.condition,
+                                  DescribedOf(index.description)});
     }
     for (const catalog::CheckRow& check : relation.checks)
         object.checks.push_back({check.name, check.source});
@@ -246,6 +247,9 @@ SchemaModel ReadSchemaModel(const DocContext& ctx, const catalog::ObjectTree& tr
                             const Progress& progress) {
     SchemaModel model;
     model.database.name = DatabaseFileBase(ctx.options.databaseField);
+    catalog::Database database{ctx.catalog.databaseDescription(), {}};
+    descriptions::Resolver(ctx.descriptions, ctx.dl, ctx.fda).resolve(database);
+    model.database.description = DescribedOf(database.description);
     model.objects.reserve(static_cast<size_t>(CheckedObjectCount(tree)));
     CrawlSchemaModel(
         ctx, tree, [&model](ObjectModel&& object) { model.objects.push_back(std::move(object)); },

@@ -12,7 +12,8 @@
 
 namespace velloran::catalog {
 struct Object;
-}
+struct Described;
+}  // namespace velloran::catalog
 
 namespace velloran::generate {
 
@@ -49,6 +50,7 @@ struct IndexModel {
     bool active = true;
     QString expression = QString();  // an expression index's source, "(upper(NAME))"
     QString condition = QString();   // a partial index's, "where ACTIVE = 1"
+    Described description = Described();
 };
 
 // A table's CHECK constraint.
@@ -117,6 +119,7 @@ struct DatabaseFacts {
     QString charset;
     QString ods;  // "12.0"; empty when unknown
     int pageSize = 0;
+    Described description;  // the database's own (COMMENT ON DATABASE)
 };
 
 // SchemaModel is the passive model of the checked objects that the Markdown,
@@ -153,6 +156,9 @@ inline std::optional<ObjectKind> KindFromWord(const QString& word) {
 
 inline constexpr auto& kAllKinds = catalog::kKinds;
 
+// A resolved description of the crawl as the model holds it.
+Described DescribedOf(const catalog::Described& d);
+
 // The model of one crawled object with its descriptions resolved.
 ObjectModel ObjectModelOf(const catalog::Object& crawled);
 
@@ -163,7 +169,8 @@ void CrawlSchemaModel(const DocContext& ctx, const catalog::ObjectTree& tree,
                       const Progress& progress = {});
 
 // Reads the checked objects of tree through ctx, with the same description rules as
-// the run, into a model (database facts left for the caller). Failures propagate.
+// the run, into a model (database facts other than its name and description left for the
+// caller). Failures propagate.
 SchemaModel ReadSchemaModel(const DocContext& ctx, const catalog::ObjectTree& tree,
                             const Progress& progress = {});
 

@@ -5,6 +5,7 @@
 #include "catalog/Model.h"
 #include "catalog/ObjectCatalog.h"
 #include "descriptions/Markup.h"
+#include "descriptions/Resolver.h"
 #include "generate/code/InterfaceCode.h"
 
 #include <system_error>
@@ -176,6 +177,9 @@ generate::DatabaseFacts DocumentationSession::databaseFacts(const generate::RunO
         facts.ods = QStringLiteral("%1.%2").arg(info.odsMajor).arg(info.odsMinor);
         facts.pageSize = info.pageSize;
     }
+    catalog::Database database{catalog::MakeFirebirdCatalogReader(m_db)->databaseDescription(), {}};
+    descriptions::Resolver(m_file.get(), m_dl, m_fda).resolve(database);
+    facts.description = generate::DescribedOf(database.description);
     return facts;
 }
 

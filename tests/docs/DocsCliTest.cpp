@@ -374,24 +374,27 @@ TEST(DocsCli, CoverageOfTheSampleDatabaseWithTheGoldenDescriptions) {
         int described;
         int total;
     };
+    // The sample has no comment of its own and names 12 of its indices; the server names
+    // the rest, for its constraints.
     const Figure figures[] = {
-        {"Domains", 1, 15},           {"Tables", 2, 11},          {"Columns", 2, 77},
-        {"Stored Procedures", 1, 10}, {"Parameters", 2, 33},      {"Generators", 1, 2},
-        {"Triggers", 0, 4},           {"Stored Functions", 0, 0}, {"Packages", 0, 0},
-        {"Packaged Routines", 0, 0},  {"Exceptions", 0, 5},
+        {"Database", 0, 1},         {"Domains", 1, 15},   {"Tables", 2, 11},
+        {"Columns", 2, 77},         {"Indices", 0, 12},   {"Stored Procedures", 1, 10},
+        {"Parameters", 2, 33},      {"Generators", 1, 2}, {"Triggers", 0, 4},
+        {"Stored Functions", 0, 0}, {"Packages", 0, 0},   {"Packaged Routines", 0, 0},
+        {"Exceptions", 0, 5},
     };
     const QJsonArray kinds = root["kinds"].toArray();
-    ASSERT_EQ(kinds.size(), 11);
-    for (int i = 0; i < 11; ++i) {
+    ASSERT_EQ(kinds.size(), static_cast<qsizetype>(std::size(figures)));
+    for (size_t i = 0; i < std::size(figures); ++i) {
         SCOPED_TRACE(figures[i].kind);
-        const QJsonObject k = kinds[i].toObject();
+        const QJsonObject k = kinds[static_cast<qsizetype>(i)].toObject();
         EXPECT_EQ(k["kind"].toString(), figures[i].kind);
         EXPECT_EQ(k["described"].toInt(), figures[i].described);
         EXPECT_EQ(k["total"].toInt(), figures[i].total);
         EXPECT_EQ(k["missing"].toArray().size(), figures[i].total - figures[i].described);
     }
     EXPECT_EQ(root["all"].toObject()["described"].toInt(), 9);
-    EXPECT_EQ(root["all"].toObject()["total"].toInt(), 157);
+    EXPECT_EQ(root["all"].toObject()["total"].toInt(), 170);
 
     struct Case {
         const char* name;
@@ -404,11 +407,11 @@ TEST(DocsCli, CoverageOfTheSampleDatabaseWithTheGoldenDescriptions) {
          {},
          0,
          {"Tables                     2     11     18.2%",
-          "All                        9    157      5.7%"}},
+          "All                        9    170      5.3%"}},
         {"below --min",
          {"--min", "80"},
          1,
-         {"Failed: coverage 5.7% is below 80.0%", "  Columns: EMPLOYEE.LAST_NAME",
+         {"Failed: coverage 5.3% is below 80.0%", "  Columns: EMPLOYEE.LAST_NAME",
           "  Exceptions: CUSTOMER_CHECK"}},
         {"--min met", {"--min", "5"}, 0, {}},
         {"--require lists what lacks a description",

@@ -192,6 +192,10 @@ TEST(SchemaDiff, SeesAnIndexsOrderStateExpressionAndConditionAndTheChecks) {
         {"a check changed",
          IndexedTable(plain, "check (ID > 1)"),
          {"~ check T.C source: \"check (ID > 0)\" -> \"check (ID > 1)\""}},
+        {"an index described",
+         IndexedTable({"I", "secondary", {"ID"}, false, true, {}, {}, {"by id", kSourceFile}},
+                      "check (ID > 0)"),
+         {"~ index T.I description: \"\" -> \"by id\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,6 +210,19 @@ TEST(SchemaDiff, SeesAnIndexsOrderStateExpressionAndConditionAndTheChecks) {
                            "+ check T.D \"check (ID < 9)\""}));
     EXPECT_EQ(DiffSchemas(Model({added}), Model({base})),
               (QStringList{"- index T.J", "- check T.D"}));
+}
+
+// The database's own description is compared, first; its other facts are not.
+TEST(SchemaDiff, SeesTheDatabasesDescription) {
+    SchemaModel before = Model({Table("A", {Column("ID", "INTEGER")})});
+    SchemaModel after = before;
+    after.database.pageSize = 16384;
+    EXPECT_TRUE(DiffSchemas(before, after).isEmpty());
+    after.database.description = {"Stock\\nof \"all\"", kSourceCatalogue};
+    after.objects[0].columns[0].type = "BIGINT";
+    EXPECT_EQ(DiffSchemas(before, after),
+              (QStringList{"~ database description: \"\" -> \"Stock\\\\nof \\\"all\\\"\"",
+                           "~ column A.ID type: INTEGER -> BIGINT"}));
 }
 
 TEST(SchemaDiff, NamesPackagedRoutinesAndSaysOnceThatASourceChanged) {
@@ -286,8 +303,9 @@ TEST(SchemaJson, ReadsBackWhatItWrites) {
     e.message = "Line\nand \"quotes\"";
     m.objects.push_back(e);
     m.objects.push_back(View("V", "select ID\nfrom A"));
-    m.objects.push_back(
-        IndexedTable({"I", "unique", {}, true, false, "(a)", "where b"}, "check c"));
+    m.objects.push_back(IndexedTable(
+        {"I", "unique", {}, true, false, "(a)", "where b", {"by a", kSourceFile}}, "check c"));
+    m.database.description = {"The whole\\r\\n", kSourceCatalogue};
     const SchemaModel back = SchemaFromJson(SchemaToJson(m));
     EXPECT_TRUE(DiffSchemas(m, back).isEmpty());
     ASSERT_EQ(back.objects.size(), 7u);
@@ -296,6 +314,13 @@ TEST(SchemaJson, ReadsBackWhatItWrites) {
     EXPECT_FALSE(index.active);
     EXPECT_EQ(index.expression, "(a)");
     EXPECT_EQ(index.condition, "where b");
+    EXPECT_EQ(index.description.text, "by a");
+    EXPECT_EQ(index.description.source, kSourceFile);
+    EXPECT_EQ(back.database.description.text, m.database.description.text);
+    EXPECT_EQ(back.database.description.source, kSourceCatalogue);
+    // Without descriptions, neither key is written: files of before read and write alike.
+    const QByteArray plain = SchemaToJson(Model({IndexedTable({"I", "unique", {"ID"}}, "c")}));
+    EXPECT_FALSE(plain.contains("description")) << plain.constData();
     EXPECT_EQ(back.objects[6].checks.at(0).source, "check c");
     EXPECT_FALSE(back.objects[0].view);
     EXPECT_TRUE(back.objects[5].view);
@@ -371,35 +396,54 @@ TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
     udf.external = true;
     udf.description = {"external", kSourceCatalogue};
     udf.parameters = {{"$1", "IN", "INTEGER", {}}};
-    const auto kinds =
-        ComputeCoverage(Model({Table("T", {Column("A", "INTEGER", "a"), Column("B", "INTEGER")}), p,
-                               udf, Package("PK", "adds")}));
-    ASSERT_EQ(kinds.size(), 11u);
-    EXPECT_EQ(kinds[1].kind, GroupWord(Kind::Table));
-    EXPECT_EQ(kinds[1].missing, QStringList{"T"});
-    EXPECT_EQ(kinds[2].described, 1);
-    EXPECT_EQ(kinds[2].missing, QStringList{"T.B"});
-    EXPECT_EQ(kinds[3].kind, GroupWord(Kind::Procedure));
+    ObjectModel t = Table("T", {Column("A", "INTEGER", "a"), Column("B", "INTEGER")});
+    // The server's name of a constraint's index does not count, described or not.
+    t.indices = {{"RDB$PRIMARY1", "primary key", {"A"}},
+                 {"RDB$FOREIGN2", "secondary", {"B"}, false, true, {}, {}, {"fk", kSourceFile}},
+                 {"IX_B", "secondary", {"B"}, false, true, {}, {}, {"by b", kSourceFile}},
+                 {"IX_A", "unique", {"A"}}};
+    SchemaModel model = Model({t, p, udf, Package("PK", "adds")});
+    model.database.name = "stock";
+    const auto kinds = ComputeCoverage(model);
+    ASSERT_EQ(kinds.size(), 13u);
+    const auto of = [&kinds](const QString& name) -> const KindCoverage& {
+        for (const KindCoverage& kind : kinds) {
+            if (kind.kind == name) return kind;
+        }
+        ADD_FAILURE() << name.toStdString();
+        return kinds.front();
+    };
+    EXPECT_EQ(kinds[0].kind, "Database");
+    EXPECT_EQ(of("Database").missing, QStringList{"stock"});
+    EXPECT_EQ(of(GroupWord(Kind::Table)).missing, QStringList{"T"});
+    EXPECT_EQ(of("Columns").described, 1);
+    EXPECT_EQ(of("Columns").missing, QStringList{"T.B"});
+    EXPECT_EQ(of("Indices").described, 1);
+    EXPECT_EQ(of("Indices").total, 2);
+    EXPECT_EQ(of("Indices").missing, QStringList{"IX_A"});
     // The external function's unnamed argument is not counted; the package's are.
-    EXPECT_EQ(kinds[4].missing, (QStringList{"P.X", "PK.ADD_ONE.X"}));
-    EXPECT_EQ(kinds[7].kind, GroupWord(Kind::Function));
-    EXPECT_EQ(kinds[7].described, 1);
-    EXPECT_EQ(kinds[8].missing, QStringList{"PK"});
-    EXPECT_EQ(kinds[9].kind, "Packaged Routines");
-    EXPECT_EQ(kinds[9].missing, QStringList{"PK.TOTAL"});
-    // T, A, B, P, X, UDF, PK, PK.ADD_ONE, PK.ADD_ONE.X, PK.TOTAL: 4 of 10 described.
-    EXPECT_DOUBLE_EQ(TotalCoverage(kinds).percent(), 40.0);
-    EXPECT_DOUBLE_EQ(kinds[0].percent(), 100.0);  // nothing to describe
+    EXPECT_EQ(of("Parameters").missing, (QStringList{"P.X", "PK.ADD_ONE.X"}));
+    EXPECT_EQ(of(GroupWord(Kind::Function)).described, 1);
+    EXPECT_EQ(of(GroupWord(Kind::Package)).missing, QStringList{"PK"});
+    EXPECT_EQ(of("Packaged Routines").missing, QStringList{"PK.TOTAL"});
+    // The database, T, A, B, IX_B, IX_A, P, X, UDF, PK, PK.ADD_ONE, PK.ADD_ONE.X, PK.TOTAL:
+    // 5 of 13 described.
+    EXPECT_DOUBLE_EQ(TotalCoverage(kinds).percent(), 500.0 / 13);
+    EXPECT_DOUBLE_EQ(of(GroupWord(Kind::Domain)).percent(), 100.0);  // nothing to describe
+    model.database.description = {"all stock", kSourceFile};
+    EXPECT_EQ(ComputeCoverage(model)[0].described, 1);
 
-    for (const char* word :
-         {"table", "Tables", "COLUMN", "procedure", "stored procedures", "trigger", "function",
-          "Stored Functions", "packaged routines", "routine", "exception"})
+    for (const char* word : {"table", "Tables", "COLUMN", "procedure", "stored procedures",
+                             "trigger", "function", "Stored Functions", "packaged routines",
+                             "routine", "exception", "index", "Indices", "database"})
         EXPECT_TRUE(CoverageKindName(word).has_value()) << word;
+    EXPECT_EQ(CoverageKindName("index"), "Indices");
     EXPECT_FALSE(CoverageKindName("views").has_value());
 }
 
 TEST(Coverage, NamesEveryKindByItsGroupAndTakesItsWord) {
-    ASSERT_EQ(CoverageKindNames().size(), kKinds.size() + 3);  // columns, parameters, routines
+    // The database, then columns, indices, parameters, routines among the kinds.
+    ASSERT_EQ(CoverageKindNames().size(), kKinds.size() + 5);
     for (const Kind kind : kKinds) {
         const QString& group = GroupWord(kind);
         SCOPED_TRACE(group.toStdString());

@@ -38,6 +38,11 @@ void AddTableComments(QStringList& lines, const catalog::Object& object) {
                   catalog::SqlIdentifier(column.facts.name) % QLatin1String(" IS ") %
                   descriptions::QuoteSQLString(c) % QLatin1Char(';'));
     }
+    // Index names are the database's, not the table's: the statement names the index alone.
+    for (const catalog::Index& index : relation.indices) {
+        AddComment(lines, QStringLiteral("INDEX"), catalog::SqlIdentifier(index.facts.name),
+                   index.description.text);
+    }
 }
 
 // parameterWord: "PARAMETER" for a procedure's, "FUNCTION PARAMETER" or "PROCEDURE
@@ -75,6 +80,12 @@ void AddRoutineComments(QStringList& lines, const QString& schema,
 }
 
 }  // namespace
+
+void RenderDatabaseComment(const catalog::Database& database, QStringList& lines) {
+    if (database.description.isEmpty()) return;
+    lines << QLatin1String("COMMENT ON DATABASE IS ") +
+                 descriptions::QuoteSQLString(database.description.text) + QLatin1Char(';');
+}
 
 void RenderComments(const RenderContext&, const catalog::Object& object, QStringList& lines) {
     switch (object.kind()) {

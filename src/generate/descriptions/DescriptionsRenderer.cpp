@@ -1,6 +1,7 @@
 #include "generate/descriptions/DescriptionsRenderer.h"
 
 #include "catalog/Model.h"
+#include "descriptions/DatabaseSection.h"
 #include "descriptions/Markup.h"
 
 #include <QStringBuilder>
@@ -44,6 +45,27 @@ void RenderDescriptions(const RenderContext&, const catalog::Object& object, QSt
         for (const catalog::Routine& routine : object.as<catalog::Package>().routines)
             AddRoutineSection(lines, routine);
     }
+}
+
+void AddIndexKeys(const catalog::Object& object, QStringList& keys) {
+    if (object.kind() != catalog::Kind::Table) return;
+    bool named = false;
+    for (const catalog::Index& index : object.as<catalog::Relation>().indices) {
+        if (index.description.isEmpty()) continue;
+        // A comment, which every reader skips: the user sees whose indices follow.
+        if (!named) keys << QLatin1String("; ") + object.name;
+        named = true;
+        AddMemberLine(keys, descriptions::IndexKey(index.facts.name), index.description.text);
+    }
+}
+
+void RenderDatabaseSection(const catalog::Database& database, const QStringList& indexKeys,
+                           QStringList& lines) {
+    if (database.description.isEmpty() && indexKeys.isEmpty()) return;
+    lines << (QLatin1Char('[') % descriptions::kDatabaseSection % QLatin1Char(']'));
+    lines << (QLatin1String("_Description=") % database.description.text);
+    lines << indexKeys;
+    lines << QString();
 }
 
 }  // namespace velloran::generate

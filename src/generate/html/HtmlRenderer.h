@@ -4,7 +4,8 @@
 
 namespace velloran::catalog {
 struct Object;
-}
+struct Database;
+}  // namespace velloran::catalog
 
 namespace velloran::generate {
 
@@ -12,5 +13,10 @@ struct RenderContext;
 
 // Writes the object's block of the HTML document, by kind.
 void RenderHtml(const RenderContext& ctx, const catalog::Object& object, QStringList& lines);
+
+// Writes the block of the database's own description, which stands before the first object;
+// nothing when it has none.
+void RenderDatabaseHtml(const RenderContext& ctx, const catalog::Database& database,
+                        QStringList& lines);
 
 }  // namespace velloran::generate

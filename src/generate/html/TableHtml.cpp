@@ -23,6 +23,7 @@ namespace {
 // One row of the indices table, its cells as HTML.
 struct IndexEntry {
     QString kind, name, fields;
+    QString description = descriptions::kBlank;
 };
 
 QString IndexKindText(int indexType) {
@@ -57,8 +58,8 @@ QString IndexFields(const catalog::Index& index) {
 std::vector<IndexEntry> IndexEntries(const RenderContext& ctx, const catalog::Relation& relation) {
     std::vector<IndexEntry> entries;
     for (const catalog::Index& index : relation.indices)
-        entries.push_back(
-            {IndexKindText(index.facts.indexType), HtmlName(index.facts.name), IndexFields(index)});
+        entries.push_back({IndexKindText(index.facts.indexType), HtmlName(index.facts.name),
+                           IndexFields(index), DescriptionHtml(ctx, index.description)});
     for (const catalog::ForeignKey& key : relation.foreignKeys) {
         const QString refTable =
             SectionReference(ctx, catalog::Kind::Table, key.facts.refTableName);
@@ -152,7 +153,17 @@ void AddFieldRow(QStringList& lines, const RenderContext& ctx, bool showDomain,
     lines << QStringLiteral("</tr>");
 }
 
-void AddIndexTable(QStringList& lines, const std::vector<IndexEntry>& entries) {
+// Whether a column of descriptions belongs in the indices table: only when an index has one,
+// so that tables without index comments look as they always did.
+bool AnyIndexDescribed(const catalog::Relation& relation) {
+    for (const catalog::Index& index : relation.indices) {
+        if (!index.description.isEmpty()) return true;
+    }
+    return false;
+}
+
+void AddIndexTable(QStringList& lines, const std::vector<IndexEntry>& entries,
+                   bool withDescriptions) {
     OpenTable(lines);
     lines << FormatLine(QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" "
                                        "style=\"border-width: 0px 1px 1px 1px;\">Indices (%d)</td>"
@@ -165,8 +176,15 @@ void AddIndexTable(QStringList& lines, const std::vector<IndexEntry>& entries) {
         "<td width=\"80\" class=\"header\" style=\"border-width: 0 0 0 1px;\">Type</td>");
     lines << QStringLiteral(
         "<td width=\"150\" class=\"header\" style=\"border-width: 0 0 0 1px;\">Name</td>");
-    lines << QStringLiteral(
-        "<td class=\"header\" style=\"border-width: 0 1px 0 1px;\">Fields</td>");
+    if (withDescriptions) {
+        lines << QStringLiteral(
+            "<td class=\"header\" style=\"border-width: 0 0 0 1px;\">Fields</td>");
+        lines << QStringLiteral(
+            "<td class=\"header\" style=\"border-width: 0 1px 0 1px;\">Description</td>");
+    } else {
+        lines << QStringLiteral(
+            "<td class=\"header\" style=\"border-width: 0 1px 0 1px;\">Fields</td>");
+    }
     lines << QStringLiteral("</tr>");
     // The cells built from their fixed parts, as the field rows' are; index 1 is the last row.
     static const QString kCell[2] = {
@@ -182,7 +200,12 @@ void AddIndexTable(QStringList& lines, const std::vector<IndexEntry>& entries) {
         lines << QStringLiteral("<tr class=\"cell\">");
         lines << (kCell[last] % entry.kind % close);
         lines << (kCell[last] % TrimBlanks(entry.name.left(255)) % close);
-        lines << (kLastCell[last] % entry.fields % close);
+        if (withDescriptions) {
+            lines << (kCell[last] % entry.fields % close);
+            lines << (kLastCell[last] % entry.description % close);
+        } else {
+            lines << (kLastCell[last] % entry.fields % close);
+        }
         lines << QStringLiteral("</tr>");
     }
     CloseTable(lines);
@@ -233,7 +256,7 @@ void RenderTableHtml(const RenderContext& ctx, const catalog::Object& object, QS
 
     if (ctx.options.includeIndices) {
         const std::vector<IndexEntry> entries = IndexEntries(ctx, relation);
-        if (!entries.empty()) AddIndexTable(lines, entries);
+        if (!entries.empty()) AddIndexTable(lines, entries, AnyIndexDescribed(relation));
         if (!relation.checks.empty()) AddCheckTable(lines, relation.checks);
     }
     if (ctx.options.includeSources) {
