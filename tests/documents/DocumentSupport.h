@@ -3,10 +3,13 @@
 // Helpers of the document tests: they run velloran-doc as a user would and read what it
 // wrote, and read a database's comments as the bytes stored.
 
+#include "catalog/ConnectionParams.h"
 #include "catalog/FirebirdConnection.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -73,7 +76,8 @@ inline std::vector<QStringList> RowsAfterHeading(const QStringList& html, const 
     return rows;
 }
 
-// Every comment of the user's objects and members keyed "kind|object|member", read as the
+// Every comment of the user's objects, members and indices and the database's own, keyed
+// "kind|object|member" ("database||"), read as the
 // stored bytes so that no conversion of the server can hide a difference.
 inline QMap<QString, QByteArray> StoredComments(catalog::FirebirdConnection& db) {
     struct Read {
@@ -119,6 +123,9 @@ inline QMap<QString, QByteArray> StoredComments(catalog::FirebirdConnection& db)
         {"exception",
          "select RDB$EXCEPTION_NAME, '', %1 from RDB$EXCEPTIONS"
          " where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"index",
+         "select RDB$INDEX_NAME, '', %1 from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"database", "select '', '', %1 from RDB$DATABASE"},
     };
     // OCTETS: the server copies the bytes without conversion (the fixtures' comments are short).
     const QString bytes =
@@ -135,6 +142,42 @@ inline QMap<QString, QByteArray> StoredComments(catalog::FirebirdConnection& db)
         }
     }
     return all;
+}
+
+// The database file opened by the embedded engine.
+inline catalog::ConnectionParams Embedded(const QString& path) {
+    return catalog::SetConnectionParams(catalog::DatabaseString(QString(), path),
+                                        QStringLiteral("SYSDBA"), 3, QStringLiteral("UTF8"),
+                                        QStringLiteral("unused"));
+}
+
+// StoredComments of a database file.
+inline QMap<QString, QByteArray> CommentsOf(const QString& db) {
+    catalog::FirebirdConnection connection;
+    connection.attach(Embedded(db));
+    return StoredComments(connection);
+}
+
+// Runs isql-fb with the arguments; its output when it fails, else empty.
+inline QString Isql(const QStringList& args, const QByteArray& input = {}) {
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("isql-fb"), args);
+    isql.write(input);
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(120000)) return QStringLiteral("isql did not finish");
+    const QString output = QString::fromUtf8(isql.readAll());
+    return isql.exitCode() == 0 ? QString() : QStringLiteral("isql failed: ") + output;
+}
+
+// What an HTML5 parser finds in a document: see html_texts.py.
+inline QJsonObject ParsedHtml(const QString& html) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(VELLORAN_SOURCE_DIR "/tests/documents/html_texts.py"), html});
+    python.waitForFinished(60000);
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
 
 // Compares two StoredComments results key by key, printing texts rather than bytes.

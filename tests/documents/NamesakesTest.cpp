@@ -17,12 +17,6 @@ namespace {
 
 const QString kFixture = QStringLiteral(VELLORAN_TESTDATA_DIR "/namesakes.fdb");
 
-catalog::ConnectionParams Embedded(const QString& path) {
-    return catalog::SetConnectionParams(catalog::DatabaseString(QString(), path),
-                                        QStringLiteral("SYSDBA"), 3, QStringLiteral("UTF8"),
-                                        QStringLiteral("unused"));
-}
-
 // Runs isql-fb on the script file against the database, stopping at the first error; its
 // output when it fails.
 QString ApplyScript(const QString& script, const QString& database) {

@@ -18,12 +18,6 @@ namespace {
 
 const QString kFixture = QStringLiteral(VELLORAN_TESTDATA_DIR "/output_faults.fdb");
 
-catalog::ConnectionParams Embedded(const QString& path) {
-    return catalog::SetConnectionParams(catalog::DatabaseString(QString(), path),
-                                        QStringLiteral("SYSDBA"), 3, QStringLiteral("UTF8"),
-                                        QStringLiteral("unused"));
-}
-
 class OutputFaults : public ::testing::Test {
 protected:
     // Documents every object of a copy of the fixture over the given connection charset.
@@ -157,8 +151,10 @@ TEST_F(OutputFaults, KeyMarksCompareColumnNamesExactly) {
             .toArray();
     const auto jsonMarks = [&](QString table, QString column) {
         for (QString* name : {&table, &column})
-            name->replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace(
-                "&amp;", "&");
+            name->replace("&quot;", "\"")
+                .replace("&lt;", "<")
+                .replace("&gt;", ">")
+                .replace("&amp;", "&");
         for (const QJsonValue& object : objects) {
             if (object[QStringLiteral("name")].toString() != table) continue;
             for (const QJsonValue& col : object[QStringLiteral("columns")].toArray()) {

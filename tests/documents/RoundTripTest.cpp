@@ -20,30 +20,6 @@ namespace {
 const QString kFixture = QStringLiteral(VELLORAN_TESTDATA_DIR "/round_trip.fdb");
 const QString kFixtureSql = QStringLiteral(VELLORAN_SOURCE_DIR "/tests/fixtures/round_trip.sql");
 
-catalog::ConnectionParams Embedded(const QString& path) {
-    return catalog::SetConnectionParams(catalog::DatabaseString(QString(), path),
-                                        QStringLiteral("SYSDBA"), 3, QStringLiteral("UTF8"),
-                                        QStringLiteral("unused"));
-}
-
-QMap<QString, QByteArray> CommentsOf(const QString& db) {
-    catalog::FirebirdConnection connection;
-    connection.attach(Embedded(db));
-    return StoredComments(connection);
-}
-
-// Runs isql-fb on db with the arguments; its output when it fails, else empty.
-QString Isql(const QStringList& args, const QByteArray& input = {}) {
-    QProcess isql;
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"), args);
-    isql.write(input);
-    isql.closeWriteChannel();
-    if (!isql.waitForFinished(120000)) return QStringLiteral("isql did not finish");
-    const QString output = QString::fromUtf8(isql.readAll());
-    return isql.exitCode() == 0 ? QString() : QStringLiteral("isql failed: ") + output;
-}
-
 class RoundTrip : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -128,16 +104,6 @@ TEST_F(RoundTrip, DescriptionsTextSavedAsTheFileComesBackExactly) {
     const QString db = Applied(written("from_file", "bare", "sql"), QStringLiteral("UTF8"),
                                QStringLiteral("from_file.fdb"));
     ExpectSameComments(CommentsOf(db), CommentsOf(path("full.fdb")));
-}
-
-// What an HTML5 parser finds in a document: see html_texts.py.
-QJsonObject ParsedHtml(const QString& html) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(VELLORAN_SOURCE_DIR "/tests/documents/html_texts.py"), html});
-    python.waitForFinished(60000);
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
 
 // Catalogue texts show as text in the HTML, from the catalogue and from the saved file alike;
