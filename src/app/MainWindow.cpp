@@ -14,6 +14,8 @@
 #include "catalog/ClientVersion.h"
 #include "controls/OnOffSwitch.h"
 #include "descriptions/DescriptionsLoss.h"
+#include "descriptions/DescriptionsMerge.h"
+#include "descriptions/RegularFile.h"
 #include "descriptions/Markup.h"
 #include "generate/Formats.h"
 #include "generate/code/InterfaceCode.h"
@@ -66,6 +68,11 @@ QString FilterForTag(int tag) {
 }
 
 // Replaces the extension of the file-name part (after the last separator) or appends one.
+bool SamePath(const QString& a, const QString& b) {
+    return !a.isEmpty() && !b.isEmpty() &&
+           QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
 QString WithExtension(const QString& path, const QString& extension) {
     const int sep =
         std::max({path.lastIndexOf('/'), path.lastIndexOf('\\'), path.lastIndexOf(':')});
@@ -363,6 +370,7 @@ void MainWindow::SaveSet() {
 void MainWindow::clearPanes() {
     ++m_paneFills;  // a fill under way stops
     for (OutputPane* pane : {m_ui.html, m_ui.descriptionsPane, m_ui.code, m_ui.sql}) pane->clear();
+    m_createdDescriptions.clear();
 }
 
 void MainWindow::checkDatabaseField() const {
@@ -495,6 +503,7 @@ void MainWindow::bConnectClick() {
     try {
         checkDatabaseField();
         params = connectionParams();
+        useCompanionDescriptions();
         plan = prepareRefresh();
     } catch (const velloran::Error& e) {
         m_dialogs.error(this, e.message());
@@ -674,6 +683,7 @@ void MainWindow::finishCreate(const std::shared_ptr<CreatedTexts>& texts,
         return endRun(outcome.cancelled ? QStringLiteral("Cancelled") : QString(),
                       outcome.failure);
     }
+    m_createdDescriptions = QString::fromUtf8(texts->descriptions).split(QLatin1Char('\n'));
     const bool succeeded = !outcome.cancelled && outcome.failure.isEmpty();
     // A document that stopped part way says so where it ends.
     if (!succeeded) texts->markIncomplete(outcome.cancelled);
@@ -808,8 +818,43 @@ void MainWindow::saveWithDialog(OutputPane* pane, const QString& extension, cons
 }
 
 void MainWindow::bSaveDescClick() {
-    saveWithDialog(m_ui.descriptionsPane, ".ini",
-                   QStringLiteral("Descriptions (*.ini);;All files (*)"));
+    if (m_busy || !m_session->isOpen()) return;
+    const QString chosen = m_dialogs.saveFile(this, proposedName(".ini"),
+                                              QStringLiteral("Descriptions (*.ini);;All files (*)"));
+    if (chosen.isEmpty()) return;
+    QStringList lines;
+    command([&] { lines = mergedDescriptions(chosen); });
+    if (lines.isEmpty() || !keepPreviousDescriptions(chosen, lines)) return;
+    if (!saveLines(lines, chosen)) return;
+    m_ui.descriptionsPane->markSaved();
+    // The file beside the database (or the first one saved) is the one the next Refresh reads.
+    if (m_ui.descriptions->currentText().trimmed().isEmpty() ||
+        SamePath(chosen, companionDescriptions()))
+        m_ui.descriptions->setEditText(chosen);
+}
+
+QStringList MainWindow::mergedDescriptions(const QString& path) const {
+    descriptions::DescriptionsEdit edit;
+    // A file that cannot be read is never replaced: its reason stops the save.
+    if (QFileInfo::exists(path))
+        edit.file = descriptions::ReadRegularFile(path, descriptions::kMaxDescriptionsFileBytes,
+                                                  QStringLiteral("Descriptions file"));
+    edit.generated = m_createdDescriptions;
+    edit.page = m_ui.descriptionsPane->lines();
+    edit.checks = m_session->checkStates();
+    return descriptions::MergeDescriptions(edit);
+}
+
+QString MainWindow::companionDescriptions() const {
+    const QString db = m_ui.database->currentText().trimmed();
+    return db.isEmpty() ? QString() : WithExtension(db, QStringLiteral(".ini"));
+}
+
+void MainWindow::useCompanionDescriptions() {
+    const QString ini = companionDescriptions();
+    if (m_ui.descriptions->currentText().trimmed().isEmpty() && !ini.isEmpty() &&
+        QFileInfo(ini).isFile())
+        m_ui.descriptions->setEditText(ini);
 }
 
 void MainWindow::bSaveCodeClick() {
@@ -820,15 +865,16 @@ void MainWindow::bSaveSQLClick() {
     saveWithDialog(m_ui.sql, ".sql", QStringLiteral("SQL scripts (*.sql);;All files (*)"));
 }
 
-// A regenerated page holds only the checked objects with empty notes: replacing a
-// filled-in file asks with what would go, and the previous file stays as NAME.bak.
+// A save keeps what the file held, so only values cleared on the page would go: replacing
+// a filled-in file then asks with what, and the previous file stays as NAME.bak.
 bool MainWindow::keepPreviousDescriptions(const QString& path, const QStringList& lines) {
     if (!QFileInfo(path).isFile()) return true;
     QFile previous(path);
     if (!previous.open(QIODevice::ReadOnly)) return true;  // the write reports it
     const QByteArray bytes = previous.readAll();
     previous.close();
-    const descriptions::DescriptionsLoss loss = descriptions::CompareDescriptions(bytes, lines);
+    descriptions::DescriptionsLoss loss = descriptions::CompareDescriptions(bytes, lines);
+    loss.checkMarks = 0;  // the tree's states, as the user set them
     const QString backup = path + QStringLiteral(".bak");
     if (loss.any() && m_dialogs.question &&
         !m_dialogs.question(this, QStringLiteral("'%1' holds %2 that the new descriptions do "

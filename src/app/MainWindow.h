@@ -148,6 +148,13 @@ private:
     bool saveLines(const QStringList& lines, const QString& path);
     bool confirmDiscard();
     bool keepPreviousDescriptions(const QString& path, const QStringList& lines);
+    // The file a save of the Descriptions page to path writes: the file there merged with
+    // the page's edits and the tree's check states.
+    QStringList mergedDescriptions(const QString& path) const;
+    // NAME.ini beside the database the Database field names (empty without one).
+    QString companionDescriptions() const;
+    // An empty Desc. file field takes NAME.ini when that file exists.
+    void useCompanionDescriptions();
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void showPage(int index);
@@ -170,6 +177,7 @@ private:
     bool m_programTabChange = false;
     bool m_previewShownOnce = false;
     bool m_createAfterConnect = false;
+    QStringList m_createdDescriptions;  // the Descriptions page as the last Create wrote it
     int m_paneFills = 0;  // numbers the pane fills; a later one or a clear stops the one before
     QString m_dbTextOnEntry;
     bool m_busy = false;

@@ -110,6 +110,15 @@ QStringList DocumentationSession::selectNamed(const QStringList& names) {
     return unknown;
 }
 
+std::vector<descriptions::SectionCheck> DocumentationSession::checkStates() const {
+    std::vector<descriptions::SectionCheck> checks;
+    for (int group : m_tree.groups()) {
+        for (int child : m_tree.node(group).children)
+            checks.push_back({descriptionsSection(child), m_tree.node(child).state == catalog::kChecked});
+    }
+    return checks;
+}
+
 QString DocumentationSession::objectDescription(int node) const {
     if (node < 0 || node >= m_tree.nodeCount() || m_tree.isGroup(node)) return QString();
     const catalog::ObjectTree::Node& object = m_tree.node(node);

@@ -5,6 +5,7 @@
 #include "catalog/ObjectTree.h"
 #include "descriptions/DescriptionList.h"
 #include "descriptions/DescriptionsFile.h"
+#include "descriptions/DescriptionsMerge.h"
 #include "generate/GenerationRun.h"
 #include "generate/SchemaModel.h"
 
@@ -47,6 +48,8 @@ public:
     // Flips one node as a click on its box does.
     void toggle(int node) { m_tree.ToggleNodeCheck(node); }
     int checkedObjectCount() const { return generate::CheckedObjectCount(m_tree); }
+    // Every object of the tree (packaged routines aside) with its section and check state.
+    std::vector<descriptions::SectionCheck> checkStates() const;
 
     // Documents the checked objects into sink and commits it. On a failure the
     // exception propagates, nothing is committed and the sink keeps what was written.

@@ -610,10 +610,10 @@ TEST_F(Window, SaveCommandsNameAndWriteTheFiles) {
 
     // Byte for byte: CR LF between lines, none after the last.
     EXPECT_EQ(ReadAll(dir.filePath("report.html")), w.memo()->lines().join("\r\n").toUtf8());
-    // The descriptions file reads back with the reader.
+    // The descriptions file reads back with the reader, with the tree's tick.
     descriptions::DescriptionsFile saved(dir.filePath("d.ini"));
     EXPECT_TRUE(saved.hasSection("COUNTRY"));
-    EXPECT_EQ(saved.value("country", "_checked", "?"), "0");
+    EXPECT_EQ(saved.value("country", "_checked", "?"), "1");
 
     // A failed write shows the error, keeps the pane and the old file.
     WriteFile(dir.filePath("blocker"), "x");
@@ -1057,6 +1057,40 @@ TEST_F(Window, DatabaseFieldProposesTheDescriptionsFile) {
     EXPECT_TRUE(m_captured.errors.isEmpty());
 }
 
+TEST_F(Window, DescriptionsBesideTheDatabaseServeAfterTheSaveAndOnConnect) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("emp.fdb");
+    ASSERT_TRUE(QFile::copy(kSample, db));
+    MainWindow& w = *m_window;
+    w.eServer()->setEditText(QString());
+    w.eDB()->setEditText(db);
+    w.eTemp()->setEditText(QString());
+    w.bConnectClick();
+    w.waitForRun();
+    w.tree()->expandAll();
+    clickOn(item("COUNTRY"), true);
+    w.bStartClick();
+    w.waitForRun();
+
+    m_captured.saveAnswer = dir.filePath("emp.ini");
+    w.bSaveDescClick();
+    EXPECT_EQ(w.eTemp()->currentText(), dir.filePath("emp.ini"));
+    EXPECT_EQ(descriptions::DescriptionsFile(dir.filePath("emp.ini")).value("COUNTRY", "_Checked", ""),
+              "1");
+
+    // An empty field takes the file beside the database on Connect, and its check flags (after
+    // another database, whose ticks are not these).
+    connectSample();
+    w.eDB()->setEditText(db);
+    w.eTemp()->setEditText(QString());
+    w.bConnectClick();
+    w.waitForRun();
+    EXPECT_EQ(w.eTemp()->currentText(), dir.filePath("emp.ini"));
+    EXPECT_EQ(state("COUNTRY"), catalog::kChecked);
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    w.connection().detach();
+}
+
 TEST_F(Window, LeavingTheDatabaseFieldProposesTheDescriptionsFile) {
     QTemporaryDir dir;
     WriteFile(dir.filePath("emp.ini"), "[X]\r\n");
@@ -1263,13 +1297,13 @@ TEST_F(Window, EditedPagesAreDiscardedOnlyAfterAQuestion) {
     EXPECT_FALSE(w.templatePane()->isEdited());
 }
 
-TEST_F(Window, ReplacingFilledInDescriptionsAsksWithCountsAndKeepsABackup) {
+TEST_F(Window, SavingOverAFilledInFileMergesAndKeepsABackup) {
     QTemporaryDir dir;
     const QString ini = dir.filePath("employee.ini");
     const QByteArray filled =
-        "[COUNTRY]\r\n_Checked=1\r\n_Description=Lands\r\n_Note=n\r\n_Scope=s\r\n"
-        "CURRENCY=Money\r\n[EMPLOYEE]\r\n_Description=Staff\r\n_Checked=1\r\n"
-        "[GONE]\r\n_Description=old\r\n";
+        "; by hand\r\n[COUNTRY]\r\n_Checked=1\r\n_Description=Lands\r\n_Note=n\r\n"
+        "_Scope=s\r\nReviewer=ann\r\nCURRENCY=Money\r\n[EMPLOYEE]\r\n_Description=Staff\r\n"
+        "_Checked=1\r\n[GONE]\r\n_Description=old\r\n";
     WriteFile(ini, filled);
     QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     connectSample(ini);
@@ -1280,30 +1314,33 @@ TEST_F(Window, ReplacingFilledInDescriptionsAsksWithCountsAndKeepsABackup) {
     w.waitForRun();
     m_captured.saveAnswer = ini;
 
+    // The page holds COUNTRY alone, with an empty note and "_Checked=0": the file keeps
+    // them, EMPLOYEE and GONE, and takes the tree's unticking of EMPLOYEE.
     m_captured.questionAnswer = false;
+    w.bSaveDescClick();
+    EXPECT_TRUE(m_captured.questions.isEmpty()) << m_captured.questions.join("\n").toStdString();
+    EXPECT_EQ(ReadAll(ini + ".bak"), filled);
+    EXPECT_EQ(QFile::permissions(ini + ".bak") & 0x0777, 0x0640);
+    const QByteArray merged = ReadAll(ini);
+    EXPECT_TRUE(merged.startsWith("; by hand\r\n[COUNTRY]\r\n_Checked=1\r\n_Description=Lands"
+                                  "\r\n_Note=n\r\n_Scope=s\r\nReviewer=ann\r\nCURRENCY=Money\r\n"))
+        << merged.toStdString();
+    EXPECT_TRUE(merged.contains("[EMPLOYEE]\r\n_Description=Staff\r\n_Checked=0\r\n"))
+        << merged.toStdString();
+    EXPECT_TRUE(merged.contains("[GONE]\r\n_Description=old\r\n")) << merged.toStdString();
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+
+    // A description cleared on the page would go: the save asks, and a no keeps the file.
+    QStringList page = w.templatePane()->lines();
+    page.replaceInStrings(QRegularExpression("^_Description=Lands$"), "_Description=");
+    w.templatePane()->setLines(page);
     w.bSaveDescClick();
     ASSERT_EQ(m_captured.questions.size(), 1);
     EXPECT_TRUE(m_captured.questions[0].contains(
-        "holds 2 sections, 2 descriptions, 2 notes/scopes/footnotes and 2 check marks that the "
-        "new descriptions do not"))
+        "holds 1 description that the new descriptions do not"))
         << m_captured.questions[0].toStdString();
     EXPECT_TRUE(m_captured.questions[0].contains(ini + ".bak"));
-    EXPECT_EQ(ReadAll(ini), filled);
-
-    m_captured.questionAnswer = true;
-    w.bSaveDescClick();
-    EXPECT_EQ(ReadAll(ini + ".bak"), filled);
-    EXPECT_EQ(QFile::permissions(ini + ".bak") & 0x0777, QFile::permissions(ini) & 0x0777);
-    EXPECT_EQ(QFile::permissions(ini + ".bak") & 0x0777, 0x0640);
-    EXPECT_EQ(ReadAll(ini), w.templatePane()->lines().join("\r\n").toUtf8());
-    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
-
-    // A file the new text keeps whole is replaced without a question, still with a backup.
-    m_captured.questions.clear();
-    QFile::remove(ini + ".bak");
-    w.bSaveDescClick();
-    EXPECT_TRUE(m_captured.questions.isEmpty()) << m_captured.questions.join("\n").toStdString();
-    EXPECT_TRUE(QFile::exists(ini + ".bak"));
+    EXPECT_EQ(ReadAll(ini), merged);
 }
 
 TEST_F(Window, ExportSavesTheCheckedObjectsAsMarkdownAndSchemaJson) {
