@@ -167,6 +167,7 @@ void MainWindow::wire() {
         connect(formats[i], &QAction::triggered, this, [this, format] { exportClick(*format); });
     }
     connect(c.tree, &ObjectTreeView::toggleRequested, this, [this](int n) { toggleNode(n); });
+    connect(c.tree, &ObjectTreeView::groupCheckRequested, this, &MainWindow::checkGroup);
     connect(c.tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { TreeChange(item); });
     connect(c.tree, &QTreeWidget::itemDoubleClicked, this, [this] { TreeDblClick(); });
@@ -518,6 +519,7 @@ void MainWindow::bConnectClick() {
     auto previous = std::exchange(m_session, std::make_shared<session::DocumentationSession>());
     dropSession();
     auto next = m_session;
+    next->takeTicksFrom(*previous);
     auto dialect = std::make_shared<int>(0);
     startRun(
         QStringLiteral("Connecting ..."),
@@ -743,6 +745,15 @@ generate::RunOptions MainWindow::runOptions() const {
         m_connected.database.isEmpty() ? m_ui.database->currentText() : m_connected.database;
     options.cssLines = m_cssLines;
     return options;
+}
+
+void MainWindow::checkGroup(int group, ObjectTreeView::GroupPick pick) {
+    using Pick = ObjectTreeView::GroupPick;
+    m_session->checkGroup(group, [this, pick](int node) {
+        if (pick == Pick::All || pick == Pick::None) return pick == Pick::All;
+        return m_session->objectDescription(node).isEmpty() == (pick == Pick::Undescribed);
+    });
+    m_ui.tree->refreshStates(m_session->tree());
 }
 
 void MainWindow::toggleNode(int node) {

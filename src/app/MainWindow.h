@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "app/ObjectTreeView.h"
 #include "app/PasswordStore.h"
 #include "app/Settings.h"
 #include "app/WindowLayout.h"
@@ -142,6 +143,7 @@ private:
     void finishConnect(const RefreshPlan& plan, const RunOutcome& outcome, int dialect);
     void finishCreate(const std::shared_ptr<CreatedTexts>& texts, const RunOutcome& outcome);
     void toggleNode(int node);
+    void checkGroup(int group, ObjectTreeView::GroupPick pick);
     void TreeChange(QTreeWidgetItem* item);
     void TreeDblClick();
     void pcOutChange(int index);

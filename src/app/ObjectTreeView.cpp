@@ -1,7 +1,9 @@
 #include "app/ObjectTreeView.h"
 
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -11,8 +13,12 @@ namespace {
 
 constexpr int kNodeRole = Qt::UserRole + 1;
 
-// The state images: 1 an empty box with a grey border, 2 the same box ticked.
-QIcon StateImage(bool ticked) {
+constexpr int kCheckStateRole = Qt::UserRole + 2;
+
+// The state images: 1 an empty box with a grey border, 2 the same box ticked, 3 (a group
+// with some objects checked) the box with a square inside.
+QIcon StateImage(int state) {
+    const bool ticked = state == catalog::kChecked;
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -24,6 +30,10 @@ QIcon StateImage(bool ticked) {
         QPen pen(Qt::black, 2);
         p.setPen(pen);
         p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5)}));
+    } else if (state == catalog::kPartiallyChecked) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(64, 64, 64));
+        p.drawRect(QRectF(5, 5, 6, 6));
     }
     return QIcon(pixmap);
 }
@@ -84,14 +94,60 @@ QTreeWidgetItem* ObjectTreeView::itemForNode(int node) const {
 }
 
 void ObjectTreeView::applyState(QTreeWidgetItem* item, int state) {
-    static const QIcon kEmpty = StateImage(false);
-    static const QIcon kTicked = StateImage(true);
-    if (state == catalog::kChecked)
+    static const QIcon kEmpty = StateImage(catalog::kUnchecked);
+    static const QIcon kTicked = StateImage(catalog::kChecked);
+    static const QIcon kPartly = StateImage(catalog::kPartiallyChecked);
+    switch (state) {
+    case catalog::kChecked:
         item->setIcon(0, kTicked);
-    else if (state == catalog::kUnchecked)
+        item->setData(0, kCheckStateRole, Qt::Checked);
+        break;
+    case catalog::kUnchecked:
         item->setIcon(0, kEmpty);
-    else
+        item->setData(0, kCheckStateRole, Qt::Unchecked);
+        break;
+    case catalog::kPartiallyChecked:
+        item->setIcon(0, kPartly);
+        item->setData(0, kCheckStateRole, Qt::PartiallyChecked);
+        break;
+    default:
         item->setIcon(0, QIcon());
+        item->setData(0, kCheckStateRole, QVariant());
+    }
+}
+
+std::optional<Qt::CheckState> ObjectTreeView::checkState(const QTreeWidgetItem* item) {
+    const QVariant state = item ? item->data(0, kCheckStateRole) : QVariant();
+    if (!state.isValid()) return std::nullopt;
+    return static_cast<Qt::CheckState>(state.toInt());
+}
+
+QMenu* ObjectTreeView::groupMenu(QTreeWidgetItem* item) {
+    while (item && item->parent()) item = item->parent();
+    if (!item || item->childCount() == 0) return nullptr;
+    const int group = nodeId(item);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const struct {
+        const char* text;
+        GroupPick pick;
+    } entries[] = {{"Check &All", GroupPick::All},
+                   {"Check &None", GroupPick::None},
+                   {"Check &Described", GroupPick::Described},
+                   {"Check &Undescribed", GroupPick::Undescribed}};
+    for (const auto& entry : entries) {
+        QAction* action = menu->addAction(QString::fromUtf8(entry.text));
+        action->setObjectName(QStringLiteral("groupCheck%1").arg(static_cast<int>(entry.pick)));
+        const GroupPick pick = entry.pick;
+        connect(action, &QAction::triggered, this,
+                [this, group, pick] { emit groupCheckRequested(group, pick); });
+    }
+    return menu;
+}
+
+void ObjectTreeView::contextMenuEvent(QContextMenuEvent* event) {
+    QTreeWidgetItem* item = itemAt(event->pos());
+    if (QMenu* menu = groupMenu(item)) menu->popup(event->globalPos());
 }
 
 void ObjectTreeView::rebuild(const catalog::ObjectTree& tree) {

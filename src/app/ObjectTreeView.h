@@ -4,6 +4,9 @@
 
 #include <QTreeWidget>
 #include <functional>
+#include <optional>
+
+class QMenu;
 
 namespace velloran::app {
 
@@ -13,6 +16,9 @@ namespace velloran::app {
 class ObjectTreeView : public QTreeWidget {
     Q_OBJECT
 public:
+    // What the context menu checks in a group; the others are unchecked.
+    enum class GroupPick { All, None, Described, Undescribed };
+
     explicit ObjectTreeView(QWidget* parent = nullptr);
 
     // Rebuilds every row from the model with updates suspended.
@@ -22,6 +28,11 @@ public:
 
     // Node id of a row (-1 for none).
     static int nodeId(const QTreeWidgetItem* item);
+    // A row's check state as drawn (none for a row without a box).
+    static std::optional<Qt::CheckState> checkState(const QTreeWidgetItem* item);
+    // The context menu of the row's group (null for no row or an empty group), for the
+    // right click and for tests.
+    QMenu* groupMenu(QTreeWidgetItem* item);
     QTreeWidgetItem* itemForNode(int node) const;
 
     // Answers whether an object should be drawn grey (no section in the descriptions file).
@@ -33,10 +44,13 @@ public:
 signals:
     // The user asked to toggle the check state of this node (click on the box, space).
     void toggleRequested(int node);
+    // The user asked to check the objects of a group by pick.
+    void groupCheckRequested(int group, GroupPick pick);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // A frame in the highlight colour shows where the keyboard is.
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

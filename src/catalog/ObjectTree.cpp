@@ -84,7 +84,9 @@ void ObjectTree::ToggleNodeCheck(int node) {
     // A package's routines are documented with it and carry no check box.
     if (!isGroup(node) && !isGroup(m_nodes[node].parent)) return;
     Node& toggled = m_nodes[node];
-    toggled.state = toggled.state == kUnchecked ? kChecked : kUnchecked;
+    toggled.state = toggled.state == kUnchecked || toggled.state == kPartiallyChecked
+                        ? kChecked
+                        : kUnchecked;
     if (isGroup(node)) {
         for (int child : toggled.children) m_nodes[child].state = toggled.state;
         return;
@@ -93,20 +95,24 @@ void ObjectTree::ToggleNodeCheck(int node) {
 }
 
 void ObjectTree::checkObjects(const std::function<bool(int node)>& pick) {
-    for (int group : m_groups) {
-        for (int child : m_nodes[group].children)
-            m_nodes[child].state = pick(child) ? kChecked : kUnchecked;
-        updateGroupState(group);
-    }
+    for (int group : m_groups) checkGroup(group, pick);
+}
+
+void ObjectTree::checkGroup(int group, const std::function<bool(int node)>& pick) {
+    for (int child : m_nodes[group].children)
+        m_nodes[child].state = pick(child) ? kChecked : kUnchecked;
+    updateGroupState(group);
 }
 
 void ObjectTree::updateGroupState(int group) {
     Node& node = m_nodes[group];
     if (node.children.empty()) return;
-    const bool anyChecked =
-        std::any_of(node.children.begin(), node.children.end(),
-                    [this](int child) { return m_nodes[child].state == kChecked; });
-    node.state = anyChecked ? kChecked : kUnchecked;
+    const auto checked = std::count_if(node.children.begin(), node.children.end(), [this](int child) {
+        return m_nodes[child].state == kChecked;
+    });
+    node.state = checked == 0 ? kUnchecked
+                 : checked == static_cast<long>(node.children.size()) ? kChecked
+                                                                      : kPartiallyChecked;
 }
 
 int ObjectTree::checkedCount() const {

@@ -12,6 +12,7 @@ namespace velloran::catalog {
 constexpr int kNoCheckBox = -1;
 constexpr int kUnchecked = 1;
 constexpr int kChecked = 2;
+constexpr int kPartiallyChecked = 3;  // a group with some of its objects checked
 
 // ObjectTree is the widget-free object tree: top-level group nodes, one per kind, with
 // object children, each node with a caption and a check state. A package's node holds its
@@ -51,18 +52,21 @@ public:
     // case, in tree order.
     std::vector<int> findObjects(const QString& name) const;
 
-    // Flips the node (1<->2, -1 -> 1) and propagates to the children or the parent;
-    // a package's routine stays as it is.
+    // Flips the node (1<->2, a partly checked group -> 2, -1 -> 1) and propagates to the
+    // children or the parent; a package's routine stays as it is.
     void ToggleNodeCheck(int node);
 
     // Sets every object node's state from pick(node) and recomputes the groups.
     void checkObjects(const std::function<bool(int node)>& pick);
 
-    // A group with children is checked when one of them is; a group without
-    // children keeps its state (no check box).
+    // Sets the state of every object of the group from pick(node) and recomputes it.
+    void checkGroup(int group, const std::function<bool(int node)>& pick);
+
+    // A group with children is checked when all of them are, partly checked when some
+    // are; a group without children keeps its state (no check box).
     void updateGroupState(int group);
 
-    // Number of nodes, groups included, whose state is checked.
+    // Number of nodes, groups included, whose state is checked (not partly).
     int checkedCount() const;
 
 private:

@@ -27,6 +27,8 @@ DocumentationSession::DocumentationSession() = default;
 DocumentationSession::~DocumentationSession() = default;
 
 void DocumentationSession::connect(const catalog::ConnectionParams& params) {
+    if (params.database != m_database) m_keepChecks = false;
+    m_database = params.database;
     m_db.attach(params);
     try {
         m_fda = catalog::ProbeDescriptions(m_db);
@@ -40,6 +42,8 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
     m_lastRun.reset();  // read from the catalogue before this one
     m_file.reset();
     if (!descriptionsPath.isEmpty()) m_file = descriptions::OpenDescriptionsFile(descriptionsPath);
+    // The user's ticks since the last listing outweigh the file's flags.
+    const QHash<QPair<int, QString>, bool> kept = ticks();
     m_tree.clear();
     m_dl.clear();
     // As the run's reader names them, so that the tree and the run agree on every section.
@@ -51,9 +55,11 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
         for (const catalog::ListedObject& object : objects) {
             const QString shown = catalog::QualifiedName(object.schema, object.name);
             const QString section = sectionOf(kind, shown);
-            const int node = m_tree.addObject(
-                group, {object.schema, object.name},
-                CheckedInFile(m_file.get(), section) ? catalog::kChecked : catalog::kUnchecked);
+            const auto was = kept.constFind({static_cast<int>(kind), shown});
+            const bool checked =
+                was != kept.constEnd() ? was.value() : CheckedInFile(m_file.get(), section);
+            const int node = m_tree.addObject(group, {object.schema, object.name},
+                                              checked ? catalog::kChecked : catalog::kUnchecked);
             // A package's routines: documented with it, so without a box of their own.
             for (const catalog::ListedObject& member : object.members)
                 m_tree.addChild(node, member.name, catalog::kNoCheckBox);
@@ -79,6 +85,26 @@ void DocumentationSession::refresh(const QString& descriptionsPath) {
         }
     });
     m_fdc = domains;
+    m_keepChecks = true;
+    m_ticks.clear();
+}
+
+void DocumentationSession::takeTicksFrom(const DocumentationSession& previous) {
+    m_database = previous.m_database;
+    m_ticks = previous.ticks();
+    m_keepChecks = previous.m_keepChecks;
+}
+
+QHash<QPair<int, QString>, bool> DocumentationSession::ticks() const {
+    if (!m_keepChecks) return {};
+    if (m_tree.nodeCount() == 0) return m_ticks;
+    QHash<QPair<int, QString>, bool> ticks;
+    for (int group : m_tree.groups()) {
+        for (int child : m_tree.node(group).children)
+            ticks.insert({static_cast<int>(m_tree.node(child).kind), m_tree.node(child).caption},
+                         m_tree.node(child).state == catalog::kChecked);
+    }
+    return ticks;
 }
 
 void DocumentationSession::open(const catalog::ConnectionParams& params,

@@ -26,11 +26,13 @@ public:
     DocumentationSession(const DocumentationSession&) = delete;
     DocumentationSession& operator=(const DocumentationSession&) = delete;
 
-    // Attaches and decides FDA; the attachment is closed again when that fails.
+    // Attaches and decides FDA; the attachment is closed again when that fails. Another
+    // database than the last one's drops the ticks that refresh keeps.
     void connect(const catalog::ConnectionParams& params);
     // Opens the descriptions file (none for an empty path or a missing file; one that
     // cannot be read throws with the reason) and lists the catalogue's
-    // objects with check states from the file's "_Checked" values. On a failure the
+    // objects with check states from the file's "_Checked" values, except for objects a
+    // former listing of the same database held: they keep their state. On a failure the
     // tree keeps the kinds listed before it.
     void refresh(const QString& descriptionsPath);
     // connect, then refresh.
@@ -45,6 +47,12 @@ public:
     // Checks the objects named (without regard to case), unchecks the others and
     // returns the names that match no object.
     QStringList selectNamed(const QStringList& names);
+    // Takes over the ticks of the session before, for a connect to the same database.
+    void takeTicksFrom(const DocumentationSession& previous);
+    // Checks the objects of one group that pick(node) takes, unchecks the others.
+    void checkGroup(int group, const std::function<bool(int node)>& pick) {
+        m_tree.checkGroup(group, pick);
+    }
     // Flips one node as a click on its box does.
     void toggle(int node) { m_tree.ToggleNodeCheck(node); }
     int checkedObjectCount() const { return generate::CheckedObjectCount(m_tree); }
@@ -88,6 +96,10 @@ public:
 
 private:
     catalog::FirebirdConnection m_db;
+    QString m_database;        // of the last connect
+    bool m_keepChecks = false;  // the tree lists m_database's objects
+    QHash<QPair<int, QString>, bool> m_ticks;  // by kind and name, while the tree is empty
+    QHash<QPair<int, QString>, bool> ticks() const;
     bool m_fda = false;
     catalog::ObjectTree m_tree;
     descriptions::DescriptionList m_dl;

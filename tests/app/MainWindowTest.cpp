@@ -457,7 +457,8 @@ TEST_F(Window, TreeTogglesByBoxClickAndSpaceOnly) {
 
     clickOn(employee, true);
     EXPECT_EQ(state("EMPLOYEE"), catalog::kChecked);
-    EXPECT_EQ(state("Tables (11) "), catalog::kChecked);
+    EXPECT_EQ(state("Tables (11) "), catalog::kPartiallyChecked);
+    EXPECT_EQ(ObjectTreeView::checkState(item("Tables (11) ")), Qt::PartiallyChecked);
 
     struct Key {
         const char* name;
@@ -1055,6 +1056,64 @@ TEST_F(Window, DatabaseFieldProposesTheDescriptionsFile) {
     w.bEditDescClick();
     EXPECT_EQ(m_captured.edited, QStringList({css}));
     EXPECT_TRUE(m_captured.errors.isEmpty());
+}
+
+TEST_F(Window, GroupMenuChecksByDescriptionAndRefreshKeepsTicks) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("employee.ini");
+    WriteFile(ini, "[EMPLOYEE]\r\n_Description=Staff\r\n[SALES]\r\n_Description=Orders\r\n"
+                   "[JOB]\r\n_Note=no description\r\n");
+    connectSample(ini);
+    MainWindow& w = *m_window;
+    QTreeWidgetItem* tables = item("Tables (11) ");
+    ASSERT_NE(tables, nullptr);
+    const auto checked = [&] {
+        QStringList names;
+        for (int i = 0; i < tables->childCount(); ++i)
+            if (ObjectTreeView::checkState(tables->child(i)) == Qt::Checked)
+                names << tables->child(i)->text(0);
+        return names;
+    };
+    struct Case {
+        const char* action;  // the menu entry's object name
+        QStringList checked;
+        Qt::CheckState group;
+    };
+    const std::vector<Case> cases = {
+        {"groupCheck0", {}, Qt::Checked},
+        {"groupCheck2", {"EMPLOYEE", "SALES"}, Qt::PartiallyChecked},
+        {"groupCheck1", {}, Qt::Unchecked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        // The menu of an object's row is its group's.
+        QMenu* menu = w.tree()->groupMenu(item("COUNTRY"));
+        ASSERT_NE(menu, nullptr);
+        QAction* action = menu->findChild<QAction*>(c.action);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        delete menu;
+        if (c.group == Qt::Checked)
+            EXPECT_EQ(checked().size(), 11);
+        else
+            EXPECT_EQ(checked(), c.checked);
+        EXPECT_EQ(ObjectTreeView::checkState(tables), c.group);
+    }
+    QMenu* menu = w.tree()->groupMenu(tables);
+    menu->findChild<QAction*>("groupCheck3")->trigger();
+    delete menu;
+    EXPECT_EQ(checked().size(), 9);
+    EXPECT_FALSE(checked().contains("EMPLOYEE"));
+    EXPECT_TRUE(checked().contains("JOB")) << "a note is no description";
+
+    // A tick of the user outweighs the file's flag after a Refresh.
+    w.bRefreshClick();
+    w.waitForRun();
+    tables = item("Tables (11) ");
+    EXPECT_EQ(checked().size(), 9);
+    EXPECT_EQ(state("SALES"), catalog::kUnchecked);
+    EXPECT_EQ(state("JOB"), catalog::kChecked);
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
 }
 
 TEST_F(Window, DescriptionsBesideTheDatabaseServeAfterTheSaveAndOnConnect) {

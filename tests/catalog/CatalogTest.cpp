@@ -6,6 +6,8 @@
 #include "session/DocumentationSession.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -111,7 +113,7 @@ TEST(Catalog, NewKindsListedWithRoutinesUnderTheirPackage) {
     EXPECT_EQ(tree.node(addOrder).state, kNoCheckBox);
     EXPECT_EQ(tree.FindGroupNode("billing.add_order", false), addOrder);
     // Check states from the file, as for the first four kinds.
-    EXPECT_EQ(tree.node(groups[4]).state, kChecked);
+    EXPECT_EQ(tree.node(groups[4]).state, kPartiallyChecked);
     EXPECT_EQ(tree.node(groups[6]).state, kChecked);
     EXPECT_EQ(tree.node(groups[5]).state, kUnchecked);
     // Catalogue descriptions of every kind, a packaged routine's under PACKAGE.ROUTINE.
@@ -168,7 +170,7 @@ TEST(Catalog, CheckStatesComeFromDescriptionsFile) {
     const Case cases[] = {
         {"CUSTOMER", kChecked}, {"G_BIG", kChecked},     {"D_NAME", kUnchecked},
         {"ORDERS", kUnchecked}, {"P_TOTAL", kChecked},   {"G_NEG", kUnchecked},
-        {"Tables", kChecked},   {"Domains", kUnchecked}, {"Generators", kChecked}};
+        {"Tables", kPartiallyChecked},   {"Domains", kUnchecked}, {"Generators", kPartiallyChecked}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool group = QString(c.name).at(1).isLower();
@@ -176,6 +178,44 @@ TEST(Catalog, CheckStatesComeFromDescriptionsFile) {
         ASSERT_GE(node, 0);
         EXPECT_EQ(tree.node(node).state, c.state);
     }
+}
+
+// Ticks made in the tree outlive a Refresh and a new Connect to the same database; another
+// database's listing takes the file's flags.
+TEST(Catalog, TicksOutliveRefreshAndConnectOfTheSameDatabase) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("catalog.ini");
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[CUSTOMER]\r\n_Checked=1\r\n");
+    f.close();
+
+    session::DocumentationSession doc;
+    doc.open(EmbeddedParams("catalog"), ini);
+    const ObjectTree& tree = doc.tree();
+    const auto stateOf = [&](const char* name) {
+        return tree.node(tree.FindGroupNode(name, false)).state;
+    };
+    doc.toggle(tree.FindGroupNode("CUSTOMER", false));
+    doc.toggle(tree.FindGroupNode("ORDERS", false));
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"refresh", [&] { doc.refresh(ini); }},
+        {"connect again", [&] {
+             doc.close();
+             doc.open(EmbeddedParams("catalog"), ini);
+         }}};
+    for (const auto& [name, step] : steps) {
+        step();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(stateOf("CUSTOMER"), kUnchecked);
+        EXPECT_EQ(stateOf("ORDERS"), kChecked);
+    }
+    doc.close();
+    doc.open(EmbeddedParams("namesakes"), ini);
+    doc.close();
+    doc.open(EmbeddedParams("catalog"), ini);
+    EXPECT_EQ(stateOf("CUSTOMER"), kChecked) << "after another database, from the file";
+    EXPECT_EQ(stateOf("ORDERS"), kUnchecked);
 }
 
 // A procedure and a function of one name are two nodes, each with its own section: CALC for

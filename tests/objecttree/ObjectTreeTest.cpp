@@ -12,7 +12,7 @@ protected:
         domains = tree.addGroup(Kind::Domain, QStringLiteral("Domains (2) "));
         country = tree.addChild(domains, QStringLiteral("COUNTRY"), kChecked);
         name = tree.addChild(domains, QStringLiteral("NAME"), kUnchecked);
-        tree.setState(domains, kChecked);
+        tree.setState(domains, kPartiallyChecked);
         tables = tree.addGroup(Kind::Table, QStringLiteral("Tables (2) "));
         countryTable = tree.addChild(tables, QStringLiteral("Country"), kUnchecked);
         customer = tree.addChild(tables, QStringLiteral("CUSTOMER"), kUnchecked);
@@ -94,8 +94,12 @@ TEST_F(ObjectTreeTest, TogglingAGroupSetsAllItsChildren) {
     EXPECT_EQ(tree.node(tables).state, kChecked);
     EXPECT_EQ(tree.node(countryTable).state, kChecked);
     EXPECT_EQ(tree.node(customer).state, kChecked);
-    EXPECT_EQ(tree.checkedCount(), 5);
+    EXPECT_EQ(tree.checkedCount(), 4) << "the partly checked Domains not counted";
 
+    // A partly checked group checks all its objects, as a click on a partial box does.
+    tree.ToggleNodeCheck(domains);
+    EXPECT_EQ(tree.node(domains).state, kChecked);
+    EXPECT_EQ(tree.node(name).state, kChecked);
     tree.ToggleNodeCheck(domains);
     EXPECT_EQ(tree.node(domains).state, kUnchecked);
     EXPECT_EQ(tree.node(country).state, kUnchecked);
@@ -105,17 +109,34 @@ TEST_F(ObjectTreeTest, TogglingAGroupSetsAllItsChildren) {
 }
 
 TEST_F(ObjectTreeTest, TogglingAChildSetsItsGroup) {
-    tree.ToggleNodeCheck(customer);
-    EXPECT_EQ(tree.node(customer).state, kChecked);
-    EXPECT_EQ(tree.node(tables).state, kChecked) << "first checked child";
+    struct Step {
+        const char* name;
+        int toggled;
+        int group;
+        int groupState;
+    };
+    const std::vector<Step> steps = {
+        {"first of two checked: partly", customer, tables, kPartiallyChecked},
+        {"all checked", countryTable, tables, kChecked},
+        {"second of two checked", name, domains, kChecked},
+        {"one of two still checked", country, domains, kPartiallyChecked},
+        {"last checked child unchecked", name, domains, kUnchecked},
+        {"other groups stay", country, tables, kChecked},
+    };
+    for (const Step& step : steps) {
+        tree.ToggleNodeCheck(step.toggled);
+        EXPECT_EQ(tree.node(step.group).state, step.groupState) << step.name;
+    }
+}
 
-    tree.ToggleNodeCheck(name);
-    EXPECT_EQ(tree.node(domains).state, kChecked) << "second checked child";
-    tree.ToggleNodeCheck(country);
-    EXPECT_EQ(tree.node(domains).state, kChecked) << "one child still checked";
-    tree.ToggleNodeCheck(name);
-    EXPECT_EQ(tree.node(domains).state, kUnchecked) << "last checked child unchecked";
-    EXPECT_EQ(tree.node(tables).state, kChecked) << "other groups stay";
+TEST_F(ObjectTreeTest, CheckingAGroupByAPickLeavesTheOthers) {
+    tree.checkGroup(tables, [&](int node) { return node == customer; });
+    EXPECT_EQ(tree.node(customer).state, kChecked);
+    EXPECT_EQ(tree.node(countryTable).state, kUnchecked);
+    EXPECT_EQ(tree.node(tables).state, kPartiallyChecked);
+    EXPECT_EQ(tree.node(country).state, kChecked) << "another group";
+    tree.checkGroup(tables, [](int) { return false; });
+    EXPECT_EQ(tree.node(tables).state, kUnchecked);
 }
 
 TEST_F(ObjectTreeTest, AGroupWithoutChildrenGetsABox) {
@@ -126,7 +147,7 @@ TEST_F(ObjectTreeTest, AGroupWithoutChildrenGetsABox) {
     EXPECT_EQ(tree.node(procedures).state, kChecked);
     tree.ToggleNodeCheck(-1);
     tree.ToggleNodeCheck(tree.nodeCount());
-    EXPECT_EQ(tree.checkedCount(), 3) << "no node is no change";
+    EXPECT_EQ(tree.checkedCount(), 2) << "no node is no change";
 }
 
 }  // namespace
