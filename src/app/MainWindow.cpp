@@ -195,6 +195,7 @@ void MainWindow::wire() {
         {"actionConnect", &MainWindow::bConnectClick},
         {"actionDatabaseInformation", &MainWindow::bDBInfoClick},
         {"actionRefresh", &MainWindow::bRefreshClick},
+        {"actionDisconnect", &MainWindow::disconnectClick},
         {"actionCreate", &MainWindow::bStartClick},
         {"actionSave", &MainWindow::saveCurrentPage},
         {"actionSaveHtml", &MainWindow::bSaveClick},
@@ -625,6 +626,22 @@ void MainWindow::finishRefresh(const RefreshPlan& plan, bool listed) {
         m_ui.tree->setCurrentItem(item);
         if (item) m_ui.tree->scrollToItem(item);
     }
+}
+
+void MainWindow::disconnectClick() {
+    if (m_busy || !m_session->isOpen()) return;
+    const QString server = m_connected.server;
+    auto previous = m_session;
+    dropSession();
+    m_session->takeTicksFrom(*previous);
+    // Closed on the worker, as a Connect closes the connection before it.
+    startRun(
+        QStringLiteral("Disconnecting ..."), [previous]() mutable { previous.reset(); },
+        [this](const RunOutcome& outcome) {
+            endRun(QString(), outcome.failure);
+            if (outcome.failure.isEmpty()) report(QStringLiteral("Disconnected"));
+        },
+        server);
 }
 
 void MainWindow::bRefreshClick() {

@@ -39,6 +39,8 @@ public:
     void bConnectClick();
     void bDBInfoClick();
     void bRefreshClick();
+    // Releases the database (and the embedded engine's lock on its file); the pages stay.
+    void disconnectClick();
     void bStartClick();
     void bSaveClick();
     void bSaveDescClick();

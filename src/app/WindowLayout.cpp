@@ -303,6 +303,7 @@ void BuildMenus(QMainWindow* window, WindowControls& c) {
     add(file, "actionConnect", QStringLiteral("&Connect"));
     add(file, "actionDatabaseInformation", QStringLiteral("Database &Information"));
     add(file, "actionRefresh", QStringLiteral("&Refresh"), {QKeySequence(Qt::Key_F5)});
+    add(file, "actionDisconnect", QStringLiteral("&Disconnect"));
     add(file, "actionCreate", QStringLiteral("Cr&eate"),
         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     file->addSeparator();

@@ -123,6 +123,9 @@ void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, Outpu
     Outputs& out = sink.lines();
     out.descriptions << QStringLiteral("; use \\n for line break")
                      << QStringLiteral("; use @@name@@ for hypertext link") << QString();
+    // The script is UTF-8. isql takes SET NAMES only at its next CONNECT, so under a plain
+    // "isql -i SCRIPT DB" (attached before this line) the _UTF8 literals keep every character.
+    out.sql << QStringLiteral("SET NAMES UTF8;");
     out.code << QStringLiteral("type");
     OpenDocument(out.html, ctx.options.cssLines);
     // Read before the crawl, which then has the connection to itself.

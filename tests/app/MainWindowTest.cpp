@@ -541,7 +541,7 @@ TEST_F(Window, CreateFillsTheFourPanesAndShowsThePreview) {
     EXPECT_EQ(html.last(), "</body></html>");
     EXPECT_EQ(w.templatePane()->lines().first(), "; use \\n for line break");
     EXPECT_EQ(w.code()->lines().first(), "type");
-    EXPECT_TRUE(w.sql()->isEmpty());
+    EXPECT_EQ(w.sql()->lines(), QStringList({"SET NAMES UTF8;"}));
     EXPECT_EQ(w.pcOut()->currentIndex(), 1);
     EXPECT_TRUE(w.pcOut()->isVisible());
     EXPECT_TRUE(w.memo()->statusLabel()->text().startsWith("Line: "));
@@ -647,7 +647,7 @@ TEST_F(Window, MenuBarHoldsTheCommands) {
     EXPECT_EQ(menus, QStringList({"&File", "&Edit", "&Help"}));
     const auto menu = [&](int i) { return m_window->menuBar()->actions().at(i)->menu(); };
     EXPECT_EQ(ActionTexts(menu(0)),
-              QStringList({"&Connect", "Database &Information", "&Refresh", "Cr&eate",
+              QStringList({"&Connect", "Database &Information", "&Refresh", "&Disconnect", "Cr&eate",
                            "&Save Page...", "Save &HTML...", "Save &Descriptions...",
                            "Save C&ode...", "Save S&QL...", "&Quit"}));
     EXPECT_EQ(ActionTexts(menu(1)), QStringList({"&Copy to Clipboard"}));
@@ -1114,6 +1114,41 @@ TEST_F(Window, GroupMenuChecksByDescriptionAndRefreshKeepsTicks) {
     EXPECT_EQ(state("SALES"), catalog::kUnchecked);
     EXPECT_EQ(state("JOB"), catalog::kChecked);
     EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+}
+
+// Another program attaches the file only after Disconnect: the embedded engine locks it.
+TEST_F(Window, DisconnectReleasesTheDatabaseAndKeepsTheTicksForTheNextConnect) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("emp.fdb");
+    ASSERT_TRUE(QFile::copy(kSample, db));
+    const auto otherProgramAttaches = [&] {
+        QProcess isql;
+        isql.start("isql-fb", {"-q", "-b", db});
+        isql.write("select 1 from rdb$database;\n");
+        isql.closeWriteChannel();
+        return isql.waitForFinished(30000) && isql.exitCode() == 0;
+    };
+    MainWindow& w = *m_window;
+    w.eServer()->setEditText(QString());
+    w.eDB()->setEditText(db);
+    w.eTemp()->setEditText(QString());
+    w.bConnectClick();
+    w.waitForRun();
+    w.tree()->expandAll();
+    clickOn(item("COUNTRY"), true);
+    EXPECT_FALSE(otherProgramAttaches());
+
+    m_window->findChild<QAction*>("actionDisconnect")->trigger();
+    w.waitForRun();
+    EXPECT_FALSE(w.connection().isOpen());
+    EXPECT_EQ(w.tree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(otherProgramAttaches());
+
+    w.bConnectClick();
+    w.waitForRun();
+    EXPECT_EQ(state("COUNTRY"), catalog::kChecked) << "the tick waited for the same database";
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    w.connection().detach();
 }
 
 TEST_F(Window, DescriptionsBesideTheDatabaseServeAfterTheSaveAndOnConnect) {

@@ -234,6 +234,36 @@ TEST(Cli, CommentScriptSetsExactlyTheIntendedComments) {
     EXPECT_EQ(CatalogueComments(copy).join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
+// The script opens with SET NAMES UTF8, which a plain "isql -i SCRIPT DB" takes too late (it
+// is attached already): the _UTF8 literals are what keep every character there.
+TEST(Cli, PlainIsqlStoresTheCommentsAsWritten) {
+    QTemporaryDir work;
+    const QString copy = work.filePath("kinds.fdb");
+    ASSERT_TRUE(QFile::copy(kKinds, copy));
+    const QString ini = work.filePath("d.ini");
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[ORDERS]\r\n_Description=f\xC3\xBCr \xE2\x82\xAC\r\n_Checked=1\r\n"
+               "[V_BIG_ORDERS]\r\n_Description=\xE2\x80\x98quoted\xE2\x80\x99 \xC5\xBE\r\n"
+               "_Checked=1\r\n");
+    file.close();
+    const CliRun r = VelloranDoc({"--database", copy, "--descriptions", ini, "--checked",
+                                  "--output", work.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray script = ReadAll(work.filePath("kinds.sql"));
+    EXPECT_TRUE(script.startsWith("SET NAMES UTF8;\r\n")) << script.toStdString();
+    QProcess isql;
+    isql.start("isql-fb", {"-q", "-b", "-i", work.filePath("kinds.sql"), copy});
+    ASSERT_TRUE(isql.waitForFinished(60000));
+    ASSERT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().toStdString();
+    const QStringList comments = CatalogueComments(copy);
+    EXPECT_TRUE(comments.contains(QString::fromUtf8("RELATION ORDERS=f\xC3\xBCr \xE2\x82\xAC")))
+        << comments.join('\n').toStdString();
+    EXPECT_TRUE(comments.contains(
+        QString::fromUtf8("RELATION V_BIG_ORDERS=\xE2\x80\x98quoted\xE2\x80\x99 \xC5\xBE")))
+        << comments.join('\n').toStdString();
+}
+
 TEST(Cli, CheckedAndNamedObjectsSelectTheRun) {
     struct Case {
         const char* name;

@@ -102,7 +102,7 @@ TEST(GenerationRun, CheckedGroupWithoutChildren) {
     EXPECT_TRUE(SameLines(out.descriptions, Lines({"; use \\n for line break",
                                                    "; use @@name@@ for hypertext link", ""})));
     EXPECT_EQ(out.code, QStringList{QStringLiteral("type")});
-    EXPECT_TRUE(out.sql.isEmpty());
+    EXPECT_EQ(out.sql, QStringList{QStringLiteral("SET NAMES UTF8;")});
     EXPECT_TRUE(f.progress.empty());
 }
 
@@ -136,7 +136,8 @@ TEST(GenerationRun, FailureMidTableKeepsEarlierOutputAndRethrows) {
     EXPECT_NE(out.html.last(), QStringLiteral("</body></html>"));
     EXPECT_EQ(out.descriptions.last(), QString());
     EXPECT_EQ(out.descriptions.value(out.descriptions.size() - 2), QStringLiteral("ID="));
-    EXPECT_EQ(out.sql, QStringList{QStringLiteral("COMMENT ON DOMAIN D_ONE IS 'Domain one';")});
+    EXPECT_EQ(out.sql, QStringList({QStringLiteral("SET NAMES UTF8;"),
+                                    QStringLiteral("COMMENT ON DOMAIN D_ONE IS 'Domain one';")}));
     EXPECT_EQ(out.code.last(), QString());
     EXPECT_EQ(f.catalog.callCount(QStringLiteral("generatorValue")), 0);
     const std::vector<std::pair<int, int>> expectedProgress = {{1, 4}, {2, 4}};

@@ -1,3 +1,4 @@
+SET NAMES UTF8;
 COMMENT ON DOMAIN ADDRESSLINE IS 'One line of a postal address';
 COMMENT ON TABLE DEPARTMENT IS 'Departments of the company';
 COMMENT ON TABLE EMPLOYEE IS 'People who work here
