@@ -765,6 +765,46 @@ QueryResult FirebirdConnection::queryBorrowing(const QString& sql, const QString
     return result;
 }
 
+void FirebirdConnection::executeInOneTransaction(const QStringList& statements) {
+    if (!m_impl) throw Error(QStringLiteral("Not connected to a database."));
+    Impl& impl = *m_impl;
+    const std::lock_guard<std::mutex> turn(impl.running);
+    if (impl.lost) throw *impl.lost;
+    Guarded([&] {
+        Status status;
+        IXpbBuilder* tpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB,
+                                                                       nullptr, 0);
+        tpb->insertTag(&status, isc_tpb_write);
+        tpb->insertTag(&status, isc_tpb_concurrency);
+        tpb->insertTag(&status, isc_tpb_nowait);
+        ITransaction* transaction = nullptr;
+        try {
+            transaction = impl.attachment->startTransaction(&status, tpb->getBufferLength(&status),
+                                                            tpb->getBuffer(&status));
+        } catch (...) {
+            tpb->dispose();
+            throw;
+        }
+        tpb->dispose();
+        try {
+            for (const QString& statement : statements) {
+                const QByteArray text = impl.codec->encode(statement);
+                impl.attachment->execute(&status, transaction, 0, text.constData(), impl.dialect,
+                                         nullptr, nullptr, nullptr, nullptr);
+            }
+            transaction->commit(&status);  // releases the interface
+        } catch (...) {
+            Status rollback;
+            try {
+                transaction->rollback(&rollback);
+            } catch (const FbException&) {
+                transaction->release();
+            }
+            throw;
+        }
+    });
+}
+
 QueryResult FirebirdConnection::run(const QString& sql, const QStringList& params, unsigned dialect,
                                     size_t maxRows, ByteArena* arena) {
     if (!m_impl) throw Error(QStringLiteral("Not connected to a database."));

@@ -83,6 +83,10 @@ public:
     // statement. A QByteArray taken from such a value must not outlive every copy of the
     // result; decode it (NameFrom, StoredText) or copy it to keep it.
     QueryResult queryBorrowing(const QString& sql, const QStringList& params = {});
+    // Runs the statements (DDL or DML, no results) in one read-write transaction of their
+    // own and commits it; the first failure rolls all of them back and throws FirebirdError
+    // with the server's message.
+    void executeInOneTransaction(const QStringList& statements);
 
 private:
     void attachAs(const ConnectionParams& params);

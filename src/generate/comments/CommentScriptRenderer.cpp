@@ -12,48 +12,44 @@ namespace velloran::generate {
 
 namespace {
 
-void AddComment(QStringList& lines, const QString& word, const QString& identifier,
-                const QString& description) {
+void AddComment(const CommentSink& lines, const QString& word, const QString& identifier,
+                const catalog::Described& description) {
     if (description.isEmpty()) return;
-    lines << FormatLine(QStringLiteral("COMMENT ON %s %s IS %s;"),
-                        {word, identifier, descriptions::QuoteSQLString(description)});
+    lines(word + QLatin1Char(' ') + identifier, description);
 }
 
-void AddTableComments(QStringList& lines, const catalog::Object& object) {
+void AddTableComments(const CommentSink& lines, const catalog::Object& object) {
     const catalog::Relation& relation = object.as<catalog::Relation>();
     // Firebird refuses COMMENT ON TABLE for a view, and isql stops the script there.
     AddComment(lines,
                relation.isView ? QStringLiteral("VIEW")
                                : catalog::FactsOf(catalog::Kind::Table).commentWord,
-               catalog::QualifiedIdentifier(object.schema, object.name),
-               object.texts.description.text);
+               catalog::QualifiedIdentifier(object.schema, object.name), object.texts.description);
     QString tableIdentifier;  // the table's name in the comments, made at the first one
     for (const catalog::Column& column : relation.columns) {
-        const QString& c = column.description.text;
-        if (c.isEmpty()) continue;
+        if (column.description.isEmpty()) continue;
         if (tableIdentifier.isNull())
             tableIdentifier = catalog::QualifiedIdentifier(object.schema, object.name);
-        // Built whole rather than from a pattern: a large run writes one per column.
-        lines << (QLatin1String("COMMENT ON COLUMN ") % tableIdentifier % QLatin1Char('.') %
-                  catalog::SqlIdentifier(column.facts.name) % QLatin1String(" IS ") %
-                  descriptions::QuoteSQLString(c) % QLatin1Char(';'));
+        lines(QLatin1String("COLUMN ") % tableIdentifier % QLatin1Char('.') %
+                  catalog::SqlIdentifier(column.facts.name),
+              column.description);
     }
     // Index names are the database's, not the table's: the statement names the index alone.
     for (const catalog::Index& index : relation.indices) {
         AddComment(lines, QStringLiteral("INDEX"), catalog::SqlIdentifier(index.facts.name),
-                   index.description.text);
+                   index.description);
     }
 }
 
 // parameterWord: "PARAMETER" for a procedure's, "FUNCTION PARAMETER" or "PROCEDURE
 // PARAMETER" for a routine's.
-void AddParameterComments(QStringList& lines, const QString& parameterWord,
+void AddParameterComments(const CommentSink& lines, const QString& parameterWord,
                           const QString& identifier,
                           const std::vector<catalog::Parameter>& parameters) {
     for (const catalog::Parameter& parameter : parameters) {
         AddComment(lines, parameterWord,
                    identifier + QLatin1Char('.') + catalog::SqlIdentifier(parameter.facts.name),
-                   parameter.description.text);
+                   parameter.description);
     }
 }
 
@@ -66,13 +62,13 @@ QString RoutineIdentifier(const QString& schema, const catalog::RoutineRow& rout
                      name;
 }
 
-void AddRoutineComments(QStringList& lines, const QString& schema,
+void AddRoutineComments(const CommentSink& lines, const QString& schema,
                         const catalog::Routine& routine) {
     const catalog::Kind kind =
         routine.facts.isFunction ? catalog::Kind::Function : catalog::Kind::Procedure;
     const QString& kindWord = catalog::FactsOf(kind).commentWord;
     const QString identifier = RoutineIdentifier(schema, routine.facts);
-    AddComment(lines, kindWord, identifier, routine.texts.description.text);
+    AddComment(lines, kindWord, identifier, routine.texts.description);
     // An external function's arguments have no names to comment on.
     if (routine.facts.legacy) return;
     AddParameterComments(lines, kindWord + QStringLiteral(" PARAMETER"), identifier,
@@ -88,6 +84,14 @@ void RenderDatabaseComment(const catalog::Database& database, QStringList& lines
 }
 
 void RenderComments(const RenderContext&, const catalog::Object& object, QStringList& lines) {
+    ForEachComment(object, [&lines](const QString& target, const catalog::Described& text) {
+        // Built whole rather than from a pattern: a large run writes one per column.
+        lines << (QLatin1String("COMMENT ON ") % target % QLatin1String(" IS ") %
+                  descriptions::QuoteSQLString(text.text) % QLatin1Char(';'));
+    });
+}
+
+void ForEachComment(const catalog::Object& object, const CommentSink& lines) {
     switch (object.kind()) {
         case catalog::Kind::Table:
             AddTableComments(lines, object);
@@ -100,7 +104,7 @@ void RenderComments(const RenderContext&, const catalog::Object& object, QString
     }
     const QString identifier = catalog::QualifiedIdentifier(object.schema, object.name);
     AddComment(lines, catalog::FactsOf(object.kind()).commentWord, identifier,
-               object.texts.description.text);
+               object.texts.description);
     if (object.kind() == catalog::Kind::Procedure) {
         const catalog::Procedure& procedure = object.as<catalog::Procedure>();
         // With a function of the same name, Firebird refuses the plain form of a parameter

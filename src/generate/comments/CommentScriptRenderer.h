@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 
 namespace velloran::catalog {
 struct Object;
 struct Database;
+struct Described;
 }  // namespace velloran::catalog
 
 namespace velloran::generate {
@@ -16,5 +18,10 @@ void RenderComments(const RenderContext& ctx, const catalog::Object& object, QSt
 
 // Writes COMMENT ON DATABASE when the database carries a description.
 void RenderDatabaseComment(const catalog::Database& database, QStringList& lines);
+
+// Receives the target of a COMMENT ON statement ("TABLE T", "COLUMN T.C") and its text.
+using CommentSink = std::function<void(const QString& target, const catalog::Described& text)>;
+// Hands each description the object and its members carry, as RenderComments writes them.
+void ForEachComment(const catalog::Object& object, const CommentSink& sink);
 
 }  // namespace velloran::generate
