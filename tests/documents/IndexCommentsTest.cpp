@@ -75,7 +75,10 @@ TEST_F(IndexComments, TheFixtureHoldsThemAsStored) {
 TEST_F(IndexComments, TheCommentScriptStoresExactlyThoseComments) {
     ASSERT_NO_FATAL_FAILURE(Document(path("full.fdb"), "full"));
     const QString script = WrittenText("full", "full.sql");
-    EXPECT_TRUE(script.startsWith("COMMENT ON DATABASE IS _UTF8 x'")) << script.toStdString();
+    // The database's comment comes first, right after the script's character set.
+    EXPECT_TRUE(script.startsWith("SET NAMES UTF8;\nCOMMENT ON DATABASE IS _UTF8 x'") ||
+                script.startsWith("SET NAMES UTF8;\r\nCOMMENT ON DATABASE IS _UTF8 x'"))
+        << script.toStdString();
     EXPECT_TRUE(script.contains("COMMENT ON INDEX PK_ITEMS IS 'The key''s index';"));
     EXPECT_FALSE(script.contains("IX_ITEMS_NAME"));
     const QMap<QString, QByteArray> intended = CommentsOf(path("full.fdb"));
