@@ -73,7 +73,8 @@ generate::SchemaModel LoadModel(const ConnectionOptions& s) {
         try {
             return generate::SchemaFromJson(*json);
         } catch (const Error& e) {
-            throw Error(s.database + QStringLiteral(": ") + e.message());
+            // The message quotes the document's keys and values: one line, whatever they hold.
+            throw Error(s.database + QStringLiteral(": ") + EscapeControls(e.message()));
         }
     }
     if (!s.descriptions.isEmpty() && !QFileInfo::exists(s.descriptions))
@@ -206,7 +207,11 @@ int Coverage(const Arguments& a) {
 
     QStringList failures;
     bool listAll = false;
-    if (a.min >= 0 && all.percent() < a.min) {
+    // Nothing counted is no evidence of descriptions: a minimum is not met by an empty source.
+    if (a.min >= 0 && all.total == 0) {
+        failures << QStringLiteral("nothing to count: the source has no objects");
+        listAll = true;
+    } else if (a.min >= 0 && all.percent() < a.min) {
         failures << QStringLiteral("coverage %1 is below %2")
                         .arg(Percent(all.percent()), Percent(a.min));
         listAll = true;

@@ -1,6 +1,7 @@
 #include "generate/SchemaJson.h"
 
 #include "common/Error.h"
+#include "generate/SchemaJsonCheck.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -189,7 +190,7 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
     if (json.contains(QStringLiteral("value"))) {
         bool ok = false;
         o.value = TextAt(json, "value").toLongLong(&ok);
-        if (!ok) Fail(QStringLiteral("generator value of %1").arg(o.name));
+        if (!ok) Fail(QStringLiteral("the value of generator %1 is beyond 64 bits").arg(o.name));
     }
     for (const QJsonValue& v : json.value(QStringLiteral("columns")).toArray()) {
         const QJsonObject c = ObjectAt(v, QStringLiteral("a column"));
@@ -312,12 +313,16 @@ QByteArray SchemaToJson(const SchemaModel& model) {
 SchemaModel SchemaFromJson(const QByteArray& json) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (doc.isNull()) Fail(error.errorString());
+    if (doc.isNull()) Fail(QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(error.offset));
     if (!doc.isObject()) Fail(QStringLiteral("the document is not an object"));
     const QJsonObject root = doc.object();
-    const int format = root.value(QStringLiteral("format")).toInt(-1);
-    if (format != kSchemaJsonFormat)
-        Fail(QStringLiteral("format %1 is not %2").arg(format).arg(kSchemaJsonFormat));
+    // Another format is told as such, not as the first of its differences.
+    const QJsonValue formatValue = root.value(QStringLiteral("format"));
+    if (formatValue.isDouble() && formatValue.toDouble() != kSchemaJsonFormat)
+        Fail(QStringLiteral("format %1 is not %2").arg(formatValue.toDouble()).arg(kSchemaJsonFormat));
+    // Strictly as published: a value of another type is refused, not read as empty or zero.
+    const QString fault = SchemaJsonFault(root);
+    if (!fault.isEmpty()) Fail(fault);
     SchemaModel model;
     const QJsonObject database = root.value(QStringLiteral("database")).toObject();
     model.database.name = TextAt(database, "name");

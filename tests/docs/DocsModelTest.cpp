@@ -352,12 +352,19 @@ TEST(SchemaJson, ReadsBackWhatItWrites) {
     const Case cases[] = {
         {"not JSON", "[1,", "Not a schema.json file"},
         {"another format", "{\"format\": 2, \"objects\": []}", "format 2 is not 1"},
-        {"unknown kind", "{\"format\": 1, \"objects\": [{\"kind\": \"view\", \"name\": \"V\"}]}",
-         "unknown kind \"view\""},
+        {"no database", "{\"format\": 1, \"objects\": []}", "the document lacks \"database\""},
+        {"unknown kind",
+         "{\"format\": 1, \"database\": {\"name\": \"D\"}, "
+         "\"objects\": [{\"kind\": \"view\", \"name\": \"V\"}]}",
+         "/objects/0/kind is \"view\", not one of \"domain\", \"table\""},
         {"a package's routine of another kind",
-         "{\"format\": 1, \"objects\": [{\"kind\": \"package\", \"name\": \"P\", "
-         "\"routines\": [{\"kind\": \"table\", \"name\": \"T\"}]}]}",
-         "routine T of P is no procedure or function"},
+         "{\"format\": 1, \"database\": {\"name\": \"D\"}, \"objects\": [{\"kind\": "
+         "\"package\", \"name\": \"P\", \"routines\": [{\"kind\": \"table\", \"name\": \"T\"}]}]}",
+         "/objects/0/routines/0 lacks \"parameters\""},
+        {"a generator's value beyond 64 bits",
+         "{\"format\": 1, \"database\": {\"name\": \"D\"}, \"objects\": [{\"kind\": "
+         "\"generator\", \"name\": \"G\", \"value\": \"9223372036854775808\"}]}",
+         "the value of generator G is beyond 64 bits"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

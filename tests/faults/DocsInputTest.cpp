@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 using namespace velloran::testing;
@@ -185,4 +187,135 @@ TEST(DocsInput, DiffEscapesControlCharacters) {
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(),
               "~ table COUNTRY description: \"\" -> \"a\\nb\\r\\tc\\x00d\\\\e\\x7f\"\n");
+}
+
+// A schema.json is read as docs/schema.schema.json publishes it: a value of another type is
+// refused with the first place it is at, never read as empty (which coverage once counted
+// as nothing missing, so --min passed). The JSON Schema validator refuses each of them too.
+TEST(DocsInput, SchemaJsonOfTheWrongShapeIsRefusedWhereItIsWrong) {
+    QTemporaryDir dir;
+    const QJsonObject sample = QJsonDocument::fromJson(SampleJson(dir.path())).object();
+    ASSERT_FALSE(sample.isEmpty());
+    const QJsonArray objects = sample[QStringLiteral("objects")].toArray();
+    int table = -1, procedure = -1;
+    for (int i = 0; i < objects.size(); ++i) {
+        const QString kind = objects[i].toObject()[QStringLiteral("kind")].toString();
+        if (kind == QLatin1String("table") && table < 0) table = i;
+        if (kind == QLatin1String("procedure") && procedure < 0) procedure = i;
+    }
+    ASSERT_GE(table, 0);
+    ASSERT_GE(procedure, 0);
+    // The sample with objects[at] changed by change.
+    auto with = [&](int at, const std::function<void(QJsonObject&)>& change) {
+        QJsonObject root = sample;
+        QJsonArray list = objects;
+        QJsonObject o = list[at].toObject();
+        change(o);
+        list[at] = o;
+        root[QStringLiteral("objects")] = list;
+        return QJsonDocument(root).toJson();
+    };
+    auto rootWith = [&](const char* key, const QJsonValue& value) {
+        QJsonObject root = sample;
+        root[QLatin1String(key)] = value;
+        return QJsonDocument(root).toJson();
+    };
+    const QString t = QStringLiteral("/objects/%1").arg(table);
+    const QString p = QStringLiteral("/objects/%1").arg(procedure);
+    struct Case {
+        const char* name;
+        QByteArray json;
+        QString message;  // after "velloran-doc: <file>: Not a schema.json file: "
+    };
+    const std::vector<Case> cases = {
+        {"objects as a string", rootWith("objects", QStringLiteral("[]")),
+         "/objects is a string, not an array"},
+        {"database as an array", rootWith("database", QJsonArray()),
+         "/database is an array, not an object"},
+        {"columns as an object",
+         with(table, [](QJsonObject& o) { o[QStringLiteral("columns")] = QJsonObject(); }),
+         t + "/columns is an object, not an array"},
+        {"a description that is a string",
+         with(table, [](QJsonObject& o) { o[QStringLiteral("description")] = QStringLiteral("x"); }),
+         t + "/description is a string, not an object"},
+        {"a column's description text a number",
+         with(table,
+              [](QJsonObject& o) {
+                  QJsonArray columns = o[QStringLiteral("columns")].toArray();
+                  QJsonObject c = columns[0].toObject();
+                  c[QStringLiteral("description")] = QJsonObject{
+                      {QStringLiteral("text"), 7}, {QStringLiteral("source"), QStringLiteral("file")}};
+                  columns[0] = c;
+                  o[QStringLiteral("columns")] = columns;
+              }),
+         t + "/columns/0/description/text is a number, not a string"},
+        {"a procedure inside a procedure",
+         with(procedure,
+              [&](QJsonObject& o) {
+                  o[QStringLiteral("routines")] = QJsonArray{objects[procedure]};
+              }),
+         p + "/routines is not a key of a procedure"},
+        {"an object that is a number",
+         [&] {
+             QJsonObject root = sample;
+             QJsonArray list = objects;
+             list.insert(1, 3);
+             root[QStringLiteral("objects")] = list;
+             return QJsonDocument(root).toJson();
+         }(),
+         "/objects/1 is a number, not an object"},
+        {"an unknown kind", with(table, [](QJsonObject& o) { o[QStringLiteral("kind")] = "tabel"; }),
+         t + "/kind is \"tabel\", not one of \"domain\", \"table\", \"procedure\", "
+             "\"generator\", \"trigger\", \"function\", \"package\", \"exception\""},
+        {"a table without its columns",
+         with(table, [](QJsonObject& o) { o.remove(QStringLiteral("columns")); }),
+         t + " lacks \"columns\""},
+        {"a boolean as a string",
+         with(table,
+              [](QJsonObject& o) {
+                  QJsonArray columns = o[QStringLiteral("columns")].toArray();
+                  QJsonObject c = columns[0].toObject();
+                  c[QStringLiteral("notNull")] = QStringLiteral("true");
+                  columns[0] = c;
+                  o[QStringLiteral("columns")] = columns;
+              }),
+         t + "/columns/0/notNull is a string, not a boolean"},
+        {"an empty name", with(table, [](QJsonObject& o) { o[QStringLiteral("name")] = ""; }),
+         t + "/name is an empty string"},
+        {"a key with a slash and a line break",
+         with(table, [](QJsonObject& o) { o[QStringLiteral("a/b~\nc")] = 1; }),
+         t + "/a~1b~0\\nc is not a key of a table"},
+    };
+    const QString file = dir.filePath(QStringLiteral("bad.json"));
+    const char* validate =
+        "import json, sys, jsonschema\n"
+        "schema = json.load(open(sys.argv[1]))\n"
+        "jsonschema.Draft202012Validator(schema).validate(json.load(open(sys.argv[2])))\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteBytes(file, c.json));
+        for (const char* command : {"coverage \"$1\" --min 0", "diff \"$1\" \"$1\""}) {
+            const DocRun r = Shell(QStringLiteral("exec \"$0\" ") + command, file);
+            EXPECT_EQ(r.exitCode, 2) << command;
+            EXPECT_EQ(r.out, QByteArray()) << command;
+            EXPECT_EQ(r.err, QStringLiteral("velloran-doc: %1: Not a schema.json file: %2.\n")
+                                 .arg(file, c.message))
+                << command;
+        }
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"), validate,
+                      QStringLiteral(VELLORAN_SOURCE_DIR "/docs/schema.schema.json"), file});
+        ASSERT_TRUE(python.waitForFinished(30000));
+        const QByteArray err = python.readAllStandardError();
+        ASSERT_FALSE(err.contains("No module named")) << "package python3-jsonschema is missing";
+        EXPECT_TRUE(err.contains("ValidationError")) << err.toStdString();
+    }
+    // The sample as written passes both, and coverage of an empty document is no pass.
+    ASSERT_TRUE(WriteBytes(file, QJsonDocument(sample).toJson()));
+    EXPECT_EQ(Shell(QStringLiteral("exec \"$0\" coverage \"$1\" --min 0"), file).exitCode, 0);
+    ASSERT_TRUE(WriteBytes(file, rootWith("objects", QJsonArray())));
+    const DocRun empty = Shell(QStringLiteral("exec \"$0\" coverage \"$1\" --min 0"), file);
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_TRUE(empty.out.contains("Failed: nothing to count")) << empty.out.toStdString();
 }
