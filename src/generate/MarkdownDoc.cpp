@@ -166,6 +166,22 @@ void AddSource(QStringList& lines, const QString& subtitle, const QString& text)
     lines << subtitle << QString() << fence + QStringLiteral("sql") << source << fence << QString();
 }
 
+// The relations section: the diagram, or a note where Mermaid would draw an error box in
+// its place, as it does for a text longer than its maxTextSize.
+void AddRelations(QStringList& lines, const QString& diagram) {
+    lines << QStringLiteral("## Relations") << QString();
+    // Mermaid measures the text with its closing line end.
+    if (diagram.size() + 1 > kMermaidMaxText) {
+        lines << QStringLiteral("The diagram is left out: its %1 characters are more than the "
+                                "%2 that Mermaid draws.")
+                     .arg(diagram.size())
+                     .arg(kMermaidMaxText)
+              << QString();
+        return;
+    }
+    lines << QStringLiteral("```mermaid") << diagram << QStringLiteral("```") << QString();
+}
+
 QString Cell(const SchemaModel& model, const Described& d) {
     return Description(model, d.text, QStringLiteral("../"));
 }
@@ -252,8 +268,7 @@ void AddTablePage(QStringList& lines, const SchemaModel& model, const ObjectMode
                   QStringLiteral("State")},
                  rows);
     }
-    lines << QStringLiteral("## Relations") << QString() << QStringLiteral("```mermaid")
-          << MermaidDiagram(model, Neighbours(model, o), &o) << QStringLiteral("```") << QString();
+    AddRelations(lines, MermaidDiagram(model, Neighbours(model, o), &o));
 }
 
 // The parameters of a procedure or function; a function's return type last, as the
@@ -472,8 +487,7 @@ QString Readme(const SchemaModel& model) {
                  rows);
     }
     if (!tables.empty()) {
-        lines << QStringLiteral("## Relations") << QString() << QStringLiteral("```mermaid")
-              << MermaidDiagram(model, tables, nullptr) << QStringLiteral("```") << QString();
+        AddRelations(lines, MermaidDiagram(model, tables, nullptr));
     }
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -497,12 +511,31 @@ QString MermaidWord(const QString& text, bool allowParens) {
     return word;
 }
 
-// Quoted text for a label: Mermaid strings cannot hold a double quote.
+// Quoted text for a label. Mermaid's quoted entity names take no '"', '%' or '\\', and it
+// reads "%%" as a comment and "#...;" as an entity code, so everything but letters, digits
+// and a few plain marks goes in as a numeric entity code ("#37;"), which Mermaid shows as
+// the character. The four characters Mermaid codes its entities with are coded too, and
+// a line break is a blank: a label is one line.
 QString MermaidString(const QString& text) {
-    QString s = text;
-    s.replace(QLatin1Char('"'), QLatin1Char('\''));
-    s.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    QString s;
+    s.reserve(text.size() + 2);
+    s += QLatin1Char('"');
+    const QList<uint> points = text.toUcs4();
+    for (const uint u : points) {
+        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+                           (u >= '0' && u <= '9') || QByteArrayView(" _-.,()$").contains(char(u));
+        const bool coder = u == 0xFB02 || u == 0xB0 || u == 0xB6 || u == 0xDF;
+        if (u < 0x80 && plain) {
+            s += QChar(char16_t(u));
+        } else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) {
+            s += QLatin1Char(' ');
+        } else if (u < 0x80 || coder || u > 0x10FFFF || (u >= 0xD800 && u < 0xE000)) {
+            s += QStringLiteral("#%1;").arg(u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
+        } else {
+            s += QString::fromUcs4(reinterpret_cast<const char32_t*>(&u), 1);
+        }
+    }
+    return s + QLatin1Char('"');
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ QString MarkdownFileName(const QString& name);
 // Escapes text for Markdown inline content (table cells included).
 QString MarkdownEscape(const QString& text);
 
+// The longest diagram text Mermaid draws (its default maxTextSize); a longer diagram is
+// left out of the page with a note saying so.
+constexpr qsizetype kMermaidMaxText = 50000;
+
 // Mermaid erDiagram text (without the code fence) of the given tables of the model
 // and the foreign keys between them; with all columns or only key columns.
 QString MermaidDiagram(const SchemaModel& model, const std::vector<const ObjectModel*>& tables,
