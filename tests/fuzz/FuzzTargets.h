@@ -11,7 +11,9 @@ namespace velloran::fuzz {
 
 int FuzzDescriptionsFile(const uint8_t* data, size_t size);
 int FuzzFormatDescription(const uint8_t* data, size_t size);
+int FuzzHtmlWriter(const uint8_t* data, size_t size);
 int FuzzQuoteSqlString(const uint8_t* data, size_t size);
+int FuzzSchemaJson(const uint8_t* data, size_t size);
 int FuzzScrambler(const uint8_t* data, size_t size);
 
 // Reports a broken property. Under libFuzzer it aborts, so the input is kept as a crash;

@@ -22,7 +22,8 @@ function(velloran_fuzz_target name entry)
   target_compile_definitions(${name} PRIVATE VELLORAN_FUZZ_ENTRY=${entry})
   target_compile_options(${name} PRIVATE ${VELLORAN_FUZZ_FLAGS})
   target_link_options(${name} PRIVATE ${VELLORAN_FUZZ_FLAGS})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${VELLORAN_FUZZ_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${VELLORAN_FUZZ_DIR}
+    ${VELLORAN_GENERATED_INCLUDE})
   target_link_libraries(${name} PRIVATE Qt6::Core)
 endfunction()
 
@@ -34,3 +35,9 @@ velloran_fuzz_target(fuzz_quote_sql_string FuzzQuoteSqlString
   ${VELLORAN_FUZZ_DIR}/QuoteSqlStringTarget.cpp ${VELLORAN_FUZZ_DESCRIPTIONS})
 velloran_fuzz_target(fuzz_scrambler FuzzScrambler
   ${VELLORAN_FUZZ_DIR}/ScramblerTarget.cpp ${CMAKE_SOURCE_DIR}/src/app/SimpleCrypt.cpp)
+velloran_fuzz_target(fuzz_html_writer FuzzHtmlWriter
+  ${VELLORAN_FUZZ_DIR}/HtmlWriterTarget.cpp ${CMAKE_SOURCE_DIR}/src/generate/html/HtmlWriter.cpp
+  ${CMAKE_SOURCE_DIR}/src/generate/HtmlFrame.cpp ${VELLORAN_FUZZ_DESCRIPTIONS})
+velloran_fuzz_target(fuzz_schema_json FuzzSchemaJson
+  ${VELLORAN_FUZZ_DIR}/SchemaJsonTarget.cpp ${CMAKE_SOURCE_DIR}/src/generate/SchemaJson.cpp
+  ${CMAKE_SOURCE_DIR}/src/generate/SchemaJsonCheck.cpp)

@@ -27,7 +27,9 @@ struct Target {
 const Target kTargets[] = {
     {"descriptions_file", FuzzDescriptionsFile},
     {"format_description", FuzzFormatDescription},
+    {"html_writer", FuzzHtmlWriter},
     {"quote_sql_string", FuzzQuoteSqlString},
+    {"schema_json", FuzzSchemaJson},
     {"scrambler", FuzzScrambler},
 };
 
