@@ -1,6 +1,7 @@
 #include "cli/DocsCommands.h"
 
 #include "cli/ConnectionOptions.h"
+#include "cli/OutOfMemory.h"
 #include "cli/SchemaSource.h"
 #include "common/Error.h"
 #include "generate/Coverage.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace velloran::cli {
 
@@ -79,13 +81,23 @@ generate::SchemaModel LoadModel(const ConnectionOptions& s) {
     }
     if (!s.descriptions.isEmpty() && !QFileInfo::exists(s.descriptions))
         throw Error(QStringLiteral("Descriptions file \"%1\" not found.").arg(s.descriptions));
-    session::DocumentationSession doc;
-    doc.connect(ConnectionParamsOf(s));
-    doc.refresh(s.descriptions);
-    doc.selectAll();
-    generate::RunOptions run;
-    run.databaseField = s.database;
-    return doc.schemaModel(run);
+    auto doc = std::make_unique<session::DocumentationSession>();
+    try {
+        doc->connect(ConnectionParamsOf(s));
+        doc->refresh(s.descriptions);
+        doc->selectAll();
+        generate::RunOptions run;
+        run.databaseField = s.database;
+        return doc->schemaModel(run);
+    } catch (...) {
+        // No detach after a want of memory: see EndOutOfMemory.
+        const std::exception_ptr failure = std::current_exception();
+        if (IsOutOfMemory(failure)) {
+            doc.release();
+            EndOutOfMemory(failure);
+        }
+        throw;
+    }
 }
 
 // Parsed subcommand arguments: the sources with their options.
@@ -154,6 +166,7 @@ int Diff(const Arguments& a) {
         before = LoadModel(a.sources[0]);
         after = LoadModel(a.sources[1]);
     } catch (const std::exception& e) {
+        if (IsOutOfMemory(std::current_exception())) EndOutOfMemory(std::current_exception());
         Print(stderr, QStringLiteral("velloran-doc: ") + QString::fromStdString(e.what()));
         return kUsageStatus;
     }
@@ -199,6 +212,7 @@ int Coverage(const Arguments& a) {
     try {
         model = LoadModel(a.sources[0]);
     } catch (const std::exception& e) {
+        if (IsOutOfMemory(std::current_exception())) EndOutOfMemory(std::current_exception());
         Print(stderr, QStringLiteral("velloran-doc: ") + QString::fromStdString(e.what()));
         return kUsageStatus;
     }
@@ -252,6 +266,7 @@ bool IsSubcommand(const std::vector<QByteArray>& raw) {
 
 int RunSubcommand(const std::vector<QByteArray>& raw) {
     const bool coverage = raw[1] == "coverage";
+    SetOutOfMemoryStatus(kUsageStatus);
     Arguments parsed;
     try {
         parsed = Parse(raw, coverage);
@@ -267,6 +282,7 @@ int RunSubcommand(const std::vector<QByteArray>& raw) {
     try {
         return coverage ? Coverage(parsed) : Diff(parsed);
     } catch (const std::exception& e) {
+        if (IsOutOfMemory(std::current_exception())) EndOutOfMemory(std::current_exception());
         Print(stderr, QStringLiteral("velloran-doc: ") + QString::fromStdString(e.what()));
         return kUsageStatus;
     }

@@ -7,6 +7,7 @@
 #include "catalog/Termination.h"
 #include "cli/ConnectionOptions.h"
 #include "cli/DocsCommands.h"
+#include "cli/OutOfMemory.h"
 #include "common/Error.h"
 #include "generate/Formats.h"
 #include "generate/HtmlFrame.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -203,6 +205,7 @@ void List(session::DocumentationSession& doc) {
 int main(int argc, char** argv) {
     catalog::ProtectSecrets();  // ISC_PASSWORD is in memory from the start
     catalog::EndOnTerminationSignals();
+    cli::EndOutOfMemoryOnTermination();
     QCoreApplication app(argc, argv);
     const std::vector<QByteArray> raw(argv, argv + argc);
     if (cli::IsSubcommand(raw)) return cli::RunSubcommand(raw);
@@ -223,26 +226,36 @@ int main(int argc, char** argv) {
                  catalog::ClientLibraryVersion());
         return 0;
     }
+    // Held here, not in the try block, so that a want of memory can end the process without
+    // the detach that unwinding would run (see EndOutOfMemory).
+    std::unique_ptr<session::DocumentationSession> doc;
     try {
-        session::DocumentationSession doc;
-        doc.connect(cli::ConnectionParamsOf(o.connection));
+        doc = std::make_unique<session::DocumentationSession>();
+        doc->connect(cli::ConnectionParamsOf(o.connection));
         switch (o.mode) {
             case Mode::Info:
-                PrintOut(catalog::FormatDatabaseInfo(catalog::ReadDatabaseInfo(doc.connection()))
+                PrintOut(catalog::FormatDatabaseInfo(catalog::ReadDatabaseInfo(doc->connection()))
                              .replace(QLatin1String("\r\n"), QLatin1String("\n")));
                 return 0;
             case Mode::List:
-                List(doc);
+                List(*doc);
                 return 0;
             default:
-                return Document(o, doc);
+                return Document(o, *doc);
         }
-    } catch (const Error& e) {
-        PrintErr(QStringLiteral("velloran-doc: ") + e.message());
-    } catch (const std::bad_alloc&) {
-        PrintErr(QStringLiteral("velloran-doc: Not enough memory."));
-    } catch (const std::exception& e) {
-        PrintErr(QStringLiteral("velloran-doc: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (cli::IsOutOfMemory(failure)) {
+            doc.release();  // never torn down: see EndOutOfMemory
+            cli::EndOutOfMemory(failure);
+        }
+        try {
+            throw;
+        } catch (const Error& e) {
+            PrintErr(QStringLiteral("velloran-doc: ") + e.message());
+        } catch (const std::exception& e) {
+            PrintErr(QStringLiteral("velloran-doc: ") + QString::fromLocal8Bit(e.what()));
+        }
     }
     return 1;
 }
