@@ -1,5 +1,6 @@
 #include "generate/Coverage.h"
 #include "generate/Formats.h"
+#include "generate/MarkdownDoc.h"
 
 #include "../support/ToolRun.h"
 
@@ -234,12 +235,67 @@ TEST(DocsCli, MermaidAcceptsEveryDiagram) {
         }
     }
     EXPECT_EQ(diagrams, 1 + 11 + 1 + 7 + 1 + 4);
+    // Names with what Mermaid's own syntax takes ('%' and "%%", '\\', quotes, "#...;",
+    // blanks, markup, non-ASCII) as tables, columns and keys, in one README's diagram.
+    const QStringList odd = {"100% done", "back\\slash", "say \"hi\"", "it's", "a%%b",
+                             "#35;hash", "x:y;z{}", "<b>&amp;</b>", "style: #a;", "Ünïcødé 名前",
+                             "Straße°¶ﬂ", "PK", "end", "one to many"};
+    velloran::generate::SchemaModel names;
+    for (const QString& name : odd) {
+        velloran::generate::ObjectModel t;
+        t.kind = velloran::generate::ObjectKind::Table;
+        t.name = name;
+        velloran::generate::ColumnModel id;
+        id.name = name;
+        id.type = "VARCHAR(10) CHARACTER SET \"%\"";
+        id.primaryKey = id.foreignKey = true;
+        t.columns = {id};
+        t.foreignKeys = {{name + " key", {name}, odd.first(), {odd.first()}}};
+        names.objects.push_back(t);
+    }
+    const QString oddReadme = QString::fromUtf8(velloran::generate::RenderMarkdown(names)[0].bytes);
+    // Tables enough for a diagram just under Mermaid's limit, and for one over it.
+    auto manyTables = [](int count) {
+        velloran::generate::SchemaModel m;
+        for (int i = 0; i < count; ++i) {
+            velloran::generate::ObjectModel t;
+            t.kind = velloran::generate::ObjectKind::Table;
+            t.name = QStringLiteral("TABLE_%1").arg(i, 5, 10, QLatin1Char('0'));
+            m.objects.push_back(t);
+        }
+        return QString::fromUtf8(velloran::generate::RenderMarkdown(m)[0].bytes);
+    };
+    const qsizetype perTable =
+        QStringLiteral("    t_TABLE_00000[\"TABLE_00000\"]\n").size();  // as MermaidDiagram writes it
+    const int fit = int((velloran::generate::kMermaidMaxText - 20) / perTable);
+    const QString largest = manyTables(fit);
+    const QString tooLarge = manyTables(fit + 10);
+    EXPECT_TRUE(largest.contains("```mermaid"));
+    EXPECT_FALSE(tooLarge.contains("```mermaid"));
+    EXPECT_TRUE(tooLarge.contains("The diagram is left out: its ")) << tooLarge.right(300).toStdString();
+    all += oddReadme.toUtf8() + "\n" + largest.toUtf8() + "\n";
+    diagrams += 2;
+
     WriteAll(out.filePath("all.md"), all);
     QDir().mkpath(out.filePath("svg"));
     const ToolRun r =
         Tool(mmdc, {"-p", config, "-i", out.filePath("all.md"), "-o", out.filePath("svg/all.md")});
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
-    EXPECT_EQ(QDir(out.filePath("svg")).entryList({"*.svg"}).size(), diagrams);
+    const QStringList svgs = QDir(out.filePath("svg")).entryList({"*.svg"});
+    EXPECT_EQ(svgs.size(), diagrams);
+    // mmdc exits 0 for a diagram over the limit too, drawing an error box in its place.
+    QByteArray drawn;
+    for (const QString& svg : svgs) {
+        const QByteArray text = ReadAll(out.filePath("svg/" + svg));
+        EXPECT_FALSE(text.contains("Maximum text size in diagram exceeded")) << svg.toStdString();
+        EXPECT_FALSE(text.contains("Syntax error")) << svg.toStdString();
+        drawn += text;
+    }
+    // The odd names are shown as they are (the SVG escapes its markup characters).
+    for (const QString& name : odd) {
+        EXPECT_TRUE(drawn.contains(name.toHtmlEscaped().toUtf8()) || drawn.contains(name.toUtf8()))
+            << name.toStdString();
+    }
 }
 
 TEST(DocsCli, SchemaJsonFollowsItsJsonSchema) {

@@ -37,7 +37,8 @@ velloran_fuzz_target(fuzz_scrambler FuzzScrambler
   ${VELLORAN_FUZZ_DIR}/ScramblerTarget.cpp ${CMAKE_SOURCE_DIR}/src/app/SimpleCrypt.cpp)
 velloran_fuzz_target(fuzz_html_writer FuzzHtmlWriter
   ${VELLORAN_FUZZ_DIR}/HtmlWriterTarget.cpp ${CMAKE_SOURCE_DIR}/src/generate/html/HtmlWriter.cpp
-  ${CMAKE_SOURCE_DIR}/src/generate/HtmlFrame.cpp ${VELLORAN_FUZZ_DESCRIPTIONS})
+  ${CMAKE_SOURCE_DIR}/src/generate/HtmlFrame.cpp ${CMAKE_SOURCE_DIR}/src/catalog/Kinds.cpp
+  ${VELLORAN_FUZZ_DESCRIPTIONS})
 velloran_fuzz_target(fuzz_schema_json FuzzSchemaJson
   ${VELLORAN_FUZZ_DIR}/SchemaJsonTarget.cpp ${CMAKE_SOURCE_DIR}/src/generate/SchemaJson.cpp
-  ${CMAKE_SOURCE_DIR}/src/generate/SchemaJsonCheck.cpp)
+  ${CMAKE_SOURCE_DIR}/src/generate/SchemaJsonCheck.cpp ${CMAKE_SOURCE_DIR}/src/catalog/Kinds.cpp)
