@@ -192,6 +192,11 @@ TEST(OutputFolder, MarkdownIsSyncedOnce) {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("syncs.log"));
     QProcess p;
+    // LeakSanitizer cannot run under ptrace: a sanitizer build would fail at its exit.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    p.setProcessEnvironment(env);
     p.start(
         QStringLiteral("strace"),
         {"-f", "-o", log, "-e", "trace=fsync,fdatasync,syncfs", QStringLiteral(VELLORAN_DOC_PATH),
