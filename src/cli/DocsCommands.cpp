@@ -222,7 +222,7 @@ int Coverage(const Arguments& a) {
     QStringList failures;
     bool listAll = false;
     // Nothing counted is no evidence of descriptions: a minimum is not met by an empty source.
-    if (a.min >= 0 && all.total == 0) {
+    if (a.min >= 0 && model.objects.empty()) {
         failures << QStringLiteral("nothing to count: the source has no objects");
         listAll = true;
     } else if (a.min >= 0 && all.percent() < a.min) {
