@@ -117,7 +117,7 @@ std::optional<QString> StoreRead(PasswordStore& store, const QString& key) {
     QObject context;
     std::optional<std::optional<QString>> got;
     store.read(key, &context, [&got](std::optional<QString> p) { got = p; });
-    QTest::qWaitFor([&got] { return got.has_value(); }, 12000);
+    (void)QTest::qWaitFor([&got] { return got.has_value(); }, 12000);
     return got.value_or(std::nullopt);
 }
 
@@ -125,7 +125,7 @@ bool StoreRemove(PasswordStore&& store, const QString& key) {
     QObject context;
     std::optional<bool> got;
     store.remove(key, &context, [&got](bool gone) { got = gone; });
-    QTest::qWaitFor([&got] { return got.has_value(); }, 12000);
+    (void)QTest::qWaitFor([&got] { return got.has_value(); }, 12000);
     return got.value_or(false);
 }
 
