@@ -37,13 +37,16 @@ QString Fixture(const char* name) {
         QStringLiteral(VELLORAN_SOURCE_DIR "/tests/fixtures/%1.sql").arg(QLatin1String(name))));
 }
 
-// Runs the Firebird 4 isql of the chroot with the script on its input; its output on failure.
-QString Isql4(const QString& script, const QStringList& args = {}) {
+// Runs the Firebird 4 isql of the chroot with the script on its input, as SYSDBA or the user
+// given; its output on failure.
+QString Isql4(const QString& script, const QStringList& args = {},
+              const QString& user = QStringLiteral("SYSDBA"), QString password = QString()) {
+    if (password.isEmpty()) password = ServerPassword();
     QProcess isql;
     isql.setProcessChannelMode(QProcess::MergedChannels);
     isql.start(QStringLiteral("chroot"),
                QStringList{ServerRoot(), "/usr/bin/isql-fb", "-q", "-b", "-ch", "UTF8", "-user",
-                           "SYSDBA", "-password", ServerPassword()}
+                           user, "-password", password}
                    << args);
     isql.write(script.toUtf8());
     isql.closeWriteChannel();
@@ -498,6 +501,135 @@ TEST(Firebird4RoundTrip, CommentScriptStoresEveryCommentExactly) {
     original.detach();
     scripted.detach();
     QDir(ServerRoot() + dir).removeRecursively();
+}
+
+// A folder of the server's for one test, owned by the server's user and removed afterwards.
+struct ServerFolder {
+    explicit ServerFolder(const QString& name)
+        : path(QStringLiteral("/data/velloran_%1_%2").arg(name).arg(getpid())) {
+        QDir(ServerRoot()).mkpath(path.mid(1));
+        QProcess::execute(QStringLiteral("chroot"), {ServerRoot(), QStringLiteral("chown"),
+                                                     QStringLiteral("firebird:firebird"), path});
+    }
+    ~ServerFolder() { QDir(ServerRoot() + path).removeRecursively(); }
+    QString path;
+};
+
+// The descriptions file written from a database with comments, applied to the same schema
+// without them, stores every comment as the original holds it, byte for byte: line breaks
+// (CR LF, a lone CR), backslashes, quotes, markup characters and characters beyond the BMP.
+TEST(Firebird4ApplyDescriptions, StoresEveryCommentExactly) {
+    const QString missing = ServerMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    for (const char* fixture : {"round_trip", "kinds"}) {
+        SCOPED_TRACE(fixture);
+        const ServerFolder dir(QStringLiteral("apply_") + QLatin1String(fixture));
+        const QString full = dir.path + QStringLiteral("/full.fdb");
+        const QString bare = dir.path + QStringLiteral("/bare.fdb");
+        QString error;
+        if (QLatin1String(fixture) == QLatin1String("kinds")) {
+            error = BuildWithAndWithoutComments(fixture, dir.path, full);
+        } else {
+            const QString text = Fixture(fixture);
+            const QString schema = text.left(text.indexOf(QStringLiteral("-- The comments.")));
+            error = Isql4(QString(text).replace("@DB@", kServer + ":" + full));
+            if (error.isEmpty()) error = Isql4(QString(schema).replace("@DB@", kServer + ":" + bare));
+        }
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+        QTemporaryDir out;
+        DocRun r = VelloranDoc(
+            {"--server", kServer, "--database", full, "--all", "--output", out.path()},
+            ServerPassword());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList apply = {"apply-descriptions", "--server", kServer, "--database", bare,
+                                   "--descriptions", QDir(out.path()).filePath("full.ini")};
+        r = VelloranDoc(apply, ServerPassword());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("Applied ")) << r.out.toStdString();
+
+        catalog::FirebirdConnection original;
+        catalog::FirebirdConnection applied;
+        original.attach(ServerParams(full));
+        applied.attach(ServerParams(bare));
+        const QMap<QString, QByteArray> intended = StoredComments(original);
+        ExpectSameComments(StoredComments(applied), intended);
+        original.detach();
+        applied.detach();
+
+        r = VelloranDoc(apply, ServerPassword());
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("Nothing to do")) << r.out.toStdString();
+    }
+}
+
+// A user who owns two of three tables: the comment on the one between fails after the first
+// was made, and the transaction takes that back. A user without any rights is told so.
+TEST(Firebird4ApplyDescriptions, AFailureChangesNothingAndMissingRightsAreNamed) {
+    const QString missing = ServerMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    const ServerFolder dir(QStringLiteral("apply_rights"));
+    const QString db = dir.path + QStringLiteral("/rights.fdb");
+    const QString at = kServer + ":" + db;
+    // Users are the server's: their names carry the process id, as test runs share it.
+    const QString owner = QStringLiteral("VELLORAN_W_%1").arg(getpid());
+    const QString reader = QStringLiteral("VELLORAN_RO_%1").arg(getpid());
+    QString error = Isql4(QStringLiteral("create database '%1';\n"
+                                         "create user %2 password 'w';\n"
+                                         "create user %3 password 'ro';\n"
+                                         "grant create table to user %2;\n"
+                                         "create table B_MIDDLE (ID integer);\n"
+                                         "commit;\n")
+                              .arg(at, owner, reader));
+    struct DropUsers {
+        QString at, owner, reader;
+        ~DropUsers() {
+            Isql4(QStringLiteral("drop user %1;\ndrop user %2;\ncommit;\n").arg(owner, reader),
+                  {at});
+        }
+    } dropUsers{at, owner, reader};
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    error = Isql4(QStringLiteral("create table A_FIRST (ID integer);\n"
+                                 "create table C_LAST (ID integer);\ncommit;\n"),
+                  {at}, owner, QStringLiteral("w"));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    QTemporaryDir work;
+    const QString ini = work.filePath("rights.ini");
+    ASSERT_TRUE(WriteBytes(ini, "[A_FIRST]\r\n_Description=first\r\n"
+                                "[B_MIDDLE]\r\n_Description=middle\r\n"
+                                "[C_LAST]\r\n_Description=last\r\n"));
+    const QStringList apply = {"apply-descriptions", "--server", kServer, "--database", db,
+                               "--descriptions", ini, "--user"};
+    struct Case {
+        const char* name;
+        QString user, password, message;
+    };
+    const QString refused = QStringLiteral("User %1 may not change the descriptions of this database");
+    const Case cases[] = {
+        {"the owner of the first and the last table", owner, "w",
+         refused.arg(owner) + " (it takes the owner of the objects or a user with ALTER rights); "
+                              "nothing was changed.\nunsuccessful metadata update\n"
+                              "COMMENT ON B_MIDDLE failed"},
+        {"a user without rights", reader, "ro", refused.arg(reader)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DocRun r = VelloranDoc(QStringList(apply) << c.user, c.password);
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        catalog::FirebirdConnection check;
+        check.attach(ServerParams(db));
+        const QMap<QString, QByteArray> comments = StoredComments(check);
+        for (const char* table : {"A_FIRST", "B_MIDDLE", "C_LAST"})
+            EXPECT_EQ(comments.value(QStringLiteral("relation|%1|").arg(table), "<null>"),
+                      QByteArray("<null>"))
+                << table;
+    }
+    const DocRun dry = VelloranDoc(QStringList(apply) << reader << "--dry-run", "ro");
+    EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.contains("TABLE A_FIRST\n  catalogue: (none)\n  file:      \"first\"\n"))
+        << dry.out.toStdString();
 }
 
 }  // namespace
