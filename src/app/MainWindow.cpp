@@ -20,6 +20,7 @@
 #include "generate/Formats.h"
 #include "generate/code/InterfaceCode.h"
 #include "generate/HtmlFrame.h"
+#include "session/DescriptionChanges.h"
 #include "session/TextFiles.h"
 
 #include <QAbstractItemView>
@@ -197,6 +198,7 @@ void MainWindow::wire() {
         {"actionRefresh", &MainWindow::bRefreshClick},
         {"actionDisconnect", &MainWindow::disconnectClick},
         {"actionCreate", &MainWindow::bStartClick},
+        {"actionApplyDescriptions", &MainWindow::applyDescriptionsClick},
         {"actionSave", &MainWindow::saveCurrentPage},
         {"actionSaveHtml", &MainWindow::bSaveClick},
         {"actionSaveDescriptions", &MainWindow::bSaveDescClick},
@@ -1029,6 +1031,67 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::applyDescriptionsClick() {
+    if (m_busy || !m_session->isOpen()) return;
+    const QString path = m_ui.descriptions->currentText().trimmed();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return m_dialogs.error(
+            this, path.isEmpty() ? QStringLiteral("No descriptions file is named in Desc. file.")
+                                 : QStringLiteral("The descriptions file \"%1\" does not exist.")
+                                       .arg(Native(path)));
+    // What goes to the database is the file: edits of the page count once saved.
+    if (m_ui.descriptionsPane->isEdited() && m_dialogs.question &&
+        !m_dialogs.question(this, QStringLiteral("The Descriptions page holds changes that were "
+                                                 "not saved; the file is applied without them. "
+                                                 "Go on?")))
+        return;
+    RefreshPlan plan;
+    try {
+        plan = prepareRefresh();
+    } catch (const velloran::Error& e) {
+        return m_dialogs.error(this, e.message());
+    }
+    plan.descriptionsPath = path;
+    auto session = m_session;
+    auto changes = std::make_shared<std::vector<session::DescriptionChange>>();
+    startRun(
+        QStringLiteral("Comparing the descriptions ..."),
+        [session, path, changes] { *changes = session::CompareDescriptions(*session, path); },
+        [this, session, path, plan, changes](const RunOutcome& outcome) {
+            if (outcome.abandoned) dropSession();
+            if (outcome.abandoned || outcome.cancelled || !outcome.failure.isEmpty())
+                return endRun(outcome.cancelled ? QStringLiteral("Cancelled") : QString(),
+                              outcome.failure);
+            if (changes->empty()) {
+                endRun(QString(), QString());
+                return report(QStringLiteral("Nothing to apply: the catalogue holds every "
+                                             "description of the file"));
+            }
+            m_ui.runStatus->end(QString());
+            setBusy(false);
+            if (!m_dialogs.confirmChanges || !m_dialogs.confirmChanges(this, *changes, path)) {
+                report(QStringLiteral("Descriptions not applied"));
+                return emit idle();
+            }
+            const int count = int(changes->size());
+            startRun(
+                QStringLiteral("Applying the descriptions ..."),
+                [session, path, changes] { session::ApplyDescriptions(*session, *changes, path); },
+                [this, plan, count](const RunOutcome& outcome) {
+                    const bool applied = outcome.failure.isEmpty() && !outcome.cancelled;
+                    if (outcome.abandoned) dropSession();
+                    else finishRefresh(plan, applied);
+                    endRun(outcome.cancelled ? QStringLiteral("Cancelled") : QString(),
+                           outcome.failure);
+                    if (applied && !outcome.abandoned)
+                        report(QStringLiteral("Applied %1 description(s) to the database")
+                                   .arg(count));
+                },
+                m_connected.server);
+        },
+        m_connected.server);
 }
 
 }  // namespace velloran::app

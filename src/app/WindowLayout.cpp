@@ -306,6 +306,7 @@ void BuildMenus(QMainWindow* window, WindowControls& c) {
     add(file, "actionDisconnect", QStringLiteral("&Disconnect"));
     add(file, "actionCreate", QStringLiteral("Cr&eate"),
         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    add(file, "actionApplyDescriptions", QStringLiteral("&Apply Descriptions to Database..."));
     file->addSeparator();
     add(file, "actionSave", QStringLiteral("&Save Page..."), {QKeySequence(Qt::CTRL | Qt::Key_S)});
     add(file, "actionSaveHtml", QStringLiteral("Save &HTML..."));

@@ -1,3 +1,4 @@
+#include "app/ApplyDescriptionsDialog.h"
 #include "app/MainWindow.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
@@ -31,9 +32,11 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <csignal>
 #include <optional>
@@ -63,6 +66,9 @@ struct Captured {
     QStringList questions;
     bool questionAnswer = true;
     QStringList shownTexts;  // title, then text
+    // The rows of the Apply Descriptions dialog (object, catalogue, file), and its answer.
+    QList<QStringList> changeRows;
+    bool applyAnswer = true;
 };
 
 Dialogs TestDialogs(Captured& c) {
@@ -85,6 +91,19 @@ Dialogs TestDialogs(Captured& c) {
     d.chooseFolder = [&c](QWidget*, const QString& proposed) {
         c.proposed << proposed;
         return c.saveAnswer;
+    };
+    // The real dialog, answered as soon as it shows.
+    d.confirmChanges = [&c](QWidget* parent, const std::vector<session::DescriptionChange>& changes,
+                            const QString& file) {
+        ApplyDescriptionsDialog dialog(changes, file, parent);
+        for (int row = 0; row < dialog.table()->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < dialog.table()->columnCount(); ++column)
+                cells << dialog.table()->item(row, column)->text();
+            c.changeRows << cells;
+        }
+        QTimer::singleShot(0, &dialog, c.applyAnswer ? &QDialog::accept : &QDialog::reject);
+        return dialog.exec() == QDialog::Accepted;
     };
     d.openInEditor = [&c](const QString& path) {
         c.edited << path;
@@ -648,7 +667,7 @@ TEST_F(Window, MenuBarHoldsTheCommands) {
     const auto menu = [&](int i) { return m_window->menuBar()->actions().at(i)->menu(); };
     EXPECT_EQ(ActionTexts(menu(0)),
               QStringList({"&Connect", "Database &Information", "&Refresh", "&Disconnect", "Cr&eate",
-                           "&Save Page...", "Save &HTML...", "Save &Descriptions...",
+                           "&Apply Descriptions to Database...", "&Save Page...", "Save &HTML...", "Save &Descriptions...",
                            "Save C&ode...", "Save S&QL...", "&Quit"}));
     EXPECT_EQ(ActionTexts(menu(1)), QStringList({"&Copy to Clipboard"}));
     EXPECT_EQ(ActionTexts(menu(2)), QStringList({"&Usage", "&About Velloran"}));
@@ -1182,6 +1201,76 @@ TEST_F(Window, DescriptionsBesideTheDatabaseServeAfterTheSaveAndOnConnect) {
     EXPECT_EQ(w.eTemp()->currentText(), dir.filePath("emp.ini"));
     EXPECT_EQ(state("COUNTRY"), catalog::kChecked);
     EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    w.connection().detach();
+}
+
+// The stored bytes of a table's (column empty) or a column's description; "<null>" for none.
+QByteArray StoredDescription(catalog::FirebirdConnection& db, const QString& relation,
+                             const QString& column = QString()) {
+    const QString sql =
+        column.isEmpty()
+            ? "select cast(RDB$DESCRIPTION as varchar(2000) character set octets) from "
+              "RDB$RELATIONS where RDB$RELATION_NAME = ?"
+            : "select cast(RDB$DESCRIPTION as varchar(2000) character set octets) from "
+              "RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?";
+    const auto result =
+        db.query(sql, column.isEmpty() ? QStringList{relation} : QStringList{relation, column});
+    if (result.rows.empty()) return "<no row>";
+    return result.rows[0][0].isNull() ? QByteArray("<null>") : result.rows[0][0].toByteArray();
+}
+
+TEST_F(Window, ApplyDescriptionsShowsTheDifferencesAndStoresThemOnceConfirmed) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("emp.fdb");
+    ASSERT_TRUE(QFile::copy(kSample, db));
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    const QString ini = dir.filePath("emp.ini");
+    WriteFile(ini, "[COUNTRY]\r\n_Description=L\xC3\xA4nder\r\n_Note=a note stays a note\r\n"
+                   "[EMPLOYEE]\r\nLAST_NAME=Family name\\nsecond line\r\n");
+    MainWindow& w = *m_window;
+    w.eServer()->setEditText(QString());
+    w.eDB()->setEditText(db);
+    w.cbCharset()->setCurrentText("NONE");
+    w.eTemp()->setEditText(ini);
+    w.bConnectClick();
+    w.waitForRun();
+    ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    QAction* apply = w.findChild<QAction*>("actionApplyDescriptions");
+    ASSERT_TRUE(apply);
+    const QList<QStringList> rows = {
+        {"TABLE COUNTRY", "(none)", QString::fromUtf8("L\xC3\xA4nder")},
+        {"COLUMN EMPLOYEE.LAST_NAME", "(none)", "Family name\nsecond line"},
+    };
+
+    m_captured.applyAnswer = false;
+    apply->trigger();
+    w.waitForRun();
+    EXPECT_EQ(m_captured.changeRows, rows);
+    EXPECT_EQ(StoredDescription(w.connection(), "COUNTRY"), "<null>") << "cancelled";
+
+    m_captured.changeRows.clear();
+    m_captured.applyAnswer = true;
+    apply->trigger();
+    w.waitForRun();
+    EXPECT_EQ(m_captured.changeRows, rows);
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    EXPECT_EQ(StoredDescription(w.connection(), "COUNTRY"), "L\xC3\xA4nder");
+    EXPECT_EQ(StoredDescription(w.connection(), "EMPLOYEE", "LAST_NAME"),
+              "Family name\nsecond line");
+    EXPECT_EQ(Report(w), "Applied 2 description(s) to the database");
+    EXPECT_EQ(w.documentationSession()
+                  .catalogDescriptions()
+                  .find(descriptions::DescribedKind::Relation, "COUNTRY")
+                  .value_or("<none>"),
+              QString::fromUtf8("L\xC3\xA4nder"))
+        << "the catalogue is read again";
+    EXPECT_TRUE(item("COUNTRY")) << "the tree is back";
+
+    m_captured.changeRows.clear();
+    apply->trigger();
+    w.waitForRun();
+    EXPECT_TRUE(m_captured.changeRows.isEmpty()) << "nothing to ask";
+    EXPECT_EQ(Report(w), "Nothing to apply: the catalogue holds every description of the file");
     w.connection().detach();
 }
 
