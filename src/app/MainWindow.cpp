@@ -3,6 +3,7 @@
 #include "app/BackupCopy.h"
 #include "app/CssLocation.h"
 #include "app/DatabaseArgument.h"
+#include "app/DescriptionsEditor.h"
 #include "app/DocumentRun.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
@@ -105,6 +106,17 @@ QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+// The descriptions file a Create read, for the editor's sources; none when it is unreadable.
+QByteArray EditorFileBytes(const descriptions::DescriptionsFile* file) {
+    if (!file) return {};
+    try {
+        return descriptions::ReadRegularFile(file->path(), descriptions::kMaxDescriptionsFileBytes,
+                                             QStringLiteral("Descriptions file"));
+    } catch (const velloran::Error&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Dialogs dialogs, QWidget* parent)
@@ -180,6 +192,7 @@ void MainWindow::wire() {
         return file && !section.isEmpty() && !file->hasSection(section);
     });
 
+    c.editor->attachPage(c.descriptionsPane);
     connect(c.html->button(), &QPushButton::clicked, this, [this] { bSaveClick(); });
     connect(c.descriptionsPane->button(), &QPushButton::clicked, this, [this] { bSaveDescClick(); });
     connect(c.code->button(), &QPushButton::clicked, this, [this] { bSaveCodeClick(); });
@@ -385,6 +398,7 @@ void MainWindow::checkDatabaseField() const {
 }
 
 bool MainWindow::confirmDiscard() {
+    m_ui.editor->flush();
     QStringList edited;
     for (OutputPane* pane : {m_ui.html, m_ui.descriptionsPane, m_ui.code, m_ui.sql})
         if (pane->isEdited()) edited << m_ui.pages->tabText(m_ui.pages->indexOf(pane)).trimmed();
@@ -705,6 +719,7 @@ void MainWindow::finishCreate(const std::shared_ptr<CreatedTexts>& texts,
                       outcome.failure);
     }
     m_createdDescriptions = QString::fromUtf8(texts->descriptions).split(QLatin1Char('\n'));
+    m_ui.editor->setOrigins(m_createdDescriptions, EditorFileBytes(m_session->descriptionsFile()));
     const bool succeeded = !outcome.cancelled && outcome.failure.isEmpty();
     // A document that stopped part way says so where it ends.
     if (!succeeded) texts->markIncomplete(outcome.cancelled);
@@ -783,6 +798,7 @@ void MainWindow::toggleNode(int node) {
 
 void MainWindow::TreeChange(QTreeWidgetItem* item) {
     if (!item) return;
+    m_ui.editor->showSection(m_session->descriptionsSection(ObjectTreeView::nodeId(item)));
     const QString d = m_session->objectDescription(ObjectTreeView::nodeId(item));
     // Shown as text; the hint keeps the markup as written in the file.
     QString text = descriptions::DescriptionText(d);
@@ -803,6 +819,7 @@ void MainWindow::showPage(int index) {
 }
 
 void MainWindow::pcOutChange(int index) {
+    if (index == kDescriptionsPage) m_ui.editor->flush();
     // While a run is in work the preview says that the document is on its way.
     if (m_programTabChange || index != kPreviewPage || m_busy) return;
     m_ui.preview->Preview(m_ui.html->lines());
@@ -849,6 +866,7 @@ void MainWindow::saveWithDialog(OutputPane* pane, const QString& extension, cons
 
 void MainWindow::bSaveDescClick() {
     if (m_busy || !m_session->isOpen()) return;
+    m_ui.editor->flush();
     const QString chosen = m_dialogs.saveFile(this, proposedName(".ini"),
                                               QStringLiteral("Descriptions (*.ini);;All files (*)"));
     if (chosen.isEmpty()) return;

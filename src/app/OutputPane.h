@@ -33,6 +33,8 @@ public:
     // lines, so setLines({""}) also reads back as {}.
     QStringList lines() const;
     void setLines(const QStringList& lines);
+    // Replaces the text as an edit does: the pane counts as edited until marked saved.
+    void replaceLines(const QStringList& lines);
     // Fills the pane with the same text as setLines, a step of some hundred kilobytes
     // per turn of the event loop so that a large text never holds the window; the
     // editor takes no input meanwhile. filled() follows the last step.
@@ -71,6 +73,7 @@ private:
     QByteArray m_fill;  // UTF-8 text of a fill in steps
     qsizetype m_fillOffset = 0;
     bool m_filling = false;
+    bool m_replaced = false;  // replaceLines since the last fill, clear or save
 };
 
 }  // namespace velloran::app

@@ -1,5 +1,6 @@
 #include "app/WindowLayout.h"
 
+#include "app/DescriptionsEditor.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
 #include "app/PreviewPage.h"
@@ -283,6 +284,8 @@ QTabWidget* BuildOutputPages(QWidget* window, WindowControls& c) {
     pages->addTab(c.descriptionsPane, QStringLiteral(" Descriptions "));
     pages->addTab(c.code, QStringLiteral(" Code "));
     pages->addTab(c.sql, QStringLiteral(" SQL "));
+    c.editor = new DescriptionsEditor(pages);
+    pages->addTab(c.editor, QStringLiteral(" Editor "));
     // Every letter of the captions is some field's mnemonic already: Alt with the page's
     // number turns to it.
     for (int i = 0; i < pages->count(); ++i)

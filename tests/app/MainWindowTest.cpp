@@ -1,4 +1,5 @@
 #include "app/ApplyDescriptionsDialog.h"
+#include "app/DescriptionsEditor.h"
 #include "app/MainWindow.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
@@ -36,6 +37,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUndoStack>
 #include <QTimer>
 #include <QToolButton>
 #include <csignal>
@@ -1272,6 +1275,101 @@ TEST_F(Window, ApplyDescriptionsShowsTheDifferencesAndStoresThemOnceConfirmed) {
     EXPECT_TRUE(m_captured.changeRows.isEmpty()) << "nothing to ask";
     EXPECT_EQ(Report(w), "Nothing to apply: the catalogue holds every description of the file");
     w.connection().detach();
+}
+
+// The form over the Descriptions page: a table's and a column's description typed there go
+// to the page and, saved, into the file, which keeps what the page never showed.
+TEST_F(Window, EditorEditsGoThroughThePageIntoTheFileAndTheNextDocument) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("emp.fdb");
+    ASSERT_TRUE(QFile::copy(kSample, db));
+    const QString ini = dir.filePath("emp.ini");
+    WriteFile(ini, "; kept by hand\r\n"
+                   "[COUNTRY]\r\n_Description=Countries\r\n_Note=Keep this note\r\n_Checked=1\r\n"
+                   "Owner=unknown key\r\n"
+                   "[EMPLOYEE]\r\n_Scope=HR only\r\n_Checked=1\r\nFIRST_NAME=Given name\r\n"
+                   "[PROJECT]\r\n_Description=Unticked project section\r\n_Checked=0\r\n");
+    auto connectAndCreate = [&] {
+        MainWindow& w = *m_window;
+        w.eServer()->setEditText(QString());
+        w.eDB()->setEditText(db);
+        w.cbCharset()->setCurrentText("NONE");
+        w.eTemp()->setEditText(ini);
+        w.bConnectClick();
+        w.waitForRun();
+        w.bStartClick();
+        w.waitForRun();
+        ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    };
+    connectAndCreate();
+    MainWindow& w = *m_window;
+    DescriptionsEditor* editor = w.findChild<DescriptionsEditor*>("descriptionsEditor");
+    ASSERT_TRUE(editor);
+    w.pcOut()->setCurrentWidget(editor);
+    w.tree()->expandAll();
+    w.tree()->setCurrentItem(item("EMPLOYEE"));
+    ASSERT_EQ(editor->heading()->text(), "EMPLOYEE");
+    // Where each text comes from.
+    EXPECT_EQ(editor->field("_Scope")->text(), "HR only");
+    EXPECT_EQ(editor->fieldSource("_Scope")->text(), "file");
+    EXPECT_EQ(editor->fieldSource("_Description")->text(), "\u2014");
+    QTableWidget* members = editor->members();
+    int lastName = -1, firstName = -1;
+    for (int row = 0; row < members->rowCount(); ++row) {
+        if (members->item(row, 0)->text() == "LAST_NAME") lastName = row;
+        if (members->item(row, 0)->text() == "FIRST_NAME") firstName = row;
+    }
+    ASSERT_GE(lastName, 0);
+    ASSERT_GE(firstName, 0);
+    EXPECT_EQ(members->item(firstName, 1)->text(), "Given name");
+    EXPECT_EQ(members->item(firstName, 2)->text(), "file");
+
+    // Typed like a user: the table's description, then a column's in its cell.
+    editor->field("_Description")->setFocus();
+    QTest::keyClicks(editor->field("_Description"), "Staff, see @@DEPARTMENT@@");
+    EXPECT_EQ(editor->fieldSource("_Description")->text(), "edited");
+    EXPECT_TRUE(editor->preview()->toHtml().contains("Staff, see")) << "rendered";
+    members->item(lastName, 1)->setText("Family name");
+    EXPECT_EQ(members->item(lastName, 2)->text(), "edited");
+    EXPECT_EQ(editor->undoStack()->count(), 2) << "the typing is one step";
+    editor->undoStack()->undo();
+    EXPECT_EQ(members->item(lastName, 1)->text(), "");
+    editor->undoStack()->undo();
+    EXPECT_EQ(editor->field("_Description")->text(), "");
+    editor->undoStack()->redo();
+    editor->undoStack()->redo();
+    EXPECT_EQ(editor->field("_Description")->text(), "Staff, see @@DEPARTMENT@@");
+    EXPECT_EQ(members->item(lastName, 1)->text(), "Family name");
+
+    // The page shows the same state, and counts as edited.
+    w.pcOut()->setCurrentWidget(w.templatePane());
+    const QStringList page = w.templatePane()->lines();
+    EXPECT_TRUE(page.contains("_Description=Staff, see @@DEPARTMENT@@"));
+    EXPECT_TRUE(page.contains("LAST_NAME=Family name"));
+    EXPECT_TRUE(w.templatePane()->isEdited());
+
+    m_captured.saveAnswer = ini;
+    w.bSaveDescClick();
+    ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    w.connection().detach();
+
+    // A new window, connected again: the document has the texts, the file all it held.
+    m_window.reset();
+    m_window = std::make_unique<MainWindow>(TestDialogs(m_captured));
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    connectAndCreate();
+    const QString html = m_window->memo()->lines().join('\n');
+    // DEPARTMENT is not documented: its link is its name.
+    EXPECT_TRUE(html.contains("Staff, see DEPARTMENT")) << "the table's description";
+    EXPECT_TRUE(html.contains("Family name")) << "the column's description";
+    EXPECT_TRUE(html.contains("Given name"));
+    const QByteArray file = ReadAll(ini);
+    for (const char* kept : {"; kept by hand", "_Note=Keep this note", "Owner=unknown key",
+                             "_Scope=HR only", "[PROJECT]\r\n_Description=Unticked project section",
+                             "_Checked=0"})
+        EXPECT_TRUE(file.contains(kept)) << kept << "\n" << file.toStdString();
+    m_window->connection().detach();
 }
 
 TEST_F(Window, LeavingTheDatabaseFieldProposesTheDescriptionsFile) {
