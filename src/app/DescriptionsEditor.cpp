@@ -26,14 +26,15 @@ namespace {
 const QString kDescription = QStringLiteral("_Description");
 
 // The keys of the form's fields, with their captions, in the order the page writes them.
+// No mnemonics: the window's fields and menus hold every letter.
 struct FieldKey {
     const char* key;
     const char* caption;
 };
-constexpr FieldKey kFieldKeys[] = {{"_Description", "&Description"},
-                                   {"_Note", "&Note"},
-                                   {"_Scope", "S&cope"},
-                                   {"_FootNote", "&Footnote"}};
+constexpr FieldKey kFieldKeys[] = {{"_Description", "Description"},
+                                   {"_Note", "Note"},
+                                   {"_Scope", "Scope"},
+                                   {"_FootNote", "Footnote"}};
 
 // The member rows' roles: the section and key their description is kept under.
 constexpr int kSectionRole = Qt::UserRole;
@@ -56,7 +57,9 @@ public:
              QString after, int run)
         : m_editor(editor), m_section(std::move(section)), m_key(std::move(key)),
           m_before(std::move(before)), m_after(std::move(after)), m_run(run) {
-        setText(QStringLiteral("%1 of %2").arg(m_key, m_section));
+        setText(m_key.startsWith(QLatin1Char('_'))
+                    ? QStringLiteral("%1 of %2").arg(m_key.mid(1).toLower(), m_section)
+                    : QStringLiteral("description of %1.%2").arg(m_section, m_key));
     }
     int id() const override { return 1; }
     bool mergeWith(const QUndoCommand* other) override {
@@ -93,10 +96,21 @@ DescriptionsEditor::DescriptionsEditor(QWidget* parent)
     bold.setBold(true);
     m_heading->setFont(bold);
     top->addWidget(m_heading, 1);
-    QAction* undo = m_undo->createUndoAction(this, QStringLiteral("&Undo"));
-    QAction* redo = m_undo->createRedoAction(this, QStringLiteral("&Redo"));
+    // Fixed captions, so that the buttons keep their size; the step is in the tip.
+    auto* undo = new QAction(QStringLiteral("Undo"), this);
+    auto* redo = new QAction(QStringLiteral("Redo"), this);
     undo->setShortcut(QKeySequence::Undo);
     redo->setShortcut(QKeySequence::Redo);
+    connect(undo, &QAction::triggered, m_undo, &QUndoStack::undo);
+    connect(redo, &QAction::triggered, m_undo, &QUndoStack::redo);
+    connect(m_undo, &QUndoStack::indexChanged, this, [this, undo, redo] {
+        undo->setEnabled(m_undo->canUndo());
+        redo->setEnabled(m_undo->canRedo());
+        undo->setToolTip(QStringLiteral("Undo ") + m_undo->undoText());
+        redo->setToolTip(QStringLiteral("Redo ") + m_undo->redoText());
+    });
+    undo->setEnabled(false);
+    redo->setEnabled(false);
     for (QAction* action : {undo, redo}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
@@ -133,6 +147,7 @@ DescriptionsEditor::DescriptionsEditor(QWidget* parent)
     m_members->setHorizontalHeaderLabels(
         {QStringLiteral("Member"), QStringLiteral("Description"), QStringLiteral("From")});
     m_members->verticalHeader()->hide();
+    m_members->verticalHeader()->setDefaultSectionSize(m_members->fontMetrics().height() + 8);
     m_members->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_members->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_members->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
