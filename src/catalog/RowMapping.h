@@ -107,7 +107,7 @@ inline QString SourceTextOf(const QueryResult& result, size_t row, QLatin1String
     " " FIELD("RDB$CHARACTER_SET_ID") " as CHARSET_ID, " collation " as COLLATION_ID,"         \
     " f.RDB$SEGMENT_LENGTH as SEGMENT_LENGTH,"                                                 \
     " case when f.RDB$DIMENSIONS > 0 then (select cast(list(fd.RDB$DIMENSION || ':'"           \
-    " || fd.RDB$LOWER_BOUND || ':' || fd.RDB$UPPER_BOUND) as varchar(1000))"                  \
+    " || fd.RDB$LOWER_BOUND || ':' || fd.RDB$UPPER_BOUND) as varchar(1000) character set OCTETS)" \
     " from RDB$FIELD_DIMENSIONS fd where fd.RDB$FIELD_NAME = f.RDB$FIELD_NAME) end"            \
     " as DIMENSIONS,"                                                                          \
     " " VELLORAN_SOURCE_TEXT("f.RDB$COMPUTED_SOURCE", "COMPUTED_SOURCE")
