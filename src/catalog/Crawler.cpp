@@ -217,7 +217,7 @@ void Crawl(CatalogReader& reader, const CrawlPlan& plan,
         }
         return;
     }
-    constexpr int batch = kReadAheadBatch;
+    const int batch = reader.readAheadBatch();
     const QStringList& domains = plan.of(Kind::Domain);
     const QStringList& tables = plan.of(Kind::Table);
     std::vector<GroupNames> afterTables;

@@ -33,7 +33,7 @@ struct CrawlPlan {
 
 // Crawl reads the objects of the plan kind by kind, in its order, and hands each to visit
 // as soon as it is read; visit may keep or drop it. Tables are read in batches of
-// kReadAheadBatch, the next batch on another thread while one is visited; domains in a few
+// reader.readAheadBatch(), the next batch on another thread while one is visited; domains in a few
 // statements; the objects after the tables one after another on another thread while the
 // tables are visited. A plan of objects in schemas is read object by object, each in its
 // schema (CatalogReader::useSchema), without reading ahead. Failures of the reader, and whatever

@@ -128,6 +128,7 @@ public:
     }
 
     ExceptionRow exception(const QString& name) override {
+        if (auto ahead = answerAhead(&ObjectsAhead::exceptions, name)) return std::move(*ahead);
         return ReadException(m_db, name, m_schema);
     }
 
@@ -168,6 +169,10 @@ public:
     void stopReading() override {
         stopObjects();
         m_tables.dropPending();
+    }
+
+    int readAheadBatch() const override {
+        return m_db.params().server().isEmpty() ? kReadAheadBatch : kRemoteReadAheadBatch;
     }
 
     CatalogueNames catalogueNames() override {
@@ -226,6 +231,7 @@ private:
         AnswersOf<std::optional<qint64>> generators;
         AnswersOf<TriggerRow> triggers;
         AnswersOf<RoutineRow> functions;  // outside packages
+        AnswersOf<ExceptionRow> exceptions;
     };
 
     // The answer read ahead for the object, waited for while it is still to be read; none
@@ -251,7 +257,8 @@ private:
         explicit RangeBlocks(Answer (*noneFor)(const QString& name)) : none(noneFor) {}
         Answer (*none)(const QString& name);  // the answer for a name the range does not have
         QHash<QString, Answer> read;
-        bool ranges = true;  // whether ranges still pay
+        bool ranges = true;          // whether ranges still pay
+        int size = kReadAheadBatch;  // names a block
     };
 
     // The answer for name, one of names: read with the block of names from it, from the
@@ -267,7 +274,7 @@ private:
         if (!blocks.read.contains(name)) {
             const qsizetype at = blocks.ranges ? names.indexOf(name) : -1;
             const QStringList block =
-                at >= 0 ? StoredNames(names.mid(at, kReadAheadBatch)) : QStringList();
+                at >= 0 ? StoredNames(names.mid(at, blocks.size)) : QStringList();
             if (!block.isEmpty()) {
                 const QStringList bounds = NameBounds(block);
                 const QHash<QString, Answer> found = readRange(bounds.front(), bounds.back());
@@ -296,6 +303,7 @@ private:
                     none.described = true;
                     return none;
                 }};
+                blocks.size = readAheadBatch();
                 blocks.ranges = m_catalogue.firebird3();  // the legacy statement has no batch form
                 visit(ahead.procedures, [this, &group, &blocks](const QString& name) {
                     return readInRanges(
@@ -322,6 +330,7 @@ private:
             }
             case Kind::Trigger: {
                 RangeBlocks<TriggerRow> blocks{[](const QString&) { return TriggerRow(); }};
+                blocks.size = readAheadBatch();
                 visit(ahead.triggers, [this, &group, &blocks](const QString& name) {
                     return readInRanges(
                         blocks, group.names, name,
@@ -339,6 +348,7 @@ private:
                     none.isFunction = true;
                     return none;
                 }};
+                blocks.size = readAheadBatch();
                 // Before Firebird 3, functions have no sources to read.
                 blocks.ranges = m_catalogue.firebird3();
                 visit(ahead.functions, [this, &group, &blocks](const QString& name) {
@@ -354,10 +364,22 @@ private:
                 });
                 break;
             }
+            case Kind::Exception: {
+                RangeBlocks<ExceptionRow> blocks{[](const QString&) { return ExceptionRow(); }};
+                blocks.size = readAheadBatch();
+                visit(ahead.exceptions, [this, &group, &blocks](const QString& name) {
+                    return readInRanges(
+                        blocks, group.names, name,
+                        [this](const QString& low, const QString& high) {
+                            return ReadExceptionRange(m_db, low, high);
+                        },
+                        [this](const QString& one) { return ReadException(m_db, one); });
+                });
+                break;
+            }
             case Kind::Domain:
             case Kind::Table:
             case Kind::Package:
-            case Kind::Exception:
                 break;
         }
     }

@@ -84,6 +84,24 @@ struct TableNeeds {
     }
 };
 
+// FirebirdCatalogReader reads the rows from the system tables of an open connection.
+// It keeps the domains and descriptions of the last table whose columns it read, so
+// columnDomain and columnDescription for that table run no query. readAhead reads the
+// columns, indices and foreign keys of the tables named, kept until the next readAhead:
+// one statement per kind over the range of their names, then IN lists for what that
+// missed (and for every later batch once a range brought mostly other tables). The run
+// hands over kReadAheadBatch names at a time, which bounds the rows held at once, and
+// names the next batch through readAheadLater, read on a thread of its own meanwhile.
+// The run waits for the first batch alone, so batches are small, yet over one IN list
+// of names, which is what a range read needs. readObjectsAhead reads the procedures,
+// generators, triggers and stored functions named on such a thread too, one after
+// another by their own statements; exceptions too; packages are read when asked for.
+constexpr int kReadAheadBatch = 64;
+// Through a server every statement costs round trips, which batches of 64 tables made most
+// of a run's time: there a batch is this large, and the objects after the tables are read
+// in blocks of it too. It bounds the rows held at once all the same.
+constexpr int kRemoteReadAheadBatch = 1024;
+
 // CatalogReader is what the generators read of the catalogue: one method per
 // kind of rows. Names are passed exactly as listed; a name that matches nothing
 // gives empty results. Failures throw FirebirdError.
@@ -155,25 +173,13 @@ public:
     // The database's own comment (RDB$DATABASE.RDB$DESCRIPTION) as stored; nullopt when NULL
     // or when the reader has no catalogue to ask.
     virtual std::optional<QString> databaseDescription() { return std::nullopt; }
+    // How many tables the run hands to readAhead at a time.
+    virtual int readAheadBatch() const { return kReadAheadBatch; }
 };
 
 // Which system tables the reader may use: Firebird 3 added packages, stored functions
 // and identity columns. Detect asks the database once, on first need.
 enum class CatalogueLevel { Detect, Firebird3, Legacy };
-
-// FirebirdCatalogReader reads the rows from the system tables of an open connection.
-// It keeps the domains and descriptions of the last table whose columns it read, so
-// columnDomain and columnDescription for that table run no query. readAhead reads the
-// columns, indices and foreign keys of the tables named, kept until the next readAhead:
-// one statement per kind over the range of their names, then IN lists for what that
-// missed (and for every later batch once a range brought mostly other tables). The run
-// hands over kReadAheadBatch names at a time, which bounds the rows held at once, and
-// names the next batch through readAheadLater, read on a thread of its own meanwhile.
-// The run waits for the first batch alone, so batches are small, yet over one IN list
-// of names, which is what a range read needs. readObjectsAhead reads the procedures,
-// generators, triggers and stored functions named on such a thread too, one after
-// another by their own statements; packages and exceptions are read when asked for.
-constexpr int kReadAheadBatch = 64;
 
 // Compares names as the engine orders the catalogue's CHAR names: by their UTF-8 bytes,
 // the shorter one padded with blanks (-1, 0 or 1).

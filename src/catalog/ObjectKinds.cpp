@@ -168,6 +168,9 @@ QueryResult QueryIn(FirebirdConnection& db, const char* sql, const char* schemaS
     params << schema;
     return db.query(QLatin1String(schemaSql), params);
 }
+constexpr const char* kExceptionRangeSql =
+    "select RDB$EXCEPTION_NAME as EXCEPTION_NAME, RDB$MESSAGE as MESSAGE from RDB$EXCEPTIONS"
+    " where RDB$EXCEPTION_NAME between ? and ?";
 
 ParamRow ParamOf(const QueryResult& result, size_t r, const QString& charset) {
     ParamRow row;
@@ -439,6 +442,16 @@ QSet<QString> ReadRoutineNamesakes(FirebirdConnection& db, bool legacy, bool sch
         names.insert(schemas ? QualifiedName(NameOf(result, r, "SCHEMA_NAME"), name) : name);
     }
     return names;
+}
+
+QHash<QString, ExceptionRow> ReadExceptionRange(FirebirdConnection& db, const QString& low,
+                                                const QString& high) {
+    const QueryResult result = db.query(QLatin1String(kExceptionRangeSql), {low, high});
+    QHash<QString, ExceptionRow> rows;
+    for (size_t r = 0; r < result.rows.size(); ++r)
+        rows.insert(NameOf(result, r, "EXCEPTION_NAME"),
+                    {true, result.text(r, QStringLiteral("MESSAGE"))});
+    return rows;
 }
 
 ExceptionRow ReadException(FirebirdConnection& db, const QString& name, const QString& schema) {

@@ -100,6 +100,9 @@ RoutineRow ReadRoutine(FirebirdConnection& db, const QString& package, const QSt
 PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy,
                        const QString& schema = {});
 ExceptionRow ReadException(FirebirdConnection& db, const QString& name, const QString& schema = {});
+// The exceptions whose names lie between low and high, by name, as ReadException reads each.
+QHash<QString, ExceptionRow> ReadExceptionRange(FirebirdConnection& db, const QString& low,
+                                                const QString& high);
 // The names both a procedure and a stored function outside packages bear. None on a legacy
 // catalogue: servers before Firebird 3 know no COMMENT ON PROCEDURE PARAMETER, and their
 // external functions' arguments have no names to confuse. schemas: qualified by their schema
