@@ -120,10 +120,27 @@ public:
         if (package.isEmpty() && isFunction) {
             if (auto ahead = answerAhead(&ObjectsAhead::functions, name)) return std::move(*ahead);
         }
+        if (!package.isEmpty() && package == m_packageRead) {
+            for (auto it = m_packageRoutines.begin(); it != m_packageRoutines.end(); ++it) {
+                if (it->name == name && it->isFunction == isFunction) {
+                    RoutineRow row = std::move(*it);
+                    m_packageRoutines.erase(it);
+                    return row;
+                }
+            }
+        }
         return ReadRoutine(m_db, package, name, isFunction, !m_catalogue.firebird3(), m_schema);
     }
 
     PackageRow package(const QString& name) override {
+        // Its routines read ahead with it wait for the run's routine() calls that follow.
+        m_packageRead.clear();
+        m_packageRoutines.clear();
+        if (auto ahead = answerAhead(&ObjectsAhead::packages, name)) {
+            m_packageRead = name;
+            m_packageRoutines = std::move(ahead->routines);
+            return std::move(ahead->package);
+        }
         return ReadPackage(m_db, name, !m_catalogue.firebird3(), m_schema);
     }
 
@@ -232,6 +249,7 @@ private:
         AnswersOf<TriggerRow> triggers;
         AnswersOf<RoutineRow> functions;  // outside packages
         AnswersOf<ExceptionRow> exceptions;
+        AnswersOf<PackageWithRoutines> packages;
     };
 
     // The answer read ahead for the object, waited for while it is still to be read; none
@@ -377,9 +395,30 @@ private:
                 });
                 break;
             }
+            case Kind::Package: {
+                RangeBlocks<PackageWithRoutines> blocks{
+                    [](const QString&) { return PackageWithRoutines(); }};
+                blocks.size = readAheadBatch();
+                blocks.ranges = m_catalogue.firebird3();  // before Firebird 3 there are none
+                visit(ahead.packages, [this, &group, &blocks](const QString& name) {
+                    return readInRanges(
+                        blocks, group.names, name,
+                        [this](const QString& low, const QString& high) {
+                            return ReadPackageRange(m_db, low, high);
+                        },
+                        [this](const QString& one) {
+                            const bool legacy = !m_catalogue.firebird3();
+                            PackageWithRoutines read{ReadPackage(m_db, one, legacy), {}};
+                            for (const PackagedRoutine& entry : read.package.routines)
+                                read.routines.push_back(
+                                    ReadRoutine(m_db, one, entry.name, entry.isFunction, legacy));
+                            return read;
+                        });
+                });
+                break;
+            }
             case Kind::Domain:
             case Kind::Table:
-            case Kind::Package:
                 break;
         }
     }
@@ -433,6 +472,9 @@ private:
     GeneratorRetriever m_generators;
     QString m_schema;                          // of the names asked for (useSchema)
     std::optional<QSet<QString>> m_namesakes;  // read once: the run asks before reading ahead
+    // The package last answered from what was read ahead, and its routines not yet asked for.
+    QString m_packageRead;
+    std::vector<RoutineRow> m_packageRoutines;
     std::atomic<bool> m_droppingObjects{false};
     // The objects being read on another thread; last, so that it ends before the rest goes.
     std::shared_ptr<ObjectsAhead> m_objects;

@@ -74,6 +74,12 @@ struct PackageRow {
     std::vector<PackagedRoutine> routines;  // public routines, procedures first, by name
 };
 
+// A package with the routines its header declares, read together ahead of the run.
+struct PackageWithRoutines {
+    PackageRow package;
+    std::vector<RoutineRow> routines;  // package.routines' rows, in their order
+};
+
 struct ExceptionRow {
     bool found = false;
     QString message;
@@ -99,6 +105,10 @@ RoutineRow ReadRoutine(FirebirdConnection& db, const QString& package, const QSt
                        bool isFunction, bool legacy, const QString& schema = {});
 PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy,
                        const QString& schema = {});
+// The packages whose names lie between low and high, by name, each with its routines' rows:
+// what ReadPackage and ReadRoutine read for one, in five statements for them all.
+QHash<QString, PackageWithRoutines> ReadPackageRange(FirebirdConnection& db, const QString& low,
+                                                     const QString& high);
 ExceptionRow ReadException(FirebirdConnection& db, const QString& name, const QString& schema = {});
 // The exceptions whose names lie between low and high, by name, as ReadException reads each.
 QHash<QString, ExceptionRow> ReadExceptionRange(FirebirdConnection& db, const QString& low,
