@@ -4,6 +4,7 @@
 #include "catalog/FirebirdConnection.h"
 #include "catalog/FirebirdError.h"
 #include "catalog/Metadata.h"
+#include "catalog/RowMapping.h"
 
 namespace velloran::catalog {
 
@@ -45,7 +46,42 @@ const QString& GeneratorsBlockSql() {
     return kSql;
 }
 
+// The generators whose names lie between two names, each read as kGeneratorBlockSql reads
+// one: over a server, one statement and its rows for a whole range of them. A generator the
+// server will not read gives no value, as a statement of its own would.
+constexpr const char* kGeneratorRangeSql = R"(
+execute block (LOW varchar(252) character set UNICODE_FSS = ?,
+               HIGH varchar(252) character set UNICODE_FSS = ?)
+returns (GENERATOR_NAME varchar(252) character set OCTETS, CURRENT_VALUE bigint) as
+  declare NAME type of column RDB$GENERATORS.RDB$GENERATOR_NAME;
+begin
+  for select RDB$GENERATOR_NAME from RDB$GENERATORS
+      where RDB$GENERATOR_NAME between :LOW and :HIGH into :NAME do
+  begin
+    GENERATOR_NAME = cast(NAME as varchar(252) character set OCTETS);
+    CURRENT_VALUE = null;
+    begin
+      execute statement 'select gen_id("' || replace(trim(trailing from NAME), '"', '""')
+        || '", 0) from RDB$DATABASE' into :CURRENT_VALUE;
+      when any do CURRENT_VALUE = null;
+    end
+    suspend;
+  end
+end)";
+
 }  // namespace
+
+QHash<QString, std::optional<qint64>> GeneratorRetriever::readRange(const QString& low,
+                                                                   const QString& high) {
+    const QueryResult result = m_db.query(QLatin1String(kGeneratorRangeSql), {low, high}, 3);
+    QHash<QString, std::optional<qint64>> values;
+    for (size_t r = 0; r < result.rows.size(); ++r) {
+        const QVariant value = result.value(r, QLatin1String("CURRENT_VALUE"));
+        values.insert(NameOf(result, r, "GENERATOR_NAME"),
+                      value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt);
+    }
+    return values;
+}
 
 std::optional<qint64> GeneratorRetriever::readValue(const QString& name, const QString& schema) {
     const QString identifier = QualifiedIdentifier(schema, name);

@@ -23,6 +23,10 @@ public:
     void readBlock(const QStringList& names, qsizetype from,
                    QHash<QString, std::optional<qint64>>& values);
 
+    // The values of the generators whose names lie between low and high, by name, in one
+    // statement; throws FirebirdError where the server refuses it (a dialect 1 database).
+    QHash<QString, std::optional<qint64>> readRange(const QString& low, const QString& high);
+
 private:
     std::optional<qint64> read(const QString& sql, const QStringList& params);
 

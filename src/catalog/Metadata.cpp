@@ -334,9 +334,29 @@ private:
                 break;
             }
             case Kind::Generator: {
-                // A block of the group's names at a time, from the first one not read yet.
+                // Over a server a range of names in one statement; else, or where the server
+                // refuses that statement, a block of the group's names at a time, from the
+                // first one not read yet (the embedded engine builds one statement a block
+                // there, not one a generator).
                 QHash<QString, std::optional<qint64>> values;
-                visit(ahead.generators, [this, &group, &values](const QString& name) {
+                RangeBlocks<std::optional<qint64>> blocks{
+                    [](const QString&) { return std::optional<qint64>(); }};
+                blocks.size = readAheadBatch();
+                blocks.ranges = !m_db.params().server().isEmpty();
+                visit(ahead.generators, [this, &group, &values, &blocks](const QString& name) {
+                    if (blocks.read.contains(name)) return blocks.read.take(name);
+                    if (blocks.ranges) {
+                        try {
+                            return readInRanges(
+                                blocks, group.names, name,
+                                [this](const QString& low, const QString& high) {
+                                    return m_generators.readRange(low, high);
+                                },
+                                [this](const QString& one) { return m_generators.readValue(one); });
+                        } catch (const FirebirdError&) {
+                            blocks.ranges = false;
+                        }
+                    }
                     if (!values.contains(name)) {
                         const qsizetype at = group.names.indexOf(name);
                         if (at < 0) return m_generators.readValue(name);
