@@ -195,27 +195,30 @@ public:
     CatalogueNames catalogueNames() override {
         if (m_names.known) return m_names;
         CatalogueNames names;
-        const QueryResult sets = m_db.query(
-            QStringLiteral("select RDB$CHARACTER_SET_ID as ID, RDB$CHARACTER_SET_NAME as NAME"
-                           " from RDB$CHARACTER_SETS"));
-        for (size_t r = 0; r < sets.rows.size(); ++r)
-            names.charsets.insert(IntOf(sets, r, "ID"), NameOf(sets, r, "NAME"));
-        const QueryResult collations = m_db.query(
-            QStringLiteral("select RDB$CHARACTER_SET_ID as SET_ID, RDB$COLLATION_ID as ID,"
-                           " RDB$COLLATION_NAME as NAME from RDB$COLLATIONS"));
-        for (size_t r = 0; r < collations.rows.size(); ++r) {
-            names.collations.insert(
-                (qint64(IntOf(collations, r, "SET_ID")) << 16) | qint64(IntOf(collations, r, "ID")),
-                NameOf(collations, r, "NAME"));
-        }
-        const QueryResult database = m_db.query(QStringLiteral(
-            "select RDB$CHARACTER_SET_NAME as NAME,"
-            " rdb$get_context('SYSTEM', 'ENGINE_VERSION') as VERSION from RDB$DATABASE"));
-        if (!database.isEmpty()) {
-            const QString set = NameOf(database, 0, "NAME");
-            if (!set.isEmpty()) names.databaseCharset = set;
-            const QString version = database.value(0, QStringLiteral("VERSION")).toString();
-            names.binaryTypes = !version.isEmpty() && version.at(0) >= QLatin1Char('4');
+        // The character sets, the collations and the database's own facts in one statement:
+        // over a server each statement costs round trips of its own.
+        const QueryResult rows = m_db.query(QStringLiteral(
+            "select 0 as PART, RDB$CHARACTER_SET_ID as SET_ID, 0 as ID,"
+            " RDB$CHARACTER_SET_NAME as NAME, cast(null as varchar(255)) as VERSION"
+            " from RDB$CHARACTER_SETS"
+            " union all select 1, RDB$CHARACTER_SET_ID, RDB$COLLATION_ID, RDB$COLLATION_NAME,"
+            " null from RDB$COLLATIONS"
+            " union all select 2, 0, 0, RDB$CHARACTER_SET_NAME,"
+            " rdb$get_context('SYSTEM', 'ENGINE_VERSION') from RDB$DATABASE"));
+        for (size_t r = 0; r < rows.rows.size(); ++r) {
+            const int part = IntOf(rows, r, "PART");
+            if (part == 0) {
+                names.charsets.insert(IntOf(rows, r, "SET_ID"), NameOf(rows, r, "NAME"));
+            } else if (part == 1) {
+                names.collations.insert(
+                    (qint64(IntOf(rows, r, "SET_ID")) << 16) | qint64(IntOf(rows, r, "ID")),
+                    NameOf(rows, r, "NAME"));
+            } else {
+                const QString set = NameOf(rows, r, "NAME");
+                if (!set.isEmpty()) names.databaseCharset = set;
+                const QString version = rows.value(r, QStringLiteral("VERSION")).toString();
+                names.binaryTypes = !version.isEmpty() && version.at(0) >= QLatin1Char('4');
+            }
         }
         names.known = true;
         m_names = names;

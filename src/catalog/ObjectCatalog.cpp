@@ -77,6 +77,9 @@ QString WithSchemas(const QString& sqlFormat) {
 }
 
 const QString kCharsetSql = QStringLiteral("select RDB$CHARACTER_SET_NAME from RDB$DATABASE");
+const QString kCharsetAndMonitoringSql = QStringLiteral(
+    "select d.RDB$CHARACTER_SET_NAME, m.MON$SQL_DIALECT, m.MON$ODS_MAJOR, m.MON$ODS_MINOR,"
+    " m.MON$PAGE_SIZE from RDB$DATABASE d cross join MON$DATABASE m");
 const QString kMonitoringSql = QStringLiteral(
     "select MON$SQL_DIALECT,MON$ODS_MAJOR,MON$ODS_MINOR,MON$PAGE_SIZE from MON$DATABASE");
 
@@ -298,6 +301,22 @@ void ListObjects(FirebirdConnection& db, bool fda, const ListedKind& add) {
 
 DatabaseInfo ReadDatabaseInfo(FirebirdConnection& db) {
     DatabaseInfo info;
+    // Both in one statement where the server has the monitoring table: over a server each
+    // statement costs round trips of its own.
+    try {
+        const QueryResult both = db.query(kCharsetAndMonitoringSql);
+        if (!both.isEmpty()) {
+            const auto& row = both.rows[0];
+            info.charset = row[0].toString().trimmed();
+            info.dialect = row[1].toInt();
+            info.odsMajor = row[2].toInt();
+            info.odsMinor = row[3].toInt();
+            info.pageSize = row[4].toInt();
+            info.monitoringRead = true;
+            return info;
+        }
+    } catch (const Error&) {
+    }
     const QueryResult cs = db.query(kCharsetSql);
     if (!cs.isEmpty()) info.charset = cs.rows[0][0].toString().trimmed();
     try {
