@@ -94,8 +94,8 @@ struct TableNeeds {
 // names the next batch through readAheadLater, read on a thread of its own meanwhile.
 // The run waits for the first batch alone, so batches are small, yet over one IN list
 // of names, which is what a range read needs. readObjectsAhead reads the procedures,
-// generators, triggers and stored functions named on such a thread too, one after
-// another by their own statements; exceptions too; packages are read when asked for.
+// generators, triggers, stored functions, packages (with their routines) and exceptions
+// named on such a thread too, one kind after another by their own statements.
 constexpr int kReadAheadBatch = 64;
 // Through a server every statement costs round trips, which batches of 64 tables made most
 // of a run's time: there a batch is this large, and the objects after the tables are read
