@@ -15,6 +15,13 @@ constexpr const char* kFirebird3ProbeSql =
     "where RDB$RELATION_NAME = 'RDB$RELATION_FIELDS' and RDB$FIELD_NAME = 'RDB$IDENTITY_TYPE'";
 
 // Whether indices may have a condition: Firebird 5 added partial indices.
+// Both at once, where neither is known yet: over a server each statement costs round trips.
+constexpr const char* kBothProbesSql =
+    "select (select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = "
+    "'RDB$RELATION_FIELDS' and RDB$FIELD_NAME = 'RDB$IDENTITY_TYPE') as FIREBIRD3,"
+    " (select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'RDB$INDICES'"
+    " and RDB$FIELD_NAME = 'RDB$CONDITION_SOURCE') as PARTIAL from RDB$DATABASE";
+
 constexpr const char* kPartialIndicesProbeSql =
     "select count(*) as FOUND from RDB$RELATION_FIELDS "
     "where RDB$RELATION_NAME = 'RDB$INDICES' and RDB$FIELD_NAME = 'RDB$CONDITION_SOURCE'";
@@ -70,6 +77,13 @@ std::vector<size_t> AllRows(const QueryResult& result) {
 }
 
 bool CatalogueProbe::firebird3() {
+    if (m_level == CatalogueLevel::Detect && !m_partialIndices) {
+        const QueryResult probe = m_db.query(QLatin1String(kBothProbesSql));
+        m_level = !probe.isEmpty() && probe.integer(0, QStringLiteral("FIREBIRD3")) > 0
+                      ? CatalogueLevel::Firebird3
+                      : CatalogueLevel::Legacy;
+        m_partialIndices = !probe.isEmpty() && probe.integer(0, QStringLiteral("PARTIAL")) > 0;
+    }
     if (m_level == CatalogueLevel::Detect) {
         const QueryResult probe = m_db.query(QLatin1String(kFirebird3ProbeSql));
         m_level = !probe.isEmpty() && probe.integer(0, QStringLiteral("FOUND")) > 0
@@ -85,6 +99,7 @@ bool CatalogueProbe::schemas() {
 }
 
 bool CatalogueProbe::partialIndices() {
+    if (!m_partialIndices && m_level == CatalogueLevel::Detect) firebird3();
     if (!m_partialIndices) {
         const QueryResult probe = m_db.query(QLatin1String(kPartialIndicesProbeSql));
         m_partialIndices = !probe.isEmpty() && probe.integer(0, QStringLiteral("FOUND")) > 0;

@@ -199,12 +199,14 @@ public:
         // over a server each statement costs round trips of its own.
         const QueryResult rows = m_db.query(QStringLiteral(
             "select 0 as PART, RDB$CHARACTER_SET_ID as SET_ID, 0 as ID,"
-            " RDB$CHARACTER_SET_NAME as NAME, cast(null as varchar(255)) as VERSION"
-            " from RDB$CHARACTER_SETS"
+            " RDB$CHARACTER_SET_NAME as NAME, cast(null as varchar(255)) as VERSION,"
+            " cast(null as varchar(1000) character set OCTETS) as DESCRIPTION_TEXT,"
+            " cast(null as blob sub_type binary) as DESCRIPTION from RDB$CHARACTER_SETS"
             " union all select 1, RDB$CHARACTER_SET_ID, RDB$COLLATION_ID, RDB$COLLATION_NAME,"
-            " null from RDB$COLLATIONS"
+            " null, null, null from RDB$COLLATIONS"
             " union all select 2, 0, 0, RDB$CHARACTER_SET_NAME,"
-            " rdb$get_context('SYSTEM', 'ENGINE_VERSION') from RDB$DATABASE"));
+            " rdb$get_context('SYSTEM', 'ENGINE_VERSION'), " VELLORAN_CATALOG_TEXT(
+                "RDB$DESCRIPTION", "DESCRIPTION") " from RDB$DATABASE"));
         for (size_t r = 0; r < rows.rows.size(); ++r) {
             const int part = IntOf(rows, r, "PART");
             if (part == 0) {
@@ -218,6 +220,8 @@ public:
                 if (!set.isEmpty()) names.databaseCharset = set;
                 const QString version = rows.value(r, QStringLiteral("VERSION")).toString();
                 names.binaryTypes = !version.isEmpty() && version.at(0) >= QLatin1Char('4');
+                m_databaseDescription = DescriptionOf(
+                    CatalogTextOf(rows, r, QStringLiteral("DESCRIPTION")), m_db.params().charset);
             }
         }
         names.known = true;
@@ -226,9 +230,9 @@ public:
     }
 
     std::optional<QString> databaseDescription() override {
-        const QueryResult result = m_db.query(QStringLiteral("select " VELLORAN_CATALOG_TEXT(
-            "RDB$DESCRIPTION", "DESCRIPTION") " from RDB$DATABASE"));
-        return FirstDescription(result, m_db.params().charset);
+        // Read with the catalogue's names, which every run needs.
+        catalogueNames();
+        return m_databaseDescription;
     }
 
 private:
@@ -490,6 +494,7 @@ private:
     CatalogueProbe m_catalogue;
     TableRetriever m_tables;
     CatalogueNames m_names;  // read at the first need
+    std::optional<QString> m_databaseDescription;  // read with m_names
     ProcedureRetriever m_procedures;
     DomainRetriever m_domains;
     GeneratorRetriever m_generators;
