@@ -51,6 +51,7 @@ QJsonArray ParametersJson(const std::vector<ParameterModel>& parameters) {
 
 QJsonObject ObjectJson(const ObjectModel& o) {
     QJsonObject json{{QStringLiteral("kind"), KindWord(o.kind)}, {QStringLiteral("name"), o.name}};
+    PutText(json, "schema", o.schema);
     PutDescribed(json, o.description);
     PutText(json, "note", o.note);
     PutText(json, "scope", o.scope);
@@ -179,6 +180,9 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
     o.kind = *kind;
     o.view = json.value(QStringLiteral("view")).toBool();
     o.name = TextAt(json, "name", true);
+    o.schema = TextAt(json, "schema");
+    if (!o.schema.isEmpty() && !o.name.startsWith(o.schema + QLatin1Char('.')))
+        Fail(QStringLiteral("name %1 is not of its schema %2").arg(o.name, o.schema));
     o.description = DescribedAt(json);
     o.note = TextAt(json, "note");
     o.scope = TextAt(json, "scope");

@@ -1,6 +1,7 @@
 #include "generate/SchemaModel.h"
 
 #include "catalog/Crawler.h"
+#include "catalog/Metadata.h"
 #include "catalog/ObjectTree.h"
 #include "descriptions/Resolver.h"
 #include "generate/HtmlFrame.h"
@@ -145,6 +146,7 @@ ObjectModel ObjectModelOf(const catalog::Object& crawled) {
     ObjectModel object;
     object.kind = crawled.kind();
     object.name = crawled.shownName();
+    object.schema = crawled.schema;
     TextsOf(crawled.texts, object);
     switch (object.kind) {
         case ObjectKind::Domain:
@@ -176,6 +178,14 @@ ObjectModel ObjectModelOf(const catalog::Object& crawled) {
             break;
     }
     return object;
+}
+
+QString ObjectModel::ownName() const {
+    return schema.isEmpty() ? name : name.mid(schema.size() + 1);
+}
+
+QString ObjectModel::identifier() const {
+    return catalog::QualifiedIdentifier(schema, ownName());
 }
 
 const ObjectModel* SchemaModel::find(const QString& name) const {

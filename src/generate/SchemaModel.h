@@ -87,7 +87,8 @@ struct TableTriggerModel {
 struct ObjectModel {
     ObjectKind kind = ObjectKind::Table;
     bool view = false;  // tables: a view
-    QString name;
+    QString name;       // as shown: SCHEMA.NAME where the database uses schemas
+    QString schema;     // Firebird 6: the schema name begins with; empty where there is none
     Described description;
     QString note, scope, footnote;             // descriptions file markup
     std::vector<ColumnModel> columns;          // tables
@@ -111,6 +112,11 @@ struct ObjectModel {
     QString source;                            // triggers, functions, views; a package's header
     std::vector<ObjectModel> routines;         // packages: public routines, procedures first
     QString message;                           // exceptions
+
+    // The name without its schema.
+    QString ownName() const;
+    // The name as SQL: SCHEMA.NAME with each part an identifier of its own.
+    QString identifier() const;
 };
 
 struct DatabaseFacts {

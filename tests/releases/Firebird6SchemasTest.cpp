@@ -244,10 +244,10 @@ TEST_F(Firebird6Schemas, DiffOfACopyChangedInOneSchemaReportsEachChange) {
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     // The view over SALES.CUSTOMER.REGION takes the new type too.
     EXPECT_EQ(r.out,
-              "~ column \"SALES.CUSTOMER\".ID description: \"\" -> \"sales key\"\n"
-              "~ column \"SALES.CUSTOMER\".REGION type: VARCHAR(10) -> VARCHAR(40)\n"
-              "+ column \"SALES.CUSTOMER\".CITY VARCHAR(30)\n"
-              "~ column \"SALES.V_CUSTOMER\".REGION type: VARCHAR(10) -> VARCHAR(40)\n");
+              "~ column SALES.CUSTOMER.ID description: \"\" -> \"sales key\"\n"
+              "~ column SALES.CUSTOMER.REGION type: VARCHAR(10) -> VARCHAR(40)\n"
+              "+ column SALES.CUSTOMER.CITY VARCHAR(30)\n"
+              "~ column SALES.V_CUSTOMER.REGION type: VARCHAR(10) -> VARCHAR(40)\n");
 }
 
 // One fixture of PUBLIC alone through both servers: the same four texts.
