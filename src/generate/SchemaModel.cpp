@@ -66,8 +66,13 @@ void TableOf(const catalog::Relation& relation, ObjectModel& object) {
         model.name = column.facts.name;
         model.type = ColumnTypeText(column.facts);
         model.shortType = DeclaredType(column.facts.type, TypeUse::Diagram);
-        // Server-generated domains are named by a counter that differs between copies.
-        if (!column.domain.startsWith(QLatin1String("RDB$"))) model.domain = column.domain;
+        // Server-generated domains are named by a counter that differs between copies; in
+        // a database with schemas they are the table's schema's (SALES.RDB$12).
+        const QString prefix = object.schema + QLatin1Char('.');
+        const QString own = object.schema.isEmpty() || !column.domain.startsWith(prefix)
+                                ? column.domain
+                                : column.domain.mid(prefix.size());
+        if (!own.startsWith(QLatin1String("RDB$"))) model.domain = column.domain;
         model.primaryKey = column.primaryKey;
         model.foreignKey = column.foreignKey;
         model.unique = column.unique;
