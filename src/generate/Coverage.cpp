@@ -76,7 +76,7 @@ std::vector<KindCoverage> ComputeCoverage(const SchemaModel& model) {
             // Indices the server named for a constraint are the constraint's: they count
             // only where the user named them.
             if (!i.name.startsWith(QLatin1String("RDB$")))
-                Count(indices, i.description, catalog::SqlIdentifier(i.name));
+                Count(indices, i.description, catalog::QualifiedIdentifier(o.schema, i.name));
         }
         CountParameters(parameters, o, id);
         for (const ObjectModel& routine : o.routines) {

@@ -484,11 +484,12 @@ TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
     model.database.description = {"all stock", kSourceFile};
     EXPECT_EQ(ComputeCoverage(model)[0].described, 1);
 
-    // Same-named objects of schemas count apart, each named part by part.
-    const auto schemas =
-        ComputeCoverage(Model({InSchema("PUBLIC", Table("T", {Column("A", "INTEGER")})),
-                               InSchema("Sales", Table("T", {Column("A", "INTEGER", "a")})),
-                               InSchema("HR", Package("PK"))}));
+    // Same-named objects of schemas count apart, each named part by part; so do indices,
+    // whose names are their schema's.
+    ObjectModel publicT = InSchema("PUBLIC", Table("T", {Column("A", "INTEGER")}));
+    ObjectModel salesT = InSchema("Sales", Table("T", {Column("A", "INTEGER", "a")}));
+    publicT.indices = salesT.indices = {{"IX", "secondary", {"A"}}};
+    const auto schemas = ComputeCoverage(Model({publicT, salesT, InSchema("HR", Package("PK"))}));
     const auto inSchemas = [&schemas](const QString& name) {
         for (const KindCoverage& kind : schemas) {
             if (kind.kind == name) return kind;
@@ -499,6 +500,7 @@ TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
     EXPECT_EQ(inSchemas(GroupWord(Kind::Table)).total, 2);
     EXPECT_EQ(inSchemas(GroupWord(Kind::Table)).missing, (QStringList{"PUBLIC.T", "\"Sales\".T"}));
     EXPECT_EQ(inSchemas("Columns").missing, QStringList{"PUBLIC.T.A"});
+    EXPECT_EQ(inSchemas("Indices").missing, (QStringList{"PUBLIC.IX", "\"Sales\".IX"}));
     EXPECT_EQ(inSchemas("Parameters").missing, QStringList{"HR.PK.ADD_ONE.X"});
     EXPECT_EQ(inSchemas("Packaged Routines").missing,
               (QStringList{"HR.PK.ADD_ONE", "HR.PK.TOTAL"}));

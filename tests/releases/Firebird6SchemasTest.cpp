@@ -92,6 +92,9 @@ QMap<QString, QByteArray> StoredSchemaComments(catalog::FirebirdConnection& db) 
         {"package",
          "select RDB$SCHEMA_NAME, RDB$PACKAGE_NAME, '', " VELLORAN_BYTES(
              "RDB$DESCRIPTION") " from RDB$PACKAGES where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
+        {"index",
+         "select RDB$SCHEMA_NAME, RDB$INDEX_NAME, '', " VELLORAN_BYTES(
+             "RDB$DESCRIPTION") " from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
         {"exception",
          "select RDB$SCHEMA_NAME, RDB$EXCEPTION_NAME, '', " VELLORAN_BYTES(
              "RDB$DESCRIPTION") " from RDB$EXCEPTIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"},
@@ -216,8 +219,11 @@ TEST_F(Firebird6Schemas, EachSchemasObjectHasItsOwnMembersInEveryFormat) {
         EXPECT_EQ(seen, c.columns);
     }
     const QString ini = QString::fromUtf8(ReadAll(output("ini")));
-    for (const char* section : {"[PUBLIC.CUSTOMER]", "[SALES.CUSTOMER]", "[HR.CUSTOMER]",
-                                "[SALES.PKG.P_TWO]", "[HR.SEQ]"})
+    for (const char* section :
+         {"[PUBLIC.CUSTOMER]", "[SALES.CUSTOMER]", "[HR.CUSTOMER]", "[SALES.PKG.P_TWO]", "[HR.SEQ]",
+          // Indices of schemas are named apart in the database's section.
+          "\r\n@PUBLIC.IX_CUSTOMER=public by balance\r\n",
+          "\r\n@SALES.IX_CUSTOMER=sales by balance\r\n"})
         EXPECT_EQ(ini.count(QLatin1String(section)), 1) << section;
     EXPECT_FALSE(ini.contains(QLatin1String("\n[CUSTOMER]")));
     const QString code = QString::fromUtf8(ReadAll(output("pas")));
@@ -249,6 +255,7 @@ TEST_F(Firebird6Schemas, CommentScriptAppliedByTheServersIsqlSetsExactlyTheInten
     const QMap<QString, QByteArray> intended = StoredSchemaComments(original);
     EXPECT_EQ(intended.value("relation|SALES.CUSTOMER|"), QByteArray("sales customers"));
     EXPECT_EQ(intended.value("relation|PUBLIC.CUSTOMER|"), QByteArray("public customers"));
+    EXPECT_EQ(intended.value("index|SALES.IX_CUSTOMER|"), QByteArray("sales by balance"));
     ExpectSameComments(StoredSchemaComments(scripted), intended);
 }
 
@@ -367,6 +374,7 @@ TEST_F(Firebird6Schemas, CoverageCountsEachSchemasObjectsApart) {
          3,
          16,
          {"HR.CUSTOMER.CODE", "HR.V_CUSTOMER.CODE", "HR.V_CUSTOMER.NOTE", "PUBLIC.CUSTOMER.ID"}},
+        {"Indices", 2, 2, {}},
         {"Packaged Routines", 3, 3, {}},
         {"Exceptions", 3, 3, {}},
     };

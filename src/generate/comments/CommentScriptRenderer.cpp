@@ -34,9 +34,11 @@ void AddTableComments(const CommentSink& lines, const catalog::Object& object) {
                   catalog::SqlIdentifier(column.facts.name),
               column.description);
     }
-    // Index names are the database's, not the table's: the statement names the index alone.
+    // Index names are the database's (Firebird 6: the schema's), not the table's: the
+    // statement names the index without its table.
     for (const catalog::Index& index : relation.indices) {
-        AddComment(lines, QStringLiteral("INDEX"), catalog::SqlIdentifier(index.facts.name),
+        AddComment(lines, QStringLiteral("INDEX"),
+                   catalog::QualifiedIdentifier(object.schema, index.facts.name),
                    index.description);
     }
 }
