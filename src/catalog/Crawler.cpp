@@ -210,14 +210,32 @@ void Crawl(CatalogReader& reader, const CrawlPlan& plan,
             }
         }
     } stop{reader};
+    constexpr int batch = kReadAheadBatch;
     if (plan.hasSchemas()) {
-        // The reads ahead name objects without their schemas.
+        // Tables in batches of one schema each, read on this thread; the other kinds one
+        // object after another, each in its schema.
+        reader.setTableNeeds({plan.tableTriggers, plan.viewSources});
         for (const Kind kind : kKinds) {
-            for (const QString& name : plan.of(kind)) visit(ReadObject(reader, plan, kind, name));
+            const QStringList& names = plan.of(kind);
+            qsizetype batchEnd = 0;
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                if (kind == Kind::Table && i == batchEnd) {
+                    const QString schema = plan.idOf(kind, names[i]).schema;
+                    QStringList own;
+                    while (batchEnd < names.size() && own.size() < batch) {
+                        const ObjectId id = plan.idOf(kind, names[batchEnd]);
+                        if (id.schema != schema) break;
+                        own << id.name;
+                        ++batchEnd;
+                    }
+                    reader.useSchema(schema);
+                    reader.readAhead(own);
+                }
+                visit(ReadObject(reader, plan, kind, names[i]));
+            }
         }
         return;
     }
-    constexpr int batch = kReadAheadBatch;
     const QStringList& domains = plan.of(Kind::Domain);
     const QStringList& tables = plan.of(Kind::Table);
     std::vector<GroupNames> afterTables;

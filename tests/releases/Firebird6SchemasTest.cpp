@@ -3,9 +3,12 @@
 // comment script the server's own isql applies exactly, a diff of a copy changed in one
 // schema, and a database of PUBLIC alone documented as on Firebird 5.
 
+#include "../metadata/RowText.h"
 #include "ServerCheck.h"
 #include "catalog/ConnectionParams.h"
 #include "catalog/FirebirdConnection.h"
+#include "catalog/Metadata.h"
+#include "catalog/ObjectKinds.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -121,6 +124,10 @@ std::pair<int, QString> Consume(const QString& program, const QStringList& args,
     p.start(program, args);
     const bool ended = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit;
     return {ended ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+
+QString Text(const std::optional<QString>& text) {
+    return text.value_or(QStringLiteral("(none)"));
 }
 
 catalog::ConnectionParams Params(const QString& path) {
@@ -401,6 +408,92 @@ TEST_F(Firebird6Schemas, FreePascalCompilesTheInterfaceCodeOfEverySchema) {
                                code + "\r\n\r\nimplementation\r\nend.\r\n"));
     const auto [exit, log] = Consume(fpc, {"-Mdelphi", "-vew", "-l-", "vpas.pas"}, out.path());
     EXPECT_EQ(exit, 0) << log.toStdString();
+}
+
+// What the reader tells of a table, in its current schema, as lines.
+QStringList DescribeTable(catalog::CatalogReader& reader, const QString& table) {
+    QStringList lines{"key " + reader.primaryKeyColumns(table).join(',')};
+    for (const catalog::IndexRow& index : reader.indices(table)) {
+        lines << QStringLiteral("index %1 %2 %3 [%4]: ")
+                         .arg(index.name)
+                         .arg(index.indexType)
+                         .arg(index.active)
+                         .arg(Text(index.description)) +
+                     reader.indexColumns(index.name, index.tableName).join(',');
+    }
+    for (const catalog::CheckRow& check : reader.tableChecks(table))
+        lines << QStringLiteral("check %1 [%2]").arg(check.name, check.source);
+    for (const catalog::ForeignKeyRow& key : reader.foreignKeys(table)) {
+        QString line = QStringLiteral("foreign key %1 -> %2:").arg(key.name, key.refTableName);
+        for (const catalog::ForeignKeyColumnRow& c : reader.foreignKeyColumns(key.name, table))
+            line += " " + c.column + "->" + c.refColumn;
+        lines << line;
+    }
+    const std::vector<catalog::ColumnRow> columns = reader.tableColumns(table);
+    for (const catalog::ColumnRow& column : columns) {
+        lines << QStringLiteral("column %1 %2 %3 %4 domain %5 [%6]")
+                     .arg(column.name)
+                     .arg(column.attributes)
+                     .arg(column.dataType)
+                     .arg(catalog::DescribeType(column.type),
+                          reader.columnDomain(table, column.name),
+                          Text(reader.columnDescription(table, column.name)));
+    }
+    if (!columns.empty()) {
+        lines << (reader.isView(table)
+                      ? QStringLiteral("view [") + Text(reader.viewSource(table)) + "]"
+                      : QStringLiteral("table"));
+    }
+    for (const catalog::TriggerRow& trigger : reader.tableTriggers(table)) {
+        lines << QStringLiteral("trigger %1 on %2 type %3 at %4")
+                     .arg(trigger.name, trigger.relationName)
+                     .arg(trigger.type)
+                     .arg(trigger.position);
+    }
+    return lines;
+}
+
+// A schema's tables read ahead in one batch answer as the per-table statements of that
+// schema do, without asking the server again; the batch of one schema answers nothing of
+// another's same-named tables.
+TEST_F(Firebird6Schemas, TablesReadAheadInTheirSchemaMatchThePerTableStatements) {
+    catalog::FirebirdConnection db;
+    db.attach(Params(s_full));
+    const catalog::ConnectionParams params = db.params();
+    QMap<QString, QStringList> tablesOf;  // by schema
+    for (const auto& row :
+         db.query(QStringLiteral("select RDB$SCHEMA_NAME, RDB$RELATION_NAME from RDB$RELATIONS"
+                                 " where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1, 2"))
+             .rows)
+        tablesOf[row[0].toString().trimmed()] << row[1].toString().trimmed();
+    ASSERT_EQ(tablesOf.keys(), (QStringList{"HR", "PUBLIC", "SALES"}));
+    QMap<QString, QStringList> expected;  // "SCHEMA.TABLE" -> lines
+    auto single = catalog::MakeFirebirdCatalogReader(db);
+    for (const QString& schema : tablesOf.keys()) {
+        tablesOf[schema] << QStringLiteral("NO_SUCH_TABLE");
+        single->useSchema(schema);
+        for (const QString& table : tablesOf[schema])
+            expected.insert(schema + "." + table, DescribeTable(*single, table));
+    }
+    EXPECT_NE(expected["SALES.CUSTOMER"], expected["HR.CUSTOMER"]);
+    EXPECT_TRUE(expected["SALES.CUSTOMER"].join('\n').contains("SALES.D_AMOUNT"));
+
+    auto batch = catalog::MakeFirebirdCatalogReader(db);
+    batch->setTableNeeds({true, true});
+    for (const QString& schema : tablesOf.keys()) {
+        SCOPED_TRACE(schema.toStdString());
+        if (!db.isOpen()) db.attach(params);
+        batch->useSchema(schema);
+        batch->readAhead(tablesOf[schema]);
+        db.detach();  // every answer now comes from the batch
+        for (const QString& table : tablesOf[schema]) {
+            SCOPED_TRACE(table.toStdString());
+            EXPECT_EQ(DescribeTable(*batch, table), expected[schema + "." + table]);
+        }
+    }
+    db.attach(params);
+    batch->useSchema(QStringLiteral("PUBLIC"));  // the batch read last is SALES'
+    EXPECT_EQ(DescribeTable(*batch, "CUSTOMER"), expected["PUBLIC.CUSTOMER"]);
 }
 
 // One fixture of PUBLIC alone through both servers: the same four texts.
