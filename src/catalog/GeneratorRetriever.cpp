@@ -48,7 +48,7 @@ const QString& GeneratorsBlockSql() {
 }  // namespace
 
 std::optional<qint64> GeneratorRetriever::readValue(const QString& name, const QString& schema) {
-    const QString identifier = QualifiedIdentifier(schema, name);
+    const QString identifier = QualifiedIdentifier(schema, name, m_catalogue.reservedWords());
     if (m_generatorBlock) {
         if (const auto value = read(QLatin1String(kGeneratorBlockSql), {identifier})) return value;
     }
@@ -63,7 +63,7 @@ void GeneratorRetriever::readBlock(const QStringList& names, qsizetype from,
     const QStringList block = InList(names, from);
     if (m_generatorBlock) {
         QStringList identifiers;
-        for (const QString& name : block) identifiers << SqlIdentifier(name);
+        for (const QString& name : block) identifiers << SqlIdentifier(name, m_catalogue.reservedWords());
         try {
             const QueryResult result = m_db.query(GeneratorsBlockSql(), identifiers, 3);
             if (!result.isEmpty()) {

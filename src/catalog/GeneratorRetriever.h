@@ -8,13 +8,15 @@
 
 namespace velloran::catalog {
 
+class CatalogueProbe;
 class FirebirdConnection;
 
 // GeneratorRetriever reads generators' current values without changing them, one at a time
 // or a block of them in one statement; on the run's thread or on the one reading ahead.
 class GeneratorRetriever {
 public:
-    explicit GeneratorRetriever(FirebirdConnection& db) : m_db(db) {}
+    GeneratorRetriever(FirebirdConnection& db, CatalogueProbe& catalogue)
+        : m_db(db), m_catalogue(catalogue) {}
     // The generator's value; nullopt when unreadable.
     std::optional<qint64> readValue(const QString& name, const QString& schema = {});
     // Reads the values of the generators names[from...] (a block of kInListNames, or the
@@ -27,6 +29,7 @@ private:
     std::optional<qint64> read(const QString& sql, const QStringList& params);
 
     FirebirdConnection& m_db;
+    CatalogueProbe& m_catalogue;
     // Cleared, on either thread, when the block cannot serve this database.
     std::atomic<bool> m_generatorBlock{true};
 };

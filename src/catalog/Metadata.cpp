@@ -34,7 +34,7 @@ public:
           m_tables(db, m_catalogue),
           m_procedures(db, m_catalogue),
           m_domains(db),
-          m_generators(db) {}
+          m_generators(db, m_catalogue) {}
 
     ~FirebirdCatalogReader() override {
         dropObjects();
@@ -149,7 +149,7 @@ public:
 
     void readObjectsAhead(const std::vector<GroupNames>& objects) override {
         dropObjects();
-        m_catalogue.firebird3();  // settled here: the reading thread only looks at the level
+        m_catalogue.settle();  // settled here: the reading thread only looks at the answers
         auto ahead = std::make_shared<ObjectsAhead>();
         for (const GroupNames& group : objects) {
             withKind(*ahead, group, [&group](auto& of, const auto&) {
@@ -169,6 +169,8 @@ public:
         stopObjects();
         m_tables.dropPending();
     }
+
+    ReservedWords reservedWords() override { return m_catalogue.reservedWords(); }
 
     CatalogueNames catalogueNames() override {
         if (m_names.known) return m_names;

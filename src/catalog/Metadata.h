@@ -18,6 +18,30 @@ struct RoutineRow;
 struct PackageRow;
 struct ExceptionRow;
 
+// The reserved words of a server, which SQL names are quoted against: a name that is one
+// of them is refused bare ("Token unknown").
+class ReservedWords {
+public:
+    ReservedWords() = default;
+    // The words, in any letter case.
+    explicit ReservedWords(const QStringList& words);
+    // Firebird 3.0's list: the servers before Firebird 4 and the default.
+    static const ReservedWords& firebird3();
+    // Firebird 4.0's: Firebird 3.0's and the words 4.0 reserved besides.
+    static const ReservedWords& firebird4();
+    // Whether the word, in any letter case, is one of them.
+    bool contains(const QString& word) const;
+    // The same for a word in upper case already.
+    bool containsUpper(const QString& word) const {
+        return word.size() <= m_longest && m_words.contains(word);
+    }
+    bool operator==(const ReservedWords& other) const { return m_words == other.m_words; }
+
+private:
+    QSet<QString> m_words;
+    qsizetype m_longest = 0;
+};
+
 struct ColumnRow {  // item 1
     QString name;
     int attributes = 0;
@@ -155,6 +179,8 @@ public:
     // The database's own comment (RDB$DATABASE.RDB$DESCRIPTION) as stored; nullopt when NULL
     // or when the reader has no catalogue to ask.
     virtual std::optional<QString> databaseDescription() { return std::nullopt; }
+    // The words the server refuses as bare names, which the SQL a run writes quotes.
+    virtual ReservedWords reservedWords() { return ReservedWords::firebird3(); }
 };
 
 // Which system tables the reader may use: Firebird 3 added packages, stored functions
@@ -182,11 +208,13 @@ std::unique_ptr<CatalogReader> MakeFirebirdCatalogReader(
     FirebirdConnection& db, CatalogueLevel level = CatalogueLevel::Detect);
 
 // Writes a name as an SQL identifier: bare for a regular identifier (an upper-case
-// ASCII letter, then upper-case letters, digits, "_" or "$") that is not a reserved
-// word, else double-quoted with inner quotes doubled.
-QString SqlIdentifier(const QString& name);
+// ASCII letter, then upper-case letters, digits, "_" or "$") that is not one of the
+// reserved words, else double-quoted with inner quotes doubled.
+QString SqlIdentifier(const QString& name,
+                      const ReservedWords& words = ReservedWords::firebird3());
 // SCHEMA.NAME as SQL, each part written by SqlIdentifier; the name alone for an empty schema.
-QString QualifiedIdentifier(const QString& schema, const QString& name);
+QString QualifiedIdentifier(const QString& schema, const QString& name,
+                            const ReservedWords& words = ReservedWords::firebird3());
 // The name an identifier stands for: quotes removed and doubled quotes undone, or,
 // unquoted, folded to upper case as the server does.
 QString UnquoteIdentifier(const QString& identifier);

@@ -507,7 +507,10 @@ std::vector<ForeignKeyColumnRow> TableRetriever::foreignKeyColumns(const QString
 }
 
 QStringList TableRetriever::primaryKeyColumns(const QString& table) {
-    return keysOf(table).primaryKey;
+    QStringList identifiers;
+    for (const QString& column : keysOf(table).primaryKey)
+        identifiers << SqlIdentifier(column, m_catalogue.reservedWords());
+    return identifiers;
 }
 
 QString TableRetriever::columnDomain(const QString& table, const QString& column) {
@@ -555,8 +558,7 @@ void TableRetriever::readAhead(const QStringList& tables) {
 void TableRetriever::readAheadLater(const QStringList& tables) {
     dropPending();
     // Settled here: the reading thread only looks at the level.
-    m_catalogue.firebird3();
-    m_catalogue.partialIndices();
+    m_catalogue.settle();
     m_pendingTables = tables;
     m_pendingNeeds = m_needs;
     try {
@@ -781,7 +783,7 @@ TableRetriever::TableKeys TableRetriever::KeysOf(const QueryResult& result,
         if (!result.value(r, QLatin1String("COLUMN_NAME")).isValid()) continue;
         const QString column = NameOf(result, r, "COLUMN_NAME");
         keys.indexColumns[name] << column;
-        if (type == 2) keys.primaryKey << SqlIdentifier(column);
+        if (type == 2) keys.primaryKey << column;
     }
     return keys;
 }

@@ -62,7 +62,7 @@ private:
     struct TableKeys {
         std::vector<IndexRow> indices;
         QHash<QString, QStringList> indexColumns;
-        QStringList primaryKey;  // as SQL identifiers
+        QStringList primaryKey;  // names in key order
     };
 
     struct TableForeignKeys {

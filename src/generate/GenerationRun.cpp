@@ -43,6 +43,7 @@ RenderContext MakeRenderContext(const DocContext& ctx, const catalog::CrawlPlan&
         }
     }
     render.interfaceNames = InterfaceIdentifiers(plan.of(catalog::Kind::Table));
+    render.reservedWords = ctx.catalog.reservedWords();
     return render;
 }
 
@@ -156,6 +157,7 @@ void DocumentObject(const DocContext& ctx, catalog::Kind kind, const QString& na
     const catalog::CrawlPlan plan = WithNeedsOfFourTexts(ctx, std::move(one));
     RenderContext render{ctx.options, ctx.fdc, {}, {}, {}};
     if (ctx.tree) render = MakeRenderContext(ctx, CheckedPlan(*ctx.tree), ctx.tree);
+    render.reservedWords = ctx.catalog.reservedWords();
     catalog::Object object = catalog::ReadObject(ctx.catalog, plan, kind, name);
     descriptions::Resolver(ctx.descriptions, ctx.dl, ctx.fda).resolve(object);
     RenderObject(render, object, out);
