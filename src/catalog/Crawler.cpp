@@ -29,7 +29,8 @@ Relation ReadRelation(CatalogReader& reader, const CrawlPlan& plan, const QStrin
     QStringList unique, referencing;
     for (IndexRow& row : reader.indices(name)) {
         Index index{row, reader.indexColumns(row.name, row.tableName), {}};
-        if (row.indexType == 1) unique << index.columns;
+        // A partial unique index keeps values apart only among the rows it covers.
+        if (row.indexType == 1 && row.condition.isEmpty()) unique << index.columns;
         relation.indices.push_back(std::move(index));
     }
     for (ForeignKeyRow& row : reader.foreignKeys(name)) {
@@ -48,6 +49,11 @@ Relation ReadRelation(CatalogReader& reader, const CrawlPlan& plan, const QStrin
         column.primaryKey = IdentifiersName(relation.primaryKey, row.name);
         column.foreignKey = referencing.contains(row.name, Qt::CaseSensitive);
         column.unique = unique.contains(row.name, Qt::CaseSensitive);
+        if (!row.type.identityGenerator.isEmpty()) {
+            const SequenceSteps steps = reader.sequenceSteps(row.type.identityGenerator);
+            row.type.identityStart = steps.start;
+            row.type.identityIncrement = steps.increment;
+        }
         column.facts = std::move(row);
         relation.columns.push_back(std::move(column));
     }
@@ -177,7 +183,7 @@ Object ReadObject(CatalogReader& reader, const CrawlPlan& plan, Kind kind, const
             object.facts = ReadProcedure(reader, plan, name, shown);
             break;
         case Kind::Generator:
-            object.facts = Generator{reader.generatorValue(name)};
+            object.facts = Generator{reader.generatorValue(name), reader.sequenceSteps(name)};
             break;
         case Kind::Trigger:
             object.facts = Trigger{reader.trigger(name)};

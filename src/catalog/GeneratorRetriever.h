@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/Metadata.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,9 @@ public:
     // generator at a time, as are the blocks of a server that refuses the block statement.
     void readBlock(const QStringList& names, qsizetype from,
                    QHash<QString, std::optional<qint64>>& values);
+
+    // The start value and step of every generator, by name (none before Firebird 3).
+    QHash<QString, SequenceSteps> readSteps();
 
 private:
     std::optional<qint64> read(const QString& sql, const QStringList& params);

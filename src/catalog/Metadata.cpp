@@ -111,6 +111,12 @@ public:
         return m_generators.readValue(name, m_schema);
     }
 
+    SequenceSteps sequenceSteps(const QString& generator) override {
+        std::lock_guard<std::mutex> lock(m_stepsMutex);
+        if (!m_steps) m_steps = m_generators.readSteps();
+        return m_steps->value(generator);
+    }
+
     TriggerRow trigger(const QString& name) override {
         if (auto ahead = answerAhead(&ObjectsAhead::triggers, name)) return std::move(*ahead);
         return ReadTrigger(m_db, name, m_schema);
@@ -149,7 +155,13 @@ public:
 
     void readObjectsAhead(const std::vector<GroupNames>& objects) override {
         dropObjects();
-        m_catalogue.settle();  // settled here: the reading thread only looks at the answers
+        // Settled here: the reading thread only looks at the answers. Without the server
+        // nothing is read ahead, and the run asks for each object when it comes to it.
+        try {
+            m_catalogue.settle();
+        } catch (const Error&) {
+            return;
+        }
         auto ahead = std::make_shared<ObjectsAhead>();
         for (const GroupNames& group : objects) {
             withKind(*ahead, group, [&group](auto& of, const auto&) {
@@ -412,6 +424,8 @@ private:
     DomainRetriever m_domains;
     GeneratorRetriever m_generators;
     QString m_schema;                          // of the names asked for (useSchema)
+    std::mutex m_stepsMutex;
+    std::optional<QHash<QString, SequenceSteps>> m_steps;  // read at the first need
     std::optional<QSet<QString>> m_namesakes;  // read once: the run asks before reading ahead
     std::atomic<bool> m_droppingObjects{false};
     // The objects being read on another thread; last, so that it ends before the rest goes.

@@ -42,6 +42,16 @@ private:
     qsizetype m_longest = 0;
 };
 
+// A sequence's start value and step (RDB$GENERATORS, Firebird 3 and later); an identity
+// column's are those of its generator. Unknown when the catalogue has none.
+struct SequenceSteps {
+    std::optional<qint64> start;      // RDB$INITIAL_VALUE
+    std::optional<qint64> increment;  // RDB$GENERATOR_INCREMENT
+    bool operator==(const SequenceSteps& other) const {
+        return start == other.start && increment == other.increment;
+    }
+};
+
 struct ColumnRow {  // item 1
     QString name;
     int attributes = 0;
@@ -135,6 +145,12 @@ public:
     virtual bool isView(const QString& relation) = 0;
     // The generator's current value, read without changing it; nullopt when unreadable.
     virtual std::optional<qint64> generatorValue(const QString& name) = 0;
+    // A generator's start value and step (an identity column's generator included); the
+    // reader reads those of every generator in one statement at the first need.
+    virtual SequenceSteps sequenceSteps(const QString& generator) {
+        Q_UNUSED(generator);
+        return {};
+    }
     // The kinds after the first four (rows in catalog/ObjectKinds.h); found is false
     // when no such object exists.
     virtual TriggerRow trigger(const QString& name) = 0;

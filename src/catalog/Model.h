@@ -80,6 +80,7 @@ struct Procedure {
 
 struct Generator {
     std::optional<qint64> value;  // nullopt when unreadable
+    SequenceSteps steps;
 };
 
 struct Trigger {

@@ -32,7 +32,7 @@ namespace {
 #define VELLORAN_COLUMNS_ORDER " order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME"
 #define VELLORAN_COLUMNS_DESCRIPTION                           \
     VELLORAN_CATALOG_TEXT("rf.RDB$DESCRIPTION", "DESCRIPTION") \
-    ", rf.RDB$IDENTITY_TYPE as IDENTITY_TYPE"
+    ", rf.RDB$IDENTITY_TYPE as IDENTITY_TYPE, rf.RDB$GENERATOR_NAME as IDENTITY_GENERATOR"
 // Before Firebird 3 there are no identity columns.
 #define VELLORAN_COLUMNS_LEGACY_DESCRIPTION \
     "rf.RDB$DESCRIPTION as DESCRIPTION, cast(null as smallint) as IDENTITY_TYPE"
@@ -547,6 +547,7 @@ void TableRetriever::readAhead(const QStringList& tables) {
         batch = m_pending.get();  // a failed read fails here, as if read now
     } else {
         dropPending();
+        m_catalogue.settle();  // the answers of the batch need no statement afterwards
         batch = readBatch(tables, m_rangeReads, m_needs);
     }
     m_ahead = std::move(batch.tables);

@@ -87,6 +87,9 @@ struct TypeFacts {
     std::vector<ArrayBounds> dimensions;    // in dimension order; empty for a scalar
     std::optional<QString> computedSource;  // RDB$COMPUTED_SOURCE, "(expr)"
     int identityType = -1;                  // RDB$IDENTITY_TYPE, -1 when null (columns only)
+    QString identityGenerator;              // RDB$GENERATOR_NAME of an identity column
+    std::optional<qint64> identityStart;    // its generator's RDB$INITIAL_VALUE
+    std::optional<qint64> identityIncrement;  // and RDB$GENERATOR_INCREMENT
     QString domainName;                     // RDB$FIELD_SOURCE
     // Whether the domain is one a user declared, not one the server made for the member.
     bool userDomain() const { return !domainName.startsWith(QLatin1String("RDB$")); }

@@ -1,6 +1,7 @@
 #include "generate/MarkdownDoc.h"
 
 #include "descriptions/Markup.h"
+#include "catalog/Metadata.h"
 #include "generate/TypeTexts.h"
 
 #include <QCryptographicHash>
@@ -226,7 +227,9 @@ void AddTablePage(QStringList& lines, const SchemaModel& model, const ObjectMode
                                                            MarkdownEscape(OneLine(i.expression));
             if (!i.condition.isEmpty())
                 columns += QLatin1Char(' ') + MarkdownEscape(OneLine(i.condition));
-            rows.push_back({MarkdownEscape(i.kind), MarkdownEscape(i.name),
+            const bool partialUnique = i.kind == QLatin1String("unique") && !i.condition.isEmpty();
+            rows.push_back({partialUnique ? QStringLiteral("partial unique") : MarkdownEscape(i.kind),
+                            MarkdownEscape(i.name),
                             columns + IndexOrderAndState(i.descending, i.active)});
             if (described) rows.back() << Cell(model, i.description);
         }
@@ -373,7 +376,13 @@ void AddDomainPage(QStringList& lines, const ObjectModel& o) {
 }
 
 void AddGeneratorPage(QStringList& lines, const ObjectModel& o) {
-    AddTable(lines, {QStringLiteral("Value")}, {{o.value ? QString::number(*o.value) : QString()}});
+    const QString value = o.value ? QString::number(*o.value) : QStringLiteral("cannot be read");
+    if (SequenceOptions({o.start, o.increment}).isEmpty()) {
+        AddTable(lines, {QStringLiteral("Value")}, {{value}});
+        return;
+    }
+    AddTable(lines, {QStringLiteral("Value"), QStringLiteral("Start With"), QStringLiteral("Increment")},
+             {{value, QString::number(o.start.value_or(0)), QString::number(o.increment.value_or(1))}});
 }
 
 QString ObjectPage(const SchemaModel& model, const ObjectModel& o) {
@@ -419,7 +428,7 @@ QString KindSummary(const ObjectModel& o) {
         case ObjectKind::Procedure:
             return QString::number(o.parameters.size());
         case ObjectKind::Generator:
-            return o.value ? QString::number(*o.value) : QString();
+            return o.value ? QString::number(*o.value) : QStringLiteral("cannot be read");
         case ObjectKind::Trigger:
             return MarkdownEscape(o.fires);
         case ObjectKind::Function:

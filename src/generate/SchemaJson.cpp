@@ -1,7 +1,9 @@
 #include "generate/SchemaJson.h"
 
+#include "catalog/Metadata.h"
 #include "common/Error.h"
 #include "generate/SchemaJsonCheck.h"
+#include "generate/TypeTexts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -114,6 +116,11 @@ QJsonObject ObjectJson(const ObjectModel& o) {
         case ObjectKind::Generator:
             // A string, so that 64-bit values survive readers that hold numbers as doubles.
             if (o.value) json.insert(QStringLiteral("value"), QString::number(*o.value));
+            // Written where isql -x writes them: a start of 0 and a step of 1 go without.
+            if (!SequenceOptions({o.start, o.increment}).isEmpty()) {
+                json.insert(QStringLiteral("start"), QString::number(o.start.value_or(0)));
+                json.insert(QStringLiteral("increment"), QString::number(o.increment.value_or(1)));
+            }
             break;
         case ObjectKind::Trigger:
             PutText(json, "table", o.table);
@@ -195,6 +202,13 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
         bool ok = false;
         o.value = TextAt(json, "value").toLongLong(&ok);
         if (!ok) Fail(QStringLiteral("the value of generator %1 is beyond 64 bits").arg(o.name));
+    }
+    for (const auto& [key, field] : {std::pair{"start", &ObjectModel::start},
+                                     std::pair{"increment", &ObjectModel::increment}}) {
+        if (!json.contains(QLatin1String(key))) continue;
+        bool ok = false;
+        o.*field = TextAt(json, key).toLongLong(&ok);
+        if (!ok) Fail(QStringLiteral("the %1 of generator %2 is beyond 64 bits").arg(QLatin1String(key), o.name));
     }
     for (const QJsonValue& v : json.value(QStringLiteral("columns")).toArray()) {
         const QJsonObject c = ObjectAt(v, QStringLiteral("a column"));

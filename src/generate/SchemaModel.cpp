@@ -168,6 +168,8 @@ ObjectModel ObjectModelOf(const catalog::Object& crawled) {
             break;
         case ObjectKind::Generator:
             object.value = crawled.as<catalog::Generator>().value;
+            object.start = crawled.as<catalog::Generator>().steps.start;
+            object.increment = crawled.as<catalog::Generator>().steps.increment;
             break;
         case ObjectKind::Trigger:
             TriggerOf(crawled.as<catalog::Trigger>().facts, object);

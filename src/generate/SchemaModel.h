@@ -99,7 +99,8 @@ struct ObjectModel {
     std::vector<ParameterModel> parameters;    // procedures, functions (inputs)
     QString type, check, defaultValue;         // domains
     bool notNull = false;                      // domains
-    std::optional<qint64> value;               // generators
+    std::optional<qint64> value;               // generators: nullopt when unreadable
+    std::optional<qint64> start, increment;    // generators: nullopt when not known
     QString table;                             // triggers: empty for database and DDL ones
     QString target;                            // triggers: "table", "database" or "DDL"
     QString fires;                             // triggers: "AFTER INSERT", "ON CONNECT", ...
