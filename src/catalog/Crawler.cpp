@@ -60,6 +60,7 @@ Relation ReadRelation(CatalogReader& reader, const CrawlPlan& plan, const QStrin
     relation.checks = reader.tableChecks(name);
     if (plan.tableTriggers) relation.triggers = reader.tableTriggers(name);
     if (plan.viewSources && relation.isView) relation.viewSource = reader.viewSource(name);
+    relation.sqlSecurity = reader.sqlSecurity(Kind::Table, QString(), name);
     return relation;
 }
 
@@ -74,6 +75,7 @@ Procedure ReadProcedure(CatalogReader& reader, const CrawlPlan& plan, const QStr
         parameter.facts = std::move(row);
         procedure.parameters.push_back(std::move(parameter));
     }
+    procedure.sqlSecurity = reader.sqlSecurity(Kind::Procedure, QString(), name);
     return procedure;
 }
 
@@ -85,6 +87,7 @@ Package ReadPackage(CatalogReader& reader, const ObjectId& id) {
         package.routines.push_back(RoutineOf(reader.routine(id.name, entry.name, entry.isFunction),
                                              shown + QLatin1Char('.') + entry.name));
     }
+    package.sqlSecurity = reader.sqlSecurity(Kind::Package, QString(), id.name);
     return package;
 }
 
@@ -186,13 +189,17 @@ Object ReadObject(CatalogReader& reader, const CrawlPlan& plan, Kind kind, const
             object.facts = Generator{reader.generatorValue(name), reader.sequenceSteps(name)};
             break;
         case Kind::Trigger:
-            object.facts = Trigger{reader.trigger(name)};
+            object.facts =
+                Trigger{reader.trigger(name), reader.sqlSecurity(Kind::Trigger, QString(), name)};
             break;
-        case Kind::Function:
-            object.facts = Function{
+        case Kind::Function: {
+            Routine routine =
                 RoutineOf(reader.routine(QString(), name, true),
-                          FunctionSection(shown, reader.routineNamesakes().contains(shown)))};
+                          FunctionSection(shown, reader.routineNamesakes().contains(shown)));
+            routine.sqlSecurity = reader.sqlSecurity(Kind::Function, QString(), name);
+            object.facts = Function{std::move(routine)};
             break;
+        }
         case Kind::Package:
             object.facts = ReadPackage(reader, id);
             break;

@@ -111,6 +111,15 @@ public:
         return m_generators.readValue(name, m_schema);
     }
 
+    std::optional<bool> sqlSecurity(Kind kind, const QString& package,
+                                    const QString& name) override {
+        return securities().value(SecurityKey(kind, package, name));
+    }
+
+    std::optional<bool> databaseSqlSecurity() override {
+        return securities().value(SecurityKey(Kind::Domain, QString(), QString()));
+    }
+
     SequenceSteps sequenceSteps(const QString& generator) override {
         std::lock_guard<std::mutex> lock(m_stepsMutex);
         if (!m_steps) m_steps = m_generators.readSteps();
@@ -423,8 +432,18 @@ private:
     ProcedureRetriever m_procedures;
     DomainRetriever m_domains;
     GeneratorRetriever m_generators;
+    // Every SQL SECURITY given, by SecurityKey; read at the first need.
+    const QHash<QString, std::optional<bool>>& securities() {
+        std::lock_guard<std::mutex> lock(m_stepsMutex);
+        if (!m_securities)
+            m_securities = m_catalogue.sqlSecurity() ? ReadSqlSecurities(m_db)
+                                                     : QHash<QString, std::optional<bool>>();
+        return *m_securities;
+    }
+
     QString m_schema;                          // of the names asked for (useSchema)
     std::mutex m_stepsMutex;
+    std::optional<QHash<QString, std::optional<bool>>> m_securities;
     std::optional<QHash<QString, SequenceSteps>> m_steps;  // read at the first need
     std::optional<QSet<QString>> m_namesakes;  // read once: the run asks before reading ahead
     std::atomic<bool> m_droppingObjects{false};

@@ -195,6 +195,19 @@ public:
     // The database's own comment (RDB$DATABASE.RDB$DESCRIPTION) as stored; nullopt when NULL
     // or when the reader has no catalogue to ask.
     virtual std::optional<QString> databaseDescription() { return std::nullopt; }
+    // An object's SQL SECURITY (Firebird 4 and later): true DEFINER, false INVOKER, nullopt
+    // where not given. kind is Table (for tables and views), Procedure, Function, Trigger or
+    // Package; package names a packaged routine's package, else is empty. The reader reads
+    // every object's in one statement at the first need.
+    virtual std::optional<bool> sqlSecurity(Kind kind, const QString& package,
+                                            const QString& name) {
+        Q_UNUSED(kind);
+        Q_UNUSED(package);
+        Q_UNUSED(name);
+        return std::nullopt;
+    }
+    // The database's default SQL SECURITY, as above.
+    virtual std::optional<bool> databaseSqlSecurity() { return std::nullopt; }
     // The words the server refuses as bare names, which the SQL a run writes quotes.
     virtual ReservedWords reservedWords() { return ReservedWords::firebird3(); }
 };

@@ -388,6 +388,7 @@ void AddGeneratorPage(QStringList& lines, const ObjectModel& o) {
 QString ObjectPage(const SchemaModel& model, const ObjectModel& o) {
     QStringList lines;
     AddHeading(lines, model, o);
+    if (!o.sqlSecurity.isEmpty()) lines << QStringLiteral("SQL Security: ") + o.sqlSecurity << QString();
     switch (o.kind) {
         case ObjectKind::Domain:
             AddDomainPage(lines, o);
@@ -477,6 +478,8 @@ QString Readme(const SchemaModel& model) {
     if (!db.ods.isEmpty()) facts.push_back({QStringLiteral("ODS"), MarkdownEscape(db.ods)});
     if (db.pageSize > 0)
         facts.push_back({QStringLiteral("Page Size"), QStringLiteral("%1 B").arg(db.pageSize)});
+    if (!db.sqlSecurity.isEmpty())
+        facts.push_back({QStringLiteral("Default SQL Security"), db.sqlSecurity});
     if (!facts.empty()) AddTable(lines, {QStringLiteral("Fact"), QStringLiteral("Value")}, facts);
 
     std::vector<const ObjectModel*> tables;

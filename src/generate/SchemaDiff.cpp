@@ -38,6 +38,15 @@ QString YesNo(bool value) {
     return value ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
+QString NotGiven(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("not given") : text;
+}
+
+// A sequence's start or step; one not known counts as the server's default.
+QString Number(const std::optional<qint64>& value, qint64 byDefault) {
+    return QString::number(value.value_or(byDefault));
+}
+
 QString Order(bool descending) {
     return descending ? QStringLiteral("descending") : QStringLiteral("ascending");
 }
@@ -203,6 +212,9 @@ void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b, 
     diff.field(subject, "position", QString::number(a.position), QString::number(b.position));
     diff.field(subject, "active", YesNo(a.active), YesNo(b.active));
     diff.field(subject, "message", a.message, b.message, true);
+    diff.field(subject, "sql security", NotGiven(a.sqlSecurity), NotGiven(b.sqlSecurity));
+    diff.field(subject, "start", Number(a.start, 0), Number(b.start, 0));
+    diff.field(subject, "increment", Number(a.increment, 1), Number(b.increment, 1));
     DiffSource(lines, subject, a.source, b.source);
     DiffRoutines(lines, a, b, id, schemas);
 }
@@ -241,6 +253,9 @@ QStringList DiffSchemas(const SchemaModel& oldModel, const SchemaModel& newModel
     ObjectDiff(lines).field(QStringLiteral("database"), "description",
                             oldModel.database.description.text, newModel.database.description.text,
                             true);
+    ObjectDiff(lines).field(QStringLiteral("database"), "default sql security",
+                            NotGiven(oldModel.database.sqlSecurity),
+                            NotGiven(newModel.database.sqlSecurity));
     const QStringList schemas = SchemasOf(oldModel, newModel);
     for (const ObjectKind kind : kAllKinds) {
         const auto before = OfKind(oldModel, kind);

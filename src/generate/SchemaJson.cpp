@@ -58,6 +58,7 @@ QJsonObject ObjectJson(const ObjectModel& o) {
     PutText(json, "note", o.note);
     PutText(json, "scope", o.scope);
     PutText(json, "footnote", o.footnote);
+    PutText(json, "sqlSecurity", o.sqlSecurity);
     switch (o.kind) {
         case ObjectKind::Domain:
             json.insert(QStringLiteral("type"), o.type);
@@ -257,6 +258,7 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
     o.module = TextAt(json, "module");
     o.source = TextAt(json, "source");
     o.message = TextAt(json, "message");
+    o.sqlSecurity = TextAt(json, "sqlSecurity");
     for (const QJsonValue& v : json.value(QStringLiteral("routines")).toArray()) {
         ObjectModel routine = ObjectFromJson(ObjectAt(v, QStringLiteral("a package's routine")));
         if (routine.kind != ObjectKind::Procedure && routine.kind != ObjectKind::Function)
@@ -278,6 +280,7 @@ QJsonObject DatabaseJson(const DatabaseFacts& facts) {
     PutText(database, "ods", facts.ods);
     if (facts.pageSize > 0) database.insert(QStringLiteral("pageSize"), facts.pageSize);
     PutDescribed(database, facts.description);
+    PutText(database, "sqlSecurity", facts.sqlSecurity);
     return database;
 }
 
@@ -349,6 +352,7 @@ SchemaModel SchemaFromJson(const QByteArray& json) {
     model.database.ods = TextAt(database, "ods");
     model.database.pageSize = database.value(QStringLiteral("pageSize")).toInt();
     model.database.description = DescribedAt(database);
+    model.database.sqlSecurity = TextAt(database, "sqlSecurity");
     for (const QJsonValue& v : root.value(QStringLiteral("objects")).toArray())
         model.objects.push_back(ObjectFromJson(ObjectAt(v, QStringLiteral("an object"))));
     return model;

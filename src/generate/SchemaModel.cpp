@@ -129,12 +129,14 @@ void RoutineOf(const catalog::Routine& routine, ObjectModel& object) {
     object.external = facts.legacy;
     object.entryPoint = facts.entryPoint;
     object.module = facts.moduleName;
+    object.sqlSecurity = SqlSecurityText(routine.sqlSecurity);
     // A package's body is its owner's; only the header is shown.
     if (facts.packageName.isEmpty() && !facts.legacy) object.source = facts.source;
 }
 
 void PackageOf(const catalog::Package& package, ObjectModel& object) {
     object.source = package.facts.headerSource;
+    object.sqlSecurity = SqlSecurityText(package.sqlSecurity);
     for (const catalog::Routine& routine : package.routines) {
         ObjectModel member;
         member.kind = routine.facts.isFunction ? ObjectKind::Function : ObjectKind::Procedure;
@@ -159,12 +161,14 @@ ObjectModel ObjectModelOf(const catalog::Object& crawled) {
             break;
         case ObjectKind::Table:
             TableOf(crawled.as<catalog::Relation>(), object);
+            object.sqlSecurity = SqlSecurityText(crawled.as<catalog::Relation>().sqlSecurity);
             break;
         case ObjectKind::Procedure:
             for (const catalog::Parameter& p : crawled.as<catalog::Procedure>().parameters) {
                 object.parameters.push_back({p.facts.name, ParamKindText(p.facts.paramType),
                                              ParamTypeText(p.facts), DescribedOf(p.description)});
             }
+            object.sqlSecurity = SqlSecurityText(crawled.as<catalog::Procedure>().sqlSecurity);
             break;
         case ObjectKind::Generator:
             object.value = crawled.as<catalog::Generator>().value;
@@ -173,6 +177,7 @@ ObjectModel ObjectModelOf(const catalog::Object& crawled) {
             break;
         case ObjectKind::Trigger:
             TriggerOf(crawled.as<catalog::Trigger>().facts, object);
+            object.sqlSecurity = SqlSecurityText(crawled.as<catalog::Trigger>().sqlSecurity);
             break;
         case ObjectKind::Function:
             RoutineOf(crawled.as<catalog::Function>().routine, object);

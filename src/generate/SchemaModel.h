@@ -113,6 +113,9 @@ struct ObjectModel {
     QString source;                            // triggers, functions, views; a package's header
     std::vector<ObjectModel> routines;         // packages: public routines, procedures first
     QString message;                           // exceptions
+    // "DEFINER", "INVOKER" or empty where not given: tables, procedures, functions, triggers,
+    // packages.
+    QString sqlSecurity;
 
     // The name without its schema.
     QString ownName() const;
@@ -127,6 +130,7 @@ struct DatabaseFacts {
     QString ods;  // "12.0"; empty when unknown
     int pageSize = 0;
     Described description;  // the database's own (COMMENT ON DATABASE)
+    QString sqlSecurity;  // the default for new objects: "DEFINER", "INVOKER" or empty
 };
 
 // SchemaModel is the passive model of the checked objects that the Markdown,

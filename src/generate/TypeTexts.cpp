@@ -121,6 +121,11 @@ bool HasCharacterSet(const TypeSpelling& spelling, const TypeFacts& type) {
 
 }  // namespace
 
+QString SqlSecurityText(const std::optional<bool>& definer) {
+    if (!definer) return QString();
+    return *definer ? QStringLiteral("DEFINER") : QStringLiteral("INVOKER");
+}
+
 QString SequenceOptions(const catalog::SequenceSteps& steps) {
     const qint64 start = steps.start.value_or(0);
     const qint64 increment = steps.increment.value_or(1);

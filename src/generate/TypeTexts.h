@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace velloran::catalog {
 struct ColumnRow;
@@ -26,6 +27,8 @@ QString DeclaredType(const catalog::TypeFacts& type, TypeUse use);
 // A sequence's options as isql -x writes them after the sequence or identity:
 // "START WITH 100 INCREMENT 5", "START WITH 10", "INCREMENT 3"; empty for start 0, step 1.
 QString SequenceOptions(const catalog::SequenceSteps& steps);
+// "DEFINER" (true), "INVOKER" (false), or empty where no SQL SECURITY is given.
+QString SqlSecurityText(const std::optional<bool>& definer);
 // "CHARACTER SET WIN1250 COLLATE WIN_CZ": a text type's character set where it is not the
 // database's default, and a collation other than the set's default; else empty.
 QString CharacterSetText(const catalog::TypeFacts& type);

@@ -254,6 +254,10 @@ void RenderTableHtml(const RenderContext& ctx, const catalog::Object& object, QS
     for (size_t i = 0; i < count; ++i)
         AddFieldRow(lines, ctx, showDomain, relation.columns[i], i + 1 == count);
     CloseTable(lines);
+    if (relation.sqlSecurity) {
+        AddPropertyTable(lines, count == 0 ? QStringLiteral("1px") : QStringLiteral("0"),
+                         {{QStringLiteral("SQL Security"), SqlSecurityText(relation.sqlSecurity)}});
+    }
 
     if (ctx.options.includeIndices) {
         const std::vector<IndexEntry> entries = IndexEntries(ctx, relation);
