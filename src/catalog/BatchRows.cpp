@@ -120,7 +120,8 @@ const ReservedWords& CatalogueProbe::reservedWords() {
     int major = 0;
     try {
         const QueryResult version = m_db.query(QLatin1String(kEngineVersionSql));
-        if (!version.isEmpty()) major = version.text(0, QStringLiteral("VERSION")).section('.', 0, 0).toInt();
+        if (!version.isEmpty())
+            major = version.text(0, QStringLiteral("VERSION")).section('.', 0, 0).toInt();
     } catch (const FirebirdError&) {
         // A server before Firebird 2.1 knows no ENGINE_VERSION: Firebird 3's words serve it.
     }
@@ -128,7 +129,8 @@ const ReservedWords& CatalogueProbe::reservedWords() {
     if (major >= 5) {
         const QueryResult words = m_db.query(QLatin1String(kReservedWordsSql));
         QStringList list;
-        for (size_t r = 0; r < words.rows.size(); ++r) list << words.text(r, QStringLiteral("WORD"));
+        for (size_t r = 0; r < words.rows.size(); ++r)
+            list << words.text(r, QStringLiteral("WORD"));
         if (!list.isEmpty()) m_reservedWords = ReservedWords(list);
     }
     return *m_reservedWords;

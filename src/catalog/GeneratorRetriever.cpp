@@ -70,7 +70,8 @@ void GeneratorRetriever::readBlock(const QStringList& names, qsizetype from,
     const QStringList block = InList(names, from);
     if (m_generatorBlock) {
         QStringList identifiers;
-        for (const QString& name : block) identifiers << SqlIdentifier(name, m_catalogue.reservedWords());
+        for (const QString& name : block)
+            identifiers << SqlIdentifier(name, m_catalogue.reservedWords());
         try {
             const QueryResult result = m_db.query(GeneratorsBlockSql(), identifiers, 3);
             if (!result.isEmpty()) {

@@ -76,7 +76,7 @@ struct Relation {
 
 struct Procedure {
     std::vector<Parameter> parameters;
-    bool functionNamesake = false;  // a stored function outside packages bears its name
+    bool functionNamesake = false;    // a stored function outside packages bears its name
     std::optional<bool> sqlSecurity;  // as a relation's
 };
 
@@ -106,7 +106,7 @@ struct Function {
 
 struct Package {
     PackageRow facts;
-    std::vector<Routine> routines;  // as the header lists them
+    std::vector<Routine> routines;    // as the header lists them
     std::optional<bool> sqlSecurity;  // as a relation's
 };
 

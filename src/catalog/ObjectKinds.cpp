@@ -473,8 +473,8 @@ ExceptionRow ReadException(FirebirdConnection& db, const QString& name, const QS
 }
 
 QString SecurityKey(Kind kind, const QString& package, const QString& name) {
-    return QString::number(static_cast<int>(kind)) + QLatin1Char('|') + package +
-           QLatin1Char('|') + name;
+    return QString::number(static_cast<int>(kind)) + QLatin1Char('|') + package + QLatin1Char('|') +
+           name;
 }
 
 QHash<QString, std::optional<bool>> ReadSqlSecurities(FirebirdConnection& db) {
@@ -482,9 +482,9 @@ QHash<QString, std::optional<bool>> ReadSqlSecurities(FirebirdConnection& db) {
     const QueryResult result = db.query(QLatin1String(kSqlSecuritiesSql));
     for (size_t r = 0; r < result.rows.size(); ++r) {
         const Kind kind = static_cast<Kind>(result.integer(r, QStringLiteral("KIND")));
-        securities.insert(SecurityKey(kind, NameOf(result, r, "PACKAGE_NAME"),
-                                      NameOf(result, r, "NAME")),
-                          result.integer(r, QStringLiteral("DEFINER")) == 1);
+        securities.insert(
+            SecurityKey(kind, NameOf(result, r, "PACKAGE_NAME"), NameOf(result, r, "NAME")),
+            result.integer(r, QStringLiteral("DEFINER")) == 1);
     }
     return securities;
 }

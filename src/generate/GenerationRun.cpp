@@ -4,11 +4,13 @@
 #include "catalog/ObjectTree.h"
 #include "descriptions/Resolver.h"
 #include "generate/RenderContext.h"
+#include "generate/TypeTexts.h"
 #include "generate/code/InterfaceCode.h"
 #include "generate/comments/CommentScriptRenderer.h"
 #include "generate/descriptions/DescriptionsRenderer.h"
 #include "generate/html/HtmlRenderer.h"
 #include "generate/html/HtmlWriter.h"
+#include "generate/html/KindBlocks.h"
 
 #include <utility>
 
@@ -134,6 +136,7 @@ void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, Outpu
     resolver.resolve(database);
     RenderDatabaseHtml(render, database, out.html);
     RenderDatabaseComment(database, out.sql);
+    AddDatabaseFacts(out.html, SqlSecurityText(ctx.catalog.databaseSqlSecurity()));
     QStringList indexKeys;  // for the database's section, which closes the descriptions
     const int total = plan.total();
     int done = 0;

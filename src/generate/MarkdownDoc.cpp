@@ -1,7 +1,7 @@
 #include "generate/MarkdownDoc.h"
 
-#include "descriptions/Markup.h"
 #include "catalog/Metadata.h"
+#include "descriptions/Markup.h"
 #include "generate/TypeTexts.h"
 
 #include <QCryptographicHash>
@@ -381,14 +381,16 @@ void AddGeneratorPage(QStringList& lines, const ObjectModel& o) {
         AddTable(lines, {QStringLiteral("Value")}, {{value}});
         return;
     }
-    AddTable(lines, {QStringLiteral("Value"), QStringLiteral("Start With"), QStringLiteral("Increment")},
-             {{value, QString::number(o.start.value_or(0)), QString::number(o.increment.value_or(1))}});
+    AddTable(
+        lines, {QStringLiteral("Value"), QStringLiteral("Start With"), QStringLiteral("Increment")},
+        {{value, QString::number(o.start.value_or(0)), QString::number(o.increment.value_or(1))}});
 }
 
 QString ObjectPage(const SchemaModel& model, const ObjectModel& o) {
     QStringList lines;
     AddHeading(lines, model, o);
-    if (!o.sqlSecurity.isEmpty()) lines << QStringLiteral("SQL Security: ") + o.sqlSecurity << QString();
+    if (!o.sqlSecurity.isEmpty())
+        lines << QStringLiteral("SQL Security: ") + o.sqlSecurity << QString();
     switch (o.kind) {
         case ObjectKind::Domain:
             AddDomainPage(lines, o);

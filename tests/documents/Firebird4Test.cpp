@@ -459,6 +459,45 @@ TEST(Firebird4Namesakes, CommentScriptSetsEveryComment) {
     ExpectSameComments(StoredComments(scripted), intended);
 }
 
+// Names that Firebird 4 reserved besides Firebird 3's words: the script quotes them
+// (COMMENT ON COLUMN "WINDOW"."LOCAL"), and Firebird 4's isql sets every comment with it.
+TEST(Firebird4ReservedWords, CommentScriptQuotesThemAndSetsEveryComment) {
+    const QString missing = ServerMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    const QString dir = QStringLiteral("/data/velloran_reserved_%1").arg(getpid());
+    const QString full = dir + QStringLiteral("/reserved.fdb");
+    struct RemoveDir {
+        QString path;
+        ~RemoveDir() { QDir(path).removeRecursively(); }
+    } remove{ServerRoot() + dir};
+    const QString built = BuildWithAndWithoutComments("firebird4/reserved", dir, full);
+    ASSERT_TRUE(built.isEmpty()) << built.toStdString();
+
+    QTemporaryDir out;
+    const DocRun r =
+        VelloranDoc({"--server", kServer, "--database", full, "--all", "--output", out.path()},
+                    ServerPassword());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString script = QString::fromUtf8(ReadAll(QDir(out.path()).filePath("reserved.sql")));
+    for (const char* line : {"COMMENT ON COLUMN \"WINDOW\".\"LOCAL\" IS",
+                             "COMMENT ON COLUMN \"WINDOW\".\"TIMEZONE_HOUR\" IS",
+                             "COMMENT ON SEQUENCE \"UNBOUNDED\" IS",
+                             "COMMENT ON PARAMETER \"RESETTING\".\"VARBINARY\" IS"}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(script.contains(QString::fromUtf8(line))) << script.toStdString();
+    }
+    const QString error = Isql4(script, {kServer + ":" + dir + "/bare.fdb"});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    catalog::FirebirdConnection original;
+    catalog::FirebirdConnection scripted;
+    original.attach(ServerParams(full));
+    scripted.attach(ServerParams(dir + "/bare.fdb"));
+    const QMap<QString, QByteArray> intended = StoredComments(original);
+    EXPECT_EQ(intended.value("column|WINDOW|LOCAL"), QByteArray("Column LOCAL"));
+    ExpectSameComments(StoredComments(scripted), intended);
+}
+
 // The comments of the round trip fixture, built through the Firebird 4 server: its isql
 // applies the comment script to the schema without comments and every comment comes back
 // as stored.

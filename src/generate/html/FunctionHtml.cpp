@@ -49,9 +49,11 @@ void RenderFunctionHtml(const RenderContext& ctx, const catalog::Object& object,
                          {{QStringLiteral("Entry point"), HtmlName(facts.entryPoint)},
                           {QStringLiteral("Module"), HtmlName(facts.moduleName)}});
     } else if (facts.found) {
-        std::vector<Property> properties{{QStringLiteral("Deterministic"), YesNo(facts.deterministic)}};
+        std::vector<Property> properties{
+            {QStringLiteral("Deterministic"), YesNo(facts.deterministic)}};
         if (routine.sqlSecurity)
-            properties.push_back({QStringLiteral("SQL Security"), SqlSecurityText(routine.sqlSecurity)});
+            properties.push_back(
+                {QStringLiteral("SQL Security"), SqlSecurityText(routine.sqlSecurity)});
         AddPropertyTable(lines, top, properties);
         AddSourceBlock(lines, QStringLiteral("Source"), facts.source);
     }

@@ -45,7 +45,8 @@ void RenderTriggerHtml(const RenderContext& ctx, const catalog::Object& object,
                       {QStringLiteral("Position"), QString::number(row.position)},
                       {QStringLiteral("State"), StateText(row.active)}};
         const std::optional<bool>& security = object.as<catalog::Trigger>().sqlSecurity;
-        if (security) properties.push_back({QStringLiteral("SQL Security"), SqlSecurityText(security)});
+        if (security)
+            properties.push_back({QStringLiteral("SQL Security"), SqlSecurityText(security)});
     } else {
         properties = {{QStringLiteral("For"), QString()}, {QStringLiteral("Fires"), QString()}};
     }
