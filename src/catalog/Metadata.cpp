@@ -441,7 +441,7 @@ private:
         return *m_securities;
     }
 
-    QString m_schema;                          // of the names asked for (useSchema)
+    QString m_schema;  // of the names asked for (useSchema)
     std::mutex m_stepsMutex;
     std::optional<QHash<QString, std::optional<bool>>> m_securities;
     std::optional<QHash<QString, SequenceSteps>> m_steps;  // read at the first need

@@ -239,8 +239,7 @@ std::unique_ptr<CatalogReader> MakeFirebirdCatalogReader(
 // Writes a name as an SQL identifier: bare for a regular identifier (an upper-case
 // ASCII letter, then upper-case letters, digits, "_" or "$") that is not one of the
 // reserved words, else double-quoted with inner quotes doubled.
-QString SqlIdentifier(const QString& name,
-                      const ReservedWords& words = ReservedWords::firebird3());
+QString SqlIdentifier(const QString& name, const ReservedWords& words = ReservedWords::firebird3());
 // SCHEMA.NAME as SQL, each part written by SqlIdentifier; the name alone for an empty schema.
 QString QualifiedIdentifier(const QString& schema, const QString& name,
                             const ReservedWords& words = ReservedWords::firebird3());

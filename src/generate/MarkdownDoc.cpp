@@ -228,9 +228,9 @@ void AddTablePage(QStringList& lines, const SchemaModel& model, const ObjectMode
             if (!i.condition.isEmpty())
                 columns += QLatin1Char(' ') + MarkdownEscape(OneLine(i.condition));
             const bool partialUnique = i.kind == QLatin1String("unique") && !i.condition.isEmpty();
-            rows.push_back({partialUnique ? QStringLiteral("partial unique") : MarkdownEscape(i.kind),
-                            MarkdownEscape(i.name),
-                            columns + IndexOrderAndState(i.descending, i.active)});
+            rows.push_back(
+                {partialUnique ? QStringLiteral("partial unique") : MarkdownEscape(i.kind),
+                 MarkdownEscape(i.name), columns + IndexOrderAndState(i.descending, i.active)});
             if (described) rows.back() << Cell(model, i.description);
         }
         QStringList header = {QStringLiteral("Kind"), QStringLiteral("Name"),

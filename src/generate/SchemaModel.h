@@ -130,7 +130,7 @@ struct DatabaseFacts {
     QString ods;  // "12.0"; empty when unknown
     int pageSize = 0;
     Described description;  // the database's own (COMMENT ON DATABASE)
-    QString sqlSecurity;  // the default for new objects: "DEFINER", "INVOKER" or empty
+    QString sqlSecurity;    // the default for new objects: "DEFINER", "INVOKER" or empty
 };
 
 // SchemaModel is the passive model of the checked objects that the Markdown,
