@@ -532,6 +532,8 @@ std::optional<QString> TableRetriever::columnDescription(const QString& table,
 }
 
 void TableRetriever::readAhead(const QStringList& tables) {
+    // The server's facts too: the answers from a batch may need them (reserved words).
+    m_catalogue.settle();
     // Freeing a batch's rows takes a while; the next read ahead does it on its thread,
     // unless this one would only wait for the reading one meanwhile.
     m_retired = std::move(m_ahead);
