@@ -10,6 +10,12 @@ namespace velloran::catalog {
 
 namespace {
 
+// Every generator's start and step, identity columns' included: generators are few beside
+// the columns, and one statement serves the run.
+constexpr const char* kGeneratorStepsSql =
+    "select RDB$GENERATOR_NAME as GENERATOR_NAME, RDB$INITIAL_VALUE as INITIAL_VALUE,"
+    " RDB$GENERATOR_INCREMENT as GENERATOR_INCREMENT from RDB$GENERATORS";
+
 // A generator's name cannot be bound; an increment of 0 reads without changing it.
 constexpr const char* kGeneratorValueSql =
     "select gen_id(%1, 0) as CURRENT_VALUE from RDB$DATABASE";
@@ -84,7 +90,7 @@ QHash<QString, std::optional<qint64>> GeneratorRetriever::readRange(const QStrin
 }
 
 std::optional<qint64> GeneratorRetriever::readValue(const QString& name, const QString& schema) {
-    const QString identifier = QualifiedIdentifier(schema, name);
+    const QString identifier = QualifiedIdentifier(schema, name, m_catalogue.reservedWords());
     if (m_generatorBlock) {
         if (const auto value = read(QLatin1String(kGeneratorBlockSql), {identifier})) return value;
     }
@@ -99,7 +105,8 @@ void GeneratorRetriever::readBlock(const QStringList& names, qsizetype from,
     const QStringList block = InList(names, from);
     if (m_generatorBlock) {
         QStringList identifiers;
-        for (const QString& name : block) identifiers << SqlIdentifier(name);
+        for (const QString& name : block)
+            identifiers << SqlIdentifier(name, m_catalogue.reservedWords());
         try {
             const QueryResult result = m_db.query(GeneratorsBlockSql(), identifiers, 3);
             if (!result.isEmpty()) {
@@ -111,6 +118,21 @@ void GeneratorRetriever::readBlock(const QStringList& names, qsizetype from,
         }
     }
     for (const QString& name : names.mid(from, kInListNames)) values.insert(name, readValue(name));
+}
+
+QHash<QString, SequenceSteps> GeneratorRetriever::readSteps() {
+    QHash<QString, SequenceSteps> steps;
+    if (!m_catalogue.firebird3()) return steps;
+    const QueryResult result = m_db.query(QLatin1String(kGeneratorStepsSql));
+    for (size_t r = 0; r < result.rows.size(); ++r) {
+        SequenceSteps s;
+        const QVariant start = result.value(r, QStringLiteral("INITIAL_VALUE"));
+        const QVariant increment = result.value(r, QStringLiteral("GENERATOR_INCREMENT"));
+        if (start.isValid()) s.start = start.toLongLong();
+        if (increment.isValid()) s.increment = increment.toLongLong();
+        steps.insert(NameOf(result, r, "GENERATOR_NAME"), s);
+    }
+    return steps;
 }
 
 std::optional<qint64> GeneratorRetriever::read(const QString& sql, const QStringList& params) {

@@ -34,7 +34,7 @@ public:
           m_tables(db, m_catalogue),
           m_procedures(db, m_catalogue),
           m_domains(db),
-          m_generators(db) {}
+          m_generators(db, m_catalogue) {}
 
     ~FirebirdCatalogReader() override {
         dropObjects();
@@ -111,6 +111,21 @@ public:
         return m_generators.readValue(name, m_schema);
     }
 
+    std::optional<bool> sqlSecurity(Kind kind, const QString& package,
+                                    const QString& name) override {
+        return securities().value(SecurityKey(kind, package, name));
+    }
+
+    std::optional<bool> databaseSqlSecurity() override {
+        return securities().value(SecurityKey(Kind::Domain, QString(), QString()));
+    }
+
+    SequenceSteps sequenceSteps(const QString& generator) override {
+        std::lock_guard<std::mutex> lock(m_stepsMutex);
+        if (!m_steps) m_steps = m_generators.readSteps();
+        return m_steps->value(generator);
+    }
+
     TriggerRow trigger(const QString& name) override {
         if (auto ahead = answerAhead(&ObjectsAhead::triggers, name)) return std::move(*ahead);
         return ReadTrigger(m_db, name, m_schema);
@@ -167,7 +182,13 @@ public:
 
     void readObjectsAhead(const std::vector<GroupNames>& objects) override {
         dropObjects();
-        m_catalogue.firebird3();  // settled here: the reading thread only looks at the level
+        // Settled here: the reading thread only looks at the answers. Without the server
+        // nothing is read ahead, and the run asks for each object when it comes to it.
+        try {
+            m_catalogue.settle();
+        } catch (const Error&) {
+            return;
+        }
         auto ahead = std::make_shared<ObjectsAhead>();
         for (const GroupNames& group : objects) {
             withKind(*ahead, group, [&group](auto& of, const auto&) {
@@ -191,6 +212,8 @@ public:
     int readAheadBatch() const override {
         return m_db.params().server().isEmpty() ? kReadAheadBatch : kRemoteReadAheadBatch;
     }
+
+    ReservedWords reservedWords() override { return m_catalogue.reservedWords(); }
 
     CatalogueNames catalogueNames() override {
         if (m_names.known) return m_names;
@@ -498,7 +521,19 @@ private:
     ProcedureRetriever m_procedures;
     DomainRetriever m_domains;
     GeneratorRetriever m_generators;
-    QString m_schema;                          // of the names asked for (useSchema)
+    // Every SQL SECURITY given, by SecurityKey; read at the first need.
+    const QHash<QString, std::optional<bool>>& securities() {
+        std::lock_guard<std::mutex> lock(m_stepsMutex);
+        if (!m_securities)
+            m_securities = m_catalogue.sqlSecurity() ? ReadSqlSecurities(m_db)
+                                                     : QHash<QString, std::optional<bool>>();
+        return *m_securities;
+    }
+
+    QString m_schema;  // of the names asked for (useSchema)
+    std::mutex m_stepsMutex;
+    std::optional<QHash<QString, std::optional<bool>>> m_securities;
+    std::optional<QHash<QString, SequenceSteps>> m_steps;  // read at the first need
     std::optional<QSet<QString>> m_namesakes;  // read once: the run asks before reading ahead
     // The package last answered from what was read ahead, and its routines not yet asked for.
     QString m_packageRead;

@@ -213,6 +213,28 @@ constexpr const char* kExceptionRangeSql =
     "select RDB$EXCEPTION_NAME as EXCEPTION_NAME, RDB$MESSAGE as MESSAGE from RDB$EXCEPTIONS"
     " where RDB$EXCEPTION_NAME between ? and ?";
 
+// Every SQL SECURITY given, in one statement: few objects carry one, and a statement per
+// object would cost a round trip each. KIND is the Kind's number (the database's is 0).
+constexpr const char* kSqlSecuritiesSql = R"(
+select 1 as KIND, cast(null as char(63)) as PACKAGE_NAME, RDB$RELATION_NAME as NAME,
+       case when RDB$SQL_SECURITY then 1 else 0 end as DEFINER
+from RDB$RELATIONS where RDB$SQL_SECURITY is not null
+union all
+select 2, RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME, case when RDB$SQL_SECURITY then 1 else 0 end
+from RDB$PROCEDURES where RDB$SQL_SECURITY is not null
+union all
+select 4, null, RDB$TRIGGER_NAME, case when RDB$SQL_SECURITY then 1 else 0 end
+from RDB$TRIGGERS where RDB$SQL_SECURITY is not null
+union all
+select 5, RDB$PACKAGE_NAME, RDB$FUNCTION_NAME, case when RDB$SQL_SECURITY then 1 else 0 end
+from RDB$FUNCTIONS where RDB$SQL_SECURITY is not null
+union all
+select 6, null, RDB$PACKAGE_NAME, case when RDB$SQL_SECURITY then 1 else 0 end
+from RDB$PACKAGES where RDB$SQL_SECURITY is not null
+union all
+select 0, null, null, case when RDB$SQL_SECURITY then 1 else 0 end
+from RDB$DATABASE where RDB$SQL_SECURITY is not null)";
+
 ParamRow ParamOf(const QueryResult& result, size_t r, const QString& charset) {
     ParamRow row;
     row.type = TypeFactsOf(result, r);
@@ -563,6 +585,23 @@ ExceptionRow ReadException(FirebirdConnection& db, const QString& name, const QS
     row.found = true;
     row.message = result.text(0, QStringLiteral("MESSAGE"));
     return row;
+}
+
+QString SecurityKey(Kind kind, const QString& package, const QString& name) {
+    return QString::number(static_cast<int>(kind)) + QLatin1Char('|') + package + QLatin1Char('|') +
+           name;
+}
+
+QHash<QString, std::optional<bool>> ReadSqlSecurities(FirebirdConnection& db) {
+    QHash<QString, std::optional<bool>> securities;
+    const QueryResult result = db.query(QLatin1String(kSqlSecuritiesSql));
+    for (size_t r = 0; r < result.rows.size(); ++r) {
+        const Kind kind = static_cast<Kind>(result.integer(r, QStringLiteral("KIND")));
+        securities.insert(
+            SecurityKey(kind, NameOf(result, r, "PACKAGE_NAME"), NameOf(result, r, "NAME")),
+            result.integer(r, QStringLiteral("DEFINER")) == 1);
+    }
+    return securities;
 }
 
 }  // namespace velloran::catalog

@@ -118,5 +118,11 @@ QHash<QString, ExceptionRow> ReadExceptionRange(FirebirdConnection& db, const QS
 // external functions' arguments have no names to confuse. schemas: qualified by their schema
 // (SCHEMA.NAME), each pair within one schema.
 QSet<QString> ReadRoutineNamesakes(FirebirdConnection& db, bool legacy, bool schemas = false);
+// The key of an object's SQL SECURITY in ReadSqlSecurities' answer; the database's is that of
+// Kind::Domain with empty names.
+QString SecurityKey(Kind kind, const QString& package, const QString& name);
+// Every SQL SECURITY given (Firebird 4 and later): the database's default and the objects'
+// that have one, by SecurityKey; true DEFINER, false INVOKER.
+QHash<QString, std::optional<bool>> ReadSqlSecurities(FirebirdConnection& db);
 
 }  // namespace velloran::catalog

@@ -130,10 +130,11 @@ struct FieldColumns {
           computed(result.columnIndex(QLatin1String("COMPUTED_SOURCE"))),
           computedText(result.columnIndex(QLatin1String("COMPUTED_SOURCE_TEXT"))),
           identityType(result.columnIndex(QLatin1String("IDENTITY_TYPE"))),
+          identityGenerator(result.columnIndex(QLatin1String("IDENTITY_GENERATOR"))),
           source(result.columnIndex(QLatin1String("FIELD_SOURCE"))) {}
     int fieldType, subType, scale, precision, length, charLength, charsetId, collationId;
     int segmentLength, dimensions;
-    int computed, computedText, identityType, source;
+    int computed, computedText, identityType, identityGenerator, source;
 };
 
 // Array bounds from DIMENSIONS' "dimension:lower:upper" items, put in dimension order (LIST
@@ -175,6 +176,8 @@ inline TypeFacts TypeFactsOf(const QueryResult& result, size_t row, const FieldC
     if (source.isValid()) field.computedSource = StoredText(source.toByteArray(), latin1);
     const QVariant& identity = ValueIn(result, row, columns.identityType);
     field.identityType = identity.isValid() ? identity.toInt() : -1;
+    if (field.identityType >= 0)
+        field.identityGenerator = NameFrom(ValueIn(result, row, columns.identityGenerator), latin1);
     field.domainName = NameFrom(ValueIn(result, row, columns.source), latin1);
     return field;
 }
