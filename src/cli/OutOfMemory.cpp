@@ -66,6 +66,11 @@ void SetOutOfMemoryStatus(int status) {
 }
 
 void EndOutOfMemoryOnTermination() {
+    std::set_new_handler([] {
+        std::fflush(stdout);
+        Write("velloran-doc: Not enough memory.\n");
+        std::_Exit(g_status);
+    });
     static const std::terminate_handler previous = std::set_terminate([] {
         const std::exception_ptr failure = std::current_exception();
         if (IsOutOfMemory(failure)) EndOutOfMemory(failure);

@@ -19,7 +19,9 @@ bool IsOutOfMemory(const std::exception_ptr& failure);
 void SetOutOfMemoryStatus(int status);
 
 // Makes an exception that no one catches end the process as above when it is a want of
-// memory (a reading thread's, say) instead of aborting it.
+// memory (a reading thread's, say) instead of aborting it; and a failed operator new end
+// it at once, before any unwinding: Qt's containers are not safe to destroy after an
+// allocation failed inside them.
 void EndOutOfMemoryOnTermination();
 
 }  // namespace velloran::cli
