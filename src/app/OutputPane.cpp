@@ -339,7 +339,15 @@ void OutputPane::applyLook() {
 
 void OutputPane::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) applyLook();
+    switch (event->type()) {
+        case QEvent::PaletteChange:
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::FontChange:
+            applyLook();
+            break;
+        default:
+            break;
+    }
 }
 
 bool OutputPane::find(const QString& text, bool forward, bool incremental) {
