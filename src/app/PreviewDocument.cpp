@@ -109,7 +109,8 @@ PreviewDocument::PreviewDocument(const QByteArray& html) : m_html(html) {
         pieces->push_back({0, html.size(), {}});
     } else {
         cuts.push_back(bodyEnd);
-        for (size_t i = 0; i < cuts.size(); ++i) {
+        // The first part is served as written: the browser shows it at once.
+        for (size_t i = 1; i < cuts.size(); ++i) {
             const qsizetype cut = cuts[i];
             pieces->push_back({written, cut - written, {}});
             written = cut;

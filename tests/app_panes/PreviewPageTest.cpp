@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -385,6 +386,60 @@ TEST_F(PreviewPageTest, CopyButtonPutsTheRenderedDocumentOnTheClipboard) {
     EXPECT_EQ(preview->copyButton()->toolTip(),
               QStringLiteral("Copies HTML content into clipboard. \nIt can be pasted to e.g. "
                              "Microsoft Word then."));
+}
+
+
+// Sections as the HTML writer lays them out: a heading, a table, a closing "<br/>".
+QByteArray sectionedDocument(int sections, const QString& description) {
+    QStringList lines = {"<html><head><title>Structure</title></head><body>", ""};
+    for (int i = 0; i < sections; ++i) {
+        lines << QStringLiteral("<h3 class=\"\"><a name=\"T_%1\">T_%1</a></h3>").arg(i)
+              << "<table>" << QStringLiteral("<tr><td>%1</td></tr>").arg(description)
+              << QStringLiteral("<tr><td>%1</td></tr>").arg(QString(400, QLatin1Char('x')))
+              << "</table>" << "<br/>" << "";
+    }
+    lines << "</body></html>";
+    return lines.join("\n").toUtf8();
+}
+
+// The browser reads the document cut into parts between whole sections only; taking
+// the parts' markup out gives the document back byte for byte.
+TEST(PreviewDocumentTest, PartsWrapWholeSectionsAndKeepTheText) {
+    struct Case {
+        const char* name;
+        QByteArray html;
+        bool cut;
+    };
+    const QString trap = QStringLiteral("a description\n<h3 >with a heading</h3>");
+    const std::vector<Case> cases = {
+        {"many sections", sectionedDocument(600, "plain"), true},
+        {"headings inside descriptions", sectionedDocument(600, trap), true},
+        {"no body", QByteArray(300000, 'x'), false},
+        {"one section", sectionedDocument(1, "plain"), false},
+    };
+    const QByteArray open = "<div class=\"velloran-part\"";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const velloran::app::PreviewDocument document(c.html);
+        const QByteArray served = document.served();
+        EXPECT_EQ(document.partCount() > 0, c.cut);
+        QByteArray unwrapped = served;
+        unwrapped.replace("</div>\n", "");
+        static const QRegularExpression kOpen(QStringLiteral("<div class=\"velloran-part\"[^>]*>"));
+        unwrapped = QString::fromUtf8(unwrapped).remove(kOpen).toUtf8();
+        EXPECT_EQ(unwrapped, c.html);
+        // Each part begins with a section heading, right after a section's end.
+        for (qsizetype at = served.indexOf(open); at >= 0; at = served.indexOf(open, at + 1)) {
+            const qsizetype heading = served.indexOf('>', at) + 1;
+            EXPECT_TRUE(served.mid(heading, 4) == "<h3 ") << served.mid(heading, 40).toStdString();
+            EXPECT_TRUE(served.left(at).endsWith("<br/>\n\n") || served.left(at).endsWith("</div>\n"));
+        }
+        // Read in uneven pieces, the device gives the same bytes.
+        std::unique_ptr<QIODevice> device(document.openDevice());
+        QByteArray read;
+        while (!device->atEnd()) read += device->read(7777);
+        EXPECT_EQ(read, served);
+    }
 }
 
 }  // namespace
