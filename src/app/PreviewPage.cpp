@@ -320,13 +320,18 @@ void PreviewPage::find(const QString& text, bool forward, bool incremental) {
     if (!forward) flags |= QWebEnginePage::FindBackward;
     if (m_find->matchCase()) flags |= QWebEnginePage::FindCaseSensitively;
     if (text.isEmpty()) {
+        ++m_findRequest;
         m_page->findText(QString());
         m_find->setResult(QString(), true);
         return;
     }
-    const QPointer<FindBar> bar = m_find;
-    m_page->findText(text, flags, [bar](const QWebEngineFindTextResult& result) {
-        if (!bar) return;
+    // Typing asks again before the browser answered: only the last question's answer
+    // counts (the browser answers the ones it dropped with no matches).
+    const int request = ++m_findRequest;
+    const QPointer<PreviewPage> page = this;
+    m_page->findText(text, flags, [page, request](const QWebEngineFindTextResult& result) {
+        if (!page || request != page->m_findRequest) return;
+        FindBar* bar = page->m_find;
         if (result.numberOfMatches() == 0) {
             bar->setResult(QStringLiteral("Not found"), false);
         } else {

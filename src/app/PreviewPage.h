@@ -96,6 +96,7 @@ private:
     int m_load = 0;  // counts loads, so that answers about an earlier one are dropped
     bool m_loading = false;
     bool m_copyPending = false;
+    int m_findRequest = 0;  // counts searches, so that only the last one's answer shows
     std::optional<QString> m_pendingAnchor;  // a scroll waiting for its anchor
 };
 
