@@ -1,5 +1,7 @@
 #include "app/Dialogs.h"
 
+#include "app/ApplyDescriptionsDialog.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -52,6 +54,7 @@ Dialogs Dialogs::standard() {
     d.chooseFolder = [](QWidget* parent, const QString& proposed) {
         return QFileDialog::getExistingDirectory(parent, QString(), proposed);
     };
+    d.confirmChanges = ConfirmDescriptionChanges;
     d.openInEditor = [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };

@@ -2,8 +2,13 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QWidget;
+
+namespace velloran::session {
+struct DescriptionChange;
+}
 
 namespace velloran::app {
 
@@ -22,6 +27,10 @@ struct Dialogs {
     std::function<QString(QWidget*, const QString& filter)> openFile;
     // Returns the chosen folder or an empty text when cancelled.
     std::function<QString(QWidget*, const QString& proposed)> chooseFolder;
+    // Shows the descriptions of file that differ from the catalogue; true to apply them.
+    std::function<bool(QWidget*, const std::vector<session::DescriptionChange>&,
+                       const QString& file)>
+        confirmChanges;
     // Opens the file in the desktop's program for its type; false when none could.
     std::function<bool(const QString& path)> openInEditor;
 

@@ -3,6 +3,7 @@
 #include "app/BackupCopy.h"
 #include "app/CssLocation.h"
 #include "app/DatabaseArgument.h"
+#include "app/DescriptionsEditor.h"
 #include "app/DocumentRun.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
@@ -20,6 +21,7 @@
 #include "generate/Formats.h"
 #include "generate/code/InterfaceCode.h"
 #include "generate/HtmlFrame.h"
+#include "session/DescriptionChanges.h"
 #include "session/TextFiles.h"
 
 #include <QAbstractItemView>
@@ -104,6 +106,17 @@ QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+// The descriptions file a Create read, for the editor's sources; none when it is unreadable.
+QByteArray EditorFileBytes(const descriptions::DescriptionsFile* file) {
+    if (!file) return {};
+    try {
+        return descriptions::ReadRegularFile(file->path(), descriptions::kMaxDescriptionsFileBytes,
+                                             QStringLiteral("Descriptions file"));
+    } catch (const velloran::Error&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Dialogs dialogs, QWidget* parent)
@@ -179,6 +192,7 @@ void MainWindow::wire() {
         return file && !section.isEmpty() && !file->hasSection(section);
     });
 
+    c.editor->attachPage(c.descriptionsPane);
     connect(c.html->button(), &QPushButton::clicked, this, [this] { bSaveClick(); });
     connect(c.descriptionsPane->button(), &QPushButton::clicked, this, [this] { bSaveDescClick(); });
     connect(c.code->button(), &QPushButton::clicked, this, [this] { bSaveCodeClick(); });
@@ -197,6 +211,7 @@ void MainWindow::wire() {
         {"actionRefresh", &MainWindow::bRefreshClick},
         {"actionDisconnect", &MainWindow::disconnectClick},
         {"actionCreate", &MainWindow::bStartClick},
+        {"actionApplyDescriptions", &MainWindow::applyDescriptionsClick},
         {"actionSave", &MainWindow::saveCurrentPage},
         {"actionSaveHtml", &MainWindow::bSaveClick},
         {"actionSaveDescriptions", &MainWindow::bSaveDescClick},
@@ -388,6 +403,7 @@ void MainWindow::checkDatabaseField() const {
 }
 
 bool MainWindow::confirmDiscard() {
+    m_ui.editor->flush();
     QStringList edited;
     for (OutputPane* pane : {m_ui.html, m_ui.descriptionsPane, m_ui.code, m_ui.sql})
         if (pane->isEdited()) edited << m_ui.pages->tabText(m_ui.pages->indexOf(pane)).trimmed();
@@ -708,6 +724,7 @@ void MainWindow::finishCreate(const std::shared_ptr<CreatedTexts>& texts,
                       outcome.failure);
     }
     m_createdDescriptions = QString::fromUtf8(texts->descriptions).split(QLatin1Char('\n'));
+    m_ui.editor->setOrigins(m_createdDescriptions, EditorFileBytes(m_session->descriptionsFile()));
     const bool succeeded = !outcome.cancelled && outcome.failure.isEmpty();
     // A document that stopped part way says so where it ends.
     if (!succeeded) texts->markIncomplete(outcome.cancelled);
@@ -786,6 +803,7 @@ void MainWindow::toggleNode(int node) {
 
 void MainWindow::TreeChange(QTreeWidgetItem* item) {
     if (!item) return;
+    m_ui.editor->showSection(m_session->descriptionsSection(ObjectTreeView::nodeId(item)));
     const QString d = m_session->objectDescription(ObjectTreeView::nodeId(item));
     // Shown as text; the hint keeps the markup as written in the file.
     QString text = descriptions::DescriptionText(d);
@@ -806,6 +824,7 @@ void MainWindow::showPage(int index) {
 }
 
 void MainWindow::pcOutChange(int index) {
+    if (index == kDescriptionsPage) m_ui.editor->flush();
     // While a run is in work the preview says that the document is on its way.
     if (m_programTabChange || index != kPreviewPage || m_busy) return;
     // The document shown is the HTML page's text unless that was edited since.
@@ -854,6 +873,7 @@ void MainWindow::saveWithDialog(OutputPane* pane, const QString& extension, cons
 
 void MainWindow::bSaveDescClick() {
     if (m_busy || !m_session->isOpen()) return;
+    m_ui.editor->flush();
     const QString chosen = m_dialogs.saveFile(this, proposedName(".ini"),
                                               QStringLiteral("Descriptions (*.ini);;All files (*)"));
     if (chosen.isEmpty()) return;
@@ -1036,6 +1056,67 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::applyDescriptionsClick() {
+    if (m_busy || !m_session->isOpen()) return;
+    const QString path = m_ui.descriptions->currentText().trimmed();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return m_dialogs.error(
+            this, path.isEmpty() ? QStringLiteral("No descriptions file is named in Desc. file.")
+                                 : QStringLiteral("The descriptions file \"%1\" does not exist.")
+                                       .arg(Native(path)));
+    // What goes to the database is the file: edits of the page count once saved.
+    if (m_ui.descriptionsPane->isEdited() && m_dialogs.question &&
+        !m_dialogs.question(this, QStringLiteral("The Descriptions page holds changes that were "
+                                                 "not saved; the file is applied without them. "
+                                                 "Go on?")))
+        return;
+    RefreshPlan plan;
+    try {
+        plan = prepareRefresh();
+    } catch (const velloran::Error& e) {
+        return m_dialogs.error(this, e.message());
+    }
+    plan.descriptionsPath = path;
+    auto session = m_session;
+    auto changes = std::make_shared<std::vector<session::DescriptionChange>>();
+    startRun(
+        QStringLiteral("Comparing the descriptions ..."),
+        [session, path, changes] { *changes = session::CompareDescriptions(*session, path); },
+        [this, session, path, plan, changes](const RunOutcome& outcome) {
+            if (outcome.abandoned) dropSession();
+            if (outcome.abandoned || outcome.cancelled || !outcome.failure.isEmpty())
+                return endRun(outcome.cancelled ? QStringLiteral("Cancelled") : QString(),
+                              outcome.failure);
+            if (changes->empty()) {
+                endRun(QString(), QString());
+                return report(QStringLiteral("Nothing to apply: the catalogue holds every "
+                                             "description of the file"));
+            }
+            m_ui.runStatus->end(QString());
+            setBusy(false);
+            if (!m_dialogs.confirmChanges || !m_dialogs.confirmChanges(this, *changes, path)) {
+                report(QStringLiteral("Descriptions not applied"));
+                return emit idle();
+            }
+            const int count = int(changes->size());
+            startRun(
+                QStringLiteral("Applying the descriptions ..."),
+                [session, path, changes] { session::ApplyDescriptions(*session, *changes, path); },
+                [this, plan, count](const RunOutcome& outcome) {
+                    const bool applied = outcome.failure.isEmpty() && !outcome.cancelled;
+                    if (outcome.abandoned) dropSession();
+                    else finishRefresh(plan, applied);
+                    endRun(outcome.cancelled ? QStringLiteral("Cancelled") : QString(),
+                           outcome.failure);
+                    if (applied && !outcome.abandoned)
+                        report(QStringLiteral("Applied %1 description(s) to the database")
+                                   .arg(count));
+                },
+                m_connected.server);
+        },
+        m_connected.server);
 }
 
 }  // namespace velloran::app

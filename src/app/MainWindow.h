@@ -42,6 +42,9 @@ public:
     // Releases the database (and the embedded engine's lock on its file); the pages stay.
     void disconnectClick();
     void bStartClick();
+    // Stores the descriptions of the Desc. file that differ from the catalogue, after showing
+    // them, through the window's connection; the tree shows the catalogue again afterwards.
+    void applyDescriptionsClick();
     void bSaveClick();
     void bSaveDescClick();
     void bSaveCodeClick();

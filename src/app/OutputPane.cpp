@@ -448,11 +448,18 @@ void OutputPane::clear() {
     markSaved();
 }
 
+void OutputPane::replaceLines(const QStringList& lines) {
+    setLines(lines);
+    // QScintilla only ever clears its modified state.
+    m_replaced = true;
+}
+
 bool OutputPane::isEdited() const {
-    return m_editor->isModified();
+    return m_replaced || m_editor->isModified();
 }
 
 void OutputPane::markSaved() {
+    m_replaced = false;
     m_editor->setModified(false);
 }
 

@@ -51,6 +51,8 @@ public:
     // The pane's text as the editor holds it: UTF-8, lines joined by their breaks.
     QByteArray utf8() const;
     void setLines(const QStringList& lines);
+    // Replaces the text as an edit does: the pane counts as edited until marked saved.
+    void replaceLines(const QStringList& lines);
     // Fills the pane with the same text as setLines, a step of some hundred kilobytes
     // per turn of the event loop so that a large text never holds the window; the
     // editor takes no input meanwhile. filled() follows the last step.
@@ -97,6 +99,7 @@ private:
     QByteArray m_fill;  // UTF-8 text of a fill in steps
     qsizetype m_fillOffset = 0;
     bool m_filling = false;
+    bool m_replaced = false;  // replaceLines since the last fill, clear or save
 };
 
 }  // namespace velloran::app

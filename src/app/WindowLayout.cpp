@@ -1,5 +1,6 @@
 #include "app/WindowLayout.h"
 
+#include "app/DescriptionsEditor.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
 #include "app/PreviewPage.h"
@@ -285,6 +286,8 @@ QTabWidget* BuildOutputPages(QWidget* window, WindowControls& c) {
     pages->addTab(c.descriptionsPane, QStringLiteral(" Descriptions "));
     pages->addTab(c.code, QStringLiteral(" Code "));
     pages->addTab(c.sql, QStringLiteral(" SQL "));
+    c.editor = new DescriptionsEditor(pages);
+    pages->addTab(c.editor, QStringLiteral(" Editor "));
     // Every letter of the captions is some field's mnemonic already: Alt with the page's
     // number turns to it.
     for (int i = 0; i < pages->count(); ++i)
@@ -308,6 +311,7 @@ void BuildMenus(QMainWindow* window, WindowControls& c) {
     add(file, "actionDisconnect", QStringLiteral("&Disconnect"));
     add(file, "actionCreate", QStringLiteral("Cr&eate"),
         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    add(file, "actionApplyDescriptions", QStringLiteral("&Apply Descriptions to Database..."));
     file->addSeparator();
     add(file, "actionSave", QStringLiteral("&Save Page..."), {QKeySequence(Qt::CTRL | Qt::Key_S)});
     add(file, "actionSaveHtml", QStringLiteral("Save &HTML..."));

@@ -19,6 +19,7 @@ class TRoundOnOffSwitch;
 
 namespace velloran::app {
 
+class DescriptionsEditor;
 class ObjectTreeView;
 class OutputPane;
 class PreviewPage;
@@ -30,7 +31,7 @@ constexpr int kTagCss = 1;
 constexpr int kTagDescriptions = 2;
 
 // The pages in their order on the tab bar.
-enum Page { kSourcePage, kPreviewPage, kDescriptionsPage, kCodePage, kSqlPage };
+enum Page { kSourcePage, kPreviewPage, kDescriptionsPage, kCodePage, kSqlPage, kEditorPage };
 
 // WindowControls are the window's controls as the layout builds them, unconnected: the
 // window wires them to its commands.
@@ -62,6 +63,7 @@ struct WindowControls {
     OutputPane* descriptionsPane = nullptr;
     OutputPane* code = nullptr;
     OutputPane* sql = nullptr;
+    DescriptionsEditor* editor = nullptr;  // a form over the Descriptions page
     RunStatus* runStatus = nullptr;
     // The menu bar's commands, found by their object names ("actionConnect" ...).
     QList<QAction*> actions;

@@ -1,5 +1,6 @@
 #include "catalog/BatchRows.h"
 
+#include "catalog/FirebirdError.h"
 #include "catalog/ObjectCatalog.h"
 
 #include <QSet>
@@ -15,9 +16,30 @@ constexpr const char* kFirebird3ProbeSql =
     "where RDB$RELATION_NAME = 'RDB$RELATION_FIELDS' and RDB$FIELD_NAME = 'RDB$IDENTITY_TYPE'";
 
 // Whether indices may have a condition: Firebird 5 added partial indices.
+// Both at once, where neither is known yet: over a server each statement costs round trips.
+constexpr const char* kBothProbesSql =
+    "select (select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = "
+    "'RDB$RELATION_FIELDS' and RDB$FIELD_NAME = 'RDB$IDENTITY_TYPE') as FIREBIRD3,"
+    " (select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'RDB$INDICES'"
+    " and RDB$FIELD_NAME = 'RDB$CONDITION_SOURCE') as PARTIAL from RDB$DATABASE";
+
 constexpr const char* kPartialIndicesProbeSql =
     "select count(*) as FOUND from RDB$RELATION_FIELDS "
     "where RDB$RELATION_NAME = 'RDB$INDICES' and RDB$FIELD_NAME = 'RDB$CONDITION_SOURCE'";
+
+// Whether objects carry SQL SECURITY: Firebird 4 added it.
+constexpr const char* kSqlSecurityProbeSql =
+    "select count(*) as FOUND from RDB$RELATION_FIELDS "
+    "where RDB$RELATION_NAME = 'RDB$RELATIONS' and RDB$FIELD_NAME = 'RDB$SQL_SECURITY'";
+
+// The server's version, "5.0.4": the parser's reserved words are the server's, whatever
+// structure the database has.
+constexpr const char* kEngineVersionSql =
+    "select rdb$get_context('SYSTEM', 'ENGINE_VERSION') as VERSION from RDB$DATABASE";
+
+// Firebird 5 lists its keywords.
+constexpr const char* kReservedWordsSql =
+    "select trim(RDB$KEYWORD_NAME) as WORD from RDB$KEYWORDS where RDB$KEYWORD_RESERVED";
 
 }  // namespace
 
@@ -70,6 +92,13 @@ std::vector<size_t> AllRows(const QueryResult& result) {
 }
 
 bool CatalogueProbe::firebird3() {
+    if (m_level == CatalogueLevel::Detect && !m_partialIndices) {
+        const QueryResult probe = m_db.query(QLatin1String(kBothProbesSql));
+        m_level = !probe.isEmpty() && probe.integer(0, QStringLiteral("FIREBIRD3")) > 0
+                      ? CatalogueLevel::Firebird3
+                      : CatalogueLevel::Legacy;
+        m_partialIndices = !probe.isEmpty() && probe.integer(0, QStringLiteral("PARTIAL")) > 0;
+    }
     if (m_level == CatalogueLevel::Detect) {
         const QueryResult probe = m_db.query(QLatin1String(kFirebird3ProbeSql));
         m_level = !probe.isEmpty() && probe.integer(0, QStringLiteral("FOUND")) > 0
@@ -85,11 +114,48 @@ bool CatalogueProbe::schemas() {
 }
 
 bool CatalogueProbe::partialIndices() {
+    if (!m_partialIndices && m_level == CatalogueLevel::Detect) firebird3();
     if (!m_partialIndices) {
         const QueryResult probe = m_db.query(QLatin1String(kPartialIndicesProbeSql));
         m_partialIndices = !probe.isEmpty() && probe.integer(0, QStringLiteral("FOUND")) > 0;
     }
     return *m_partialIndices;
+}
+
+bool CatalogueProbe::sqlSecurity() {
+    if (!m_sqlSecurity) {
+        const QueryResult probe = m_db.query(QLatin1String(kSqlSecurityProbeSql));
+        m_sqlSecurity = !probe.isEmpty() && probe.integer(0, QStringLiteral("FOUND")) > 0;
+    }
+    return *m_sqlSecurity;
+}
+
+const ReservedWords& CatalogueProbe::reservedWords() {
+    if (m_reservedWords) return *m_reservedWords;
+    int major = 0;
+    try {
+        const QueryResult version = m_db.query(QLatin1String(kEngineVersionSql));
+        if (!version.isEmpty())
+            major = version.text(0, QStringLiteral("VERSION")).section('.', 0, 0).toInt();
+    } catch (const FirebirdError&) {
+        // A server before Firebird 2.1 knows no ENGINE_VERSION: Firebird 3's words serve it.
+    }
+    m_reservedWords = major >= 4 ? ReservedWords::firebird4() : ReservedWords::firebird3();
+    if (major >= 5) {
+        const QueryResult words = m_db.query(QLatin1String(kReservedWordsSql));
+        QStringList list;
+        for (size_t r = 0; r < words.rows.size(); ++r)
+            list << words.text(r, QStringLiteral("WORD"));
+        if (!list.isEmpty()) m_reservedWords = ReservedWords(list);
+    }
+    return *m_reservedWords;
+}
+
+void CatalogueProbe::settle() {
+    firebird3();
+    partialIndices();
+    sqlSecurity();
+    reservedWords();
 }
 
 }  // namespace velloran::catalog

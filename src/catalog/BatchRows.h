@@ -116,12 +116,21 @@ public:
     bool partialIndices();
     // Whether the database keeps user objects outside PUBLIC (UsesSchemas).
     bool schemas();
+    // Whether objects and the database carry SQL SECURITY (Firebird 4's RDB$SQL_SECURITY).
+    bool sqlSecurity();
+    // The words the server refuses as bare names: its own list from Firebird 5 on, else its
+    // version's.
+    const ReservedWords& reservedWords();
+    // Settles every answer above, so that threads reading ahead only look at them.
+    void settle();
 
 private:
     FirebirdConnection& m_db;
     CatalogueLevel m_level;
     std::optional<bool> m_partialIndices;
     std::optional<bool> m_schemas;
+    std::optional<bool> m_sqlSecurity;
+    std::optional<ReservedWords> m_reservedWords;
 };
 
 }  // namespace velloran::catalog

@@ -29,7 +29,8 @@ Relation ReadRelation(CatalogReader& reader, const CrawlPlan& plan, const QStrin
     QStringList unique, referencing;
     for (IndexRow& row : reader.indices(name)) {
         Index index{row, reader.indexColumns(row.name, row.tableName), {}};
-        if (row.indexType == 1) unique << index.columns;
+        // A partial unique index keeps values apart only among the rows it covers.
+        if (row.indexType == 1 && row.condition.isEmpty()) unique << index.columns;
         relation.indices.push_back(std::move(index));
     }
     for (ForeignKeyRow& row : reader.foreignKeys(name)) {
@@ -48,12 +49,18 @@ Relation ReadRelation(CatalogReader& reader, const CrawlPlan& plan, const QStrin
         column.primaryKey = IdentifiersName(relation.primaryKey, row.name);
         column.foreignKey = referencing.contains(row.name, Qt::CaseSensitive);
         column.unique = unique.contains(row.name, Qt::CaseSensitive);
+        if (!row.type.identityGenerator.isEmpty()) {
+            const SequenceSteps steps = reader.sequenceSteps(row.type.identityGenerator);
+            row.type.identityStart = steps.start;
+            row.type.identityIncrement = steps.increment;
+        }
         column.facts = std::move(row);
         relation.columns.push_back(std::move(column));
     }
     relation.checks = reader.tableChecks(name);
     if (plan.tableTriggers) relation.triggers = reader.tableTriggers(name);
     if (plan.viewSources && relation.isView) relation.viewSource = reader.viewSource(name);
+    relation.sqlSecurity = reader.sqlSecurity(Kind::Table, QString(), name);
     return relation;
 }
 
@@ -68,6 +75,7 @@ Procedure ReadProcedure(CatalogReader& reader, const CrawlPlan& plan, const QStr
         parameter.facts = std::move(row);
         procedure.parameters.push_back(std::move(parameter));
     }
+    procedure.sqlSecurity = reader.sqlSecurity(Kind::Procedure, QString(), name);
     return procedure;
 }
 
@@ -79,6 +87,7 @@ Package ReadPackage(CatalogReader& reader, const ObjectId& id) {
         package.routines.push_back(RoutineOf(reader.routine(id.name, entry.name, entry.isFunction),
                                              shown + QLatin1Char('.') + entry.name));
     }
+    package.sqlSecurity = reader.sqlSecurity(Kind::Package, QString(), id.name);
     return package;
 }
 
@@ -177,16 +186,20 @@ Object ReadObject(CatalogReader& reader, const CrawlPlan& plan, Kind kind, const
             object.facts = ReadProcedure(reader, plan, name, shown);
             break;
         case Kind::Generator:
-            object.facts = Generator{reader.generatorValue(name)};
+            object.facts = Generator{reader.generatorValue(name), reader.sequenceSteps(name)};
             break;
         case Kind::Trigger:
-            object.facts = Trigger{reader.trigger(name)};
+            object.facts =
+                Trigger{reader.trigger(name), reader.sqlSecurity(Kind::Trigger, QString(), name)};
             break;
-        case Kind::Function:
-            object.facts = Function{
+        case Kind::Function: {
+            Routine routine =
                 RoutineOf(reader.routine(QString(), name, true),
-                          FunctionSection(shown, reader.routineNamesakes().contains(shown)))};
+                          FunctionSection(shown, reader.routineNamesakes().contains(shown)));
+            routine.sqlSecurity = reader.sqlSecurity(Kind::Function, QString(), name);
+            object.facts = Function{std::move(routine)};
             break;
+        }
         case Kind::Package:
             object.facts = ReadPackage(reader, id);
             break;
@@ -210,14 +223,32 @@ void Crawl(CatalogReader& reader, const CrawlPlan& plan,
             }
         }
     } stop{reader};
+    const int batch = reader.readAheadBatch();
     if (plan.hasSchemas()) {
-        // The reads ahead name objects without their schemas.
+        // Tables in batches of one schema each, read on this thread; the other kinds one
+        // object after another, each in its schema.
+        reader.setTableNeeds({plan.tableTriggers, plan.viewSources});
         for (const Kind kind : kKinds) {
-            for (const QString& name : plan.of(kind)) visit(ReadObject(reader, plan, kind, name));
+            const QStringList& names = plan.of(kind);
+            qsizetype batchEnd = 0;
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                if (kind == Kind::Table && i == batchEnd) {
+                    const QString schema = plan.idOf(kind, names[i]).schema;
+                    QStringList own;
+                    while (batchEnd < names.size() && own.size() < batch) {
+                        const ObjectId id = plan.idOf(kind, names[batchEnd]);
+                        if (id.schema != schema) break;
+                        own << id.name;
+                        ++batchEnd;
+                    }
+                    reader.useSchema(schema);
+                    reader.readAhead(own);
+                }
+                visit(ReadObject(reader, plan, kind, names[i]));
+            }
         }
         return;
     }
-    constexpr int batch = kReadAheadBatch;
     const QStringList& domains = plan.of(Kind::Domain);
     const QStringList& tables = plan.of(Kind::Table);
     std::vector<GroupNames> afterTables;

@@ -33,10 +33,11 @@ struct CrawlPlan {
 
 // Crawl reads the objects of the plan kind by kind, in its order, and hands each to visit
 // as soon as it is read; visit may keep or drop it. Tables are read in batches of
-// kReadAheadBatch, the next batch on another thread while one is visited; domains in a few
+// reader.readAheadBatch(), the next batch on another thread while one is visited; domains in a few
 // statements; the objects after the tables one after another on another thread while the
-// tables are visited. A plan of objects in schemas is read object by object, each in its
-// schema (CatalogReader::useSchema), without reading ahead. Failures of the reader, and whatever
+// tables are visited. A plan of objects in schemas reads each object in its schema
+// (CatalogReader::useSchema): tables in batches of one schema, on the run's thread, the other
+// kinds object by object. Failures of the reader, and whatever
 // visit throws, propagate; once Crawl returns or throws, the reader reads nothing ahead any more.
 void Crawl(CatalogReader& reader, const CrawlPlan& plan,
            const std::function<void(Object&&)>& visit);

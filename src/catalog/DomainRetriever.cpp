@@ -4,6 +4,8 @@
 #include "catalog/CatalogText.h"
 #include "catalog/RowMapping.h"
 
+#include <QSet>
+
 namespace velloran::catalog {
 
 namespace {
@@ -19,6 +21,11 @@ namespace {
 constexpr const char* kDomainSql = VELLORAN_DOMAIN_SELECT " = ?";
 constexpr const char* kDomainSchemaSql = VELLORAN_DOMAIN_SELECT " = ? and f.RDB$SCHEMA_NAME = ?";
 constexpr const char* kDomainFactsInListSql = VELLORAN_DOMAIN_SELECT VELLORAN_IN_LIST;
+// Over a server, the domains between two names in one statement: the names from 'RDB$' to
+// 'RDB%' (the columns' own domains, nearly all of RDB$FIELDS) are left out as the listing
+// leaves them out.
+constexpr const char* kDomainFactsRangeSql = VELLORAN_DOMAIN_SELECT VELLORAN_RANGE
+    " and (f.RDB$FIELD_NAME < 'RDB$' or f.RDB$FIELD_NAME >= 'RDB%')";
 
 // A domain from a row of either statement.
 DomainRow DomainRowOf(const QueryResult& result, size_t r) {
@@ -49,8 +56,20 @@ DomainRow DomainRetriever::domain(const QString& name) {
 void DomainRetriever::readAhead(const QStringList& domains) {
     m_domains.clear();
     const QStringList names = StoredNames(domains);
-    const QLatin1String sql(kDomainFactsInListSql);
     QHash<QString, DomainRow> read;
+    if (!m_db.params().server().isEmpty() && !names.isEmpty()) {
+        const QStringList bounds = NameBounds(names);
+        const QueryResult result =
+            m_db.query(QLatin1String(kDomainFactsRangeSql), {bounds.front(), bounds.back()});
+        const QSet<QString> named(names.cbegin(), names.cend());
+        for (size_t r = 0; r < result.rows.size(); ++r) {
+            QString name = NameOf(result, r, "FIELD_SOURCE");
+            if (named.contains(name)) read.insert(std::move(name), DomainRowOf(result, r));
+        }
+        m_domains = std::move(read);
+        return;
+    }
+    const QLatin1String sql(kDomainFactsInListSql);
     for (qsizetype from = 0; from < names.size(); from += kInListNames) {
         const QueryResult result = m_db.query(sql, InList(names, from));
         for (size_t r = 0; r < result.rows.size(); ++r)

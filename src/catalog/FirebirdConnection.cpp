@@ -176,6 +176,7 @@ struct OutputColumn {
     unsigned length = 0;
     bool octets = false;
     bool untypedBlob = false;
+    bool capped = false;  // an OCTETS VARCHAR fetched shorter than described
 };
 
 // Whether the VARCHAR OCTETS value of column in row holds the bytes of before.
@@ -189,24 +190,65 @@ bool RepeatsBytes(const QVariant& before, const OutputColumn& column, const unsi
     return bytes->size() == size && std::memcmp(bytes->constData(), data + 2, size) == 0;
 }
 
+// Whether the value of a capped column fills it: it may have been cut.
+bool FillsCap(const OutputColumn& column, const unsigned char* row) {
+    if (!column.capped || *reinterpret_cast<const short*>(row + column.nullOffset)) return false;
+    return *reinterpret_cast<const unsigned short*>(row + column.offset) >= column.length;
+}
+
+// Whether the engine's status carries the error code.
+bool HasCode(const IStatus* status, ISC_STATUS code) {
+    const intptr_t* v = status->getErrors();
+    while (v && *v != isc_arg_end) {
+        if (v[0] == isc_arg_gds && v[1] == code) return true;
+        v += (v[0] == isc_arg_cstring) ? 3 : 2;
+    }
+    return false;
+}
+
 // One prepared statement with the message layouts we bind and fetch through.
 struct Prepared {
     IStatement* statement = nullptr;
-    IMessageMetadata* input = nullptr;  // our coerced layout, or null without parameters
-    IMessageMetadata* output = nullptr;
+    IMessageMetadata* input = nullptr;      // our coerced layout, or null without parameters
+    IMessageMetadata* described = nullptr;  // the output as coerced, at its described lengths
+    IMessageMetadata* output = nullptr;     // what we fetch through: described, texts capped
     QStringList columns;
     // The output layout, read once: asking the metadata per value costs more than the value.
     std::vector<OutputColumn> layout;
     unsigned inputCount = 0;
+    // The most bytes an OCTETS VARCHAR is fetched with (0: as described); see TextCapFor.
+    unsigned textCap = 0;
 
     void release() {
         if (input) input->release();
+        if (described) described->release();
         if (output) output->release();
         if (statement) statement->release();
-        input = output = nullptr;
+        input = described = output = nullptr;
         statement = nullptr;
     }
 };
+
+// A value that filled its capped column: it may have been cut, so the statement runs again
+// with room for more.
+struct CappedText {};
+
+// The remote client asks the server for rows in batches sized by the output message's
+// length, not by what the values hold: the catalogue's names and texts (VARCHARs of 252 to
+// 8,000 bytes, nearly all far shorter) made a columns row some 11 KB, and every 100 rows
+// or so a round trip. Over a server, OCTETS VARCHARs are therefore fetched with at most
+// kFirstTextCap bytes first; a value that does not fit (the engine's truncation error) or
+// that fills its column (the engine drops cut-off pad bytes without an error) makes the
+// statement run again with four times the room, and at last as described, which it keeps
+// for the attachment. The embedded engine fetches row by row, so there the lengths stay
+// as described and no statement ever runs twice.
+constexpr unsigned kFirstTextCap = 128;
+
+unsigned NextTextCap(unsigned cap, unsigned longest) {
+    if (cap == 0) return 0;
+    const unsigned next = cap * 4;
+    return next >= longest ? 0 : next;
+}
 
 // Output columns come as BIGINT, DOUBLE, BOOLEAN, text or BLOB; everything else as text.
 void CoerceOutput(ThrowStatusWrapper* st, IMessageMetadata* meta, IMetadataBuilder* b) {
@@ -464,6 +506,7 @@ struct FirebirdConnection::Impl {
     std::map<unsigned, QHash<QString, Prepared>> statements;
     std::unique_ptr<TextCodec> codec;
     bool passesStoredText = false;  // character set NONE or OCTETS
+    bool remote = false;            // attached through a server
     unsigned dialect = 3;
     // Statements of two threads (a run reading ahead) take turns: the prepared
     // statements, the transaction and the codec serve one at a time.
@@ -522,23 +565,67 @@ struct FirebirdConnection::Impl {
             for (unsigned i = 0; i < count; ++i)
                 p.columns << QString::fromUtf8(out->getAlias(&status, i)).toUpper();
             out->release();
-            p.output = builder->getMetadata(&status);
+            p.described = builder->getMetadata(&status);
             builder->release();
-            for (unsigned i = 0; i < count; ++i) {
-                OutputColumn c;
-                c.offset = p.output->getOffset(&status, i);
-                c.nullOffset = p.output->getNullOffset(&status, i);
-                c.type = p.output->getType(&status, i) & ~1u;
-                c.length = p.output->getLength(&status, i);
-                c.octets = p.output->getCharSet(&status, i) == kOctetsCharsetId;
-                c.untypedBlob = p.output->getSubType(&status, i) == isc_blob_untyped;
-                p.layout.push_back(c);
-            }
+            p.textCap = remote ? kFirstTextCap : 0;
+            layOut(&status, p);
         } catch (...) {
             p.release();
             throw;
         }
         return prepared.insert(sql, p).value();
+    }
+
+    // The longest OCTETS VARCHAR of the described output, in bytes.
+    static unsigned LongestText(ThrowStatusWrapper* st, IMessageMetadata* meta) {
+        unsigned longest = 0;
+        for (unsigned i = 0, n = meta->getCount(st); i < n; ++i) {
+            if ((meta->getType(st, i) & ~1u) == SQL_VARYING &&
+                meta->getCharSet(st, i) == kOctetsCharsetId)
+                longest = std::max(longest, meta->getLength(st, i));
+        }
+        return longest;
+    }
+
+    // Sets the output we fetch through and its layout: the described one with its OCTETS
+    // VARCHARs cut to p.textCap bytes (none when 0 or no longer).
+    static void layOut(ThrowStatusWrapper* st, Prepared& p) {
+        if (p.textCap != 0 && LongestText(st, p.described) <= p.textCap) p.textCap = 0;
+        IMessageMetadata* output = p.described;
+        if (p.textCap == 0) {
+            output->addRef();
+        } else {
+            IMetadataBuilder* b = p.described->getBuilder(st);
+            for (unsigned i = 0, n = p.described->getCount(st); i < n; ++i) {
+                if ((p.described->getType(st, i) & ~1u) == SQL_VARYING &&
+                    p.described->getCharSet(st, i) == kOctetsCharsetId &&
+                    p.described->getLength(st, i) > p.textCap)
+                    b->setLength(st, i, p.textCap);
+            }
+            output = b->getMetadata(st);
+            b->release();
+        }
+        if (p.output) p.output->release();
+        p.output = output;
+        p.layout.clear();
+        for (unsigned i = 0, n = output->getCount(st); i < n; ++i) {
+            OutputColumn c;
+            c.offset = output->getOffset(st, i);
+            c.nullOffset = output->getNullOffset(st, i);
+            c.type = output->getType(st, i) & ~1u;
+            c.length = output->getLength(st, i);
+            c.octets = output->getCharSet(st, i) == kOctetsCharsetId;
+            c.untypedBlob = output->getSubType(st, i) == isc_blob_untyped;
+            c.capped = p.textCap != 0 && c.type == SQL_VARYING && c.octets &&
+                       p.described->getLength(st, i) > c.length;
+            p.layout.push_back(c);
+        }
+    }
+
+    // After a value that may have been cut: the statement's texts get more room.
+    static void widen(ThrowStatusWrapper* st, Prepared& p) {
+        p.textCap = NextTextCap(p.textCap, LongestText(st, p.described));
+        layOut(st, p);
     }
 
     // Builds the input message: every parameter a VARCHAR in the connection charset.
@@ -619,6 +706,48 @@ struct FirebirdConnection::Impl {
                 return {};
         }
     }
+
+    // Runs the prepared statement once and fetches its rows (see runWatched).
+    QueryResult fetchAll(Prepared& p, IMessageMetadata* inMeta,
+                         std::vector<unsigned char>& inBuffer, size_t maxRows, ByteArena* arena) {
+        Impl& impl = *this;
+        Status status;
+        {
+            QueryResult result;
+            result.columns = p.columns;
+            result.storedBytesAsLatin1 = impl.passesStoredText;
+            std::vector<unsigned char> row(p.output->getMessageLength(&status));
+            IResultSet* cursor = nullptr;
+            try {
+                cursor = p.statement->openCursor(&status, impl.transaction, inMeta,
+                                                 inBuffer.empty() ? nullptr : inBuffer.data(),
+                                                 p.output, 0);
+                const unsigned count = p.output->getCount(&status);
+                while (result.rows.size() < maxRows &&
+                       cursor->fetchNext(&status, row.data()) == IStatus::RESULT_OK) {
+                    std::vector<QVariant> values(count);
+                    const std::vector<QVariant>* before =
+                        result.rows.empty() ? nullptr : &result.rows.back();
+                    for (unsigned i = 0; i < count; ++i) {
+                        if (FillsCap(p.layout[i], row.data())) throw CappedText{};
+                        // A name repeated from the row before (a table's, on each of its column
+                        // rows) shares that row's bytes instead of copying them.
+                        if (before && RepeatsBytes((*before)[i], p.layout[i], row.data()))
+                            values[i] = (*before)[i];
+                        else
+                            values[i] = impl.readValue(&status, p.layout[i], row.data(), arena);
+                    }
+                    result.rows.push_back(std::move(values));
+                }
+                cursor->close(&status);
+                cursor = nullptr;
+            } catch (...) {
+                if (cursor) cursor->release();
+                throw;
+            }
+            return result;
+        }
+    }
 };
 
 FirebirdConnection::FirebirdConnection() = default;
@@ -670,6 +799,7 @@ void FirebirdConnection::attachAs(const ConnectionParams& params) {
     auto impl = std::make_unique<Impl>();
     impl->codec = std::make_unique<TextCodec>(EncodingForCharset(params.charset));
     impl->dialect = params.dialect;
+    impl->remote = !params.server().isEmpty();
     if (params.server().isEmpty())
         RefuseLinkLoop(
             params.pathBytes.isEmpty() ? QFile::encodeName(params.path()) : params.pathBytes,
@@ -863,40 +993,21 @@ QueryResult FirebirdConnection::runWatched(const QString& sql, const QStringList
             }
         }
 
-        QueryResult result;
-        result.columns = p.columns;
-        result.storedBytesAsLatin1 = impl.passesStoredText;
-        std::vector<unsigned char> row(p.output->getMessageLength(&status));
-        IResultSet* cursor = nullptr;
-        try {
-            cursor =
-                p.statement->openCursor(&status, impl.transaction, inMeta,
-                                        inBuffer.empty() ? nullptr : inBuffer.data(), p.output, 0);
-            const unsigned count = p.output->getCount(&status);
-            while (result.rows.size() < maxRows &&
-                   cursor->fetchNext(&status, row.data()) == IStatus::RESULT_OK) {
-                std::vector<QVariant> values(count);
-                const std::vector<QVariant>* before =
-                    result.rows.empty() ? nullptr : &result.rows.back();
-                for (unsigned i = 0; i < count; ++i) {
-                    // A name repeated from the row before (a table's, on each of its column
-                    // rows) shares that row's bytes instead of copying them.
-                    if (before && RepeatsBytes((*before)[i], p.layout[i], row.data()))
-                        values[i] = (*before)[i];
-                    else
-                        values[i] = impl.readValue(&status, p.layout[i], row.data(), arena);
-                }
-                result.rows.push_back(std::move(values));
+        struct ReleaseInput {
+            IMessageMetadata* meta;
+            ~ReleaseInput() {
+                if (meta) meta->release();
             }
-            cursor->close(&status);
-            cursor = nullptr;
-        } catch (...) {
-            if (cursor) cursor->release();
-            if (inMeta) inMeta->release();
-            throw;
+        } releaseInput{inMeta};
+        for (;;) {
+            try {
+                return impl.fetchAll(p, inMeta, inBuffer, maxRows, arena);
+            } catch (const CappedText&) {
+            } catch (const FbException& e) {
+                if (p.textCap == 0 || !HasCode(e.getStatus(), isc_string_truncation)) throw;
+            }
+            Impl::widen(&status, p);
         }
-        if (inMeta) inMeta->release();
-        return result;
     });
 }
 

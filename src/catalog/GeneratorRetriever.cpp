@@ -4,10 +4,17 @@
 #include "catalog/FirebirdConnection.h"
 #include "catalog/FirebirdError.h"
 #include "catalog/Metadata.h"
+#include "catalog/RowMapping.h"
 
 namespace velloran::catalog {
 
 namespace {
+
+// Every generator's start and step, identity columns' included: generators are few beside
+// the columns, and one statement serves the run.
+constexpr const char* kGeneratorStepsSql =
+    "select RDB$GENERATOR_NAME as GENERATOR_NAME, RDB$INITIAL_VALUE as INITIAL_VALUE,"
+    " RDB$GENERATOR_INCREMENT as GENERATOR_INCREMENT from RDB$GENERATORS";
 
 // A generator's name cannot be bound; an increment of 0 reads without changing it.
 constexpr const char* kGeneratorValueSql =
@@ -45,10 +52,45 @@ const QString& GeneratorsBlockSql() {
     return kSql;
 }
 
+// The generators whose names lie between two names, each read as kGeneratorBlockSql reads
+// one: over a server, one statement and its rows for a whole range of them. A generator the
+// server will not read gives no value, as a statement of its own would.
+constexpr const char* kGeneratorRangeSql = R"(
+execute block (LOW varchar(252) character set UNICODE_FSS = ?,
+               HIGH varchar(252) character set UNICODE_FSS = ?)
+returns (GENERATOR_NAME varchar(252) character set OCTETS, CURRENT_VALUE bigint) as
+  declare NAME type of column RDB$GENERATORS.RDB$GENERATOR_NAME;
+begin
+  for select RDB$GENERATOR_NAME from RDB$GENERATORS
+      where RDB$GENERATOR_NAME between :LOW and :HIGH into :NAME do
+  begin
+    GENERATOR_NAME = cast(NAME as varchar(252) character set OCTETS);
+    CURRENT_VALUE = null;
+    begin
+      execute statement 'select gen_id("' || replace(trim(trailing from NAME), '"', '""')
+        || '", 0) from RDB$DATABASE' into :CURRENT_VALUE;
+      when any do CURRENT_VALUE = null;
+    end
+    suspend;
+  end
+end)";
+
 }  // namespace
 
+QHash<QString, std::optional<qint64>> GeneratorRetriever::readRange(const QString& low,
+                                                                   const QString& high) {
+    const QueryResult result = m_db.query(QLatin1String(kGeneratorRangeSql), {low, high}, 3);
+    QHash<QString, std::optional<qint64>> values;
+    for (size_t r = 0; r < result.rows.size(); ++r) {
+        const QVariant value = result.value(r, QLatin1String("CURRENT_VALUE"));
+        values.insert(NameOf(result, r, "GENERATOR_NAME"),
+                      value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt);
+    }
+    return values;
+}
+
 std::optional<qint64> GeneratorRetriever::readValue(const QString& name, const QString& schema) {
-    const QString identifier = QualifiedIdentifier(schema, name);
+    const QString identifier = QualifiedIdentifier(schema, name, m_catalogue.reservedWords());
     if (m_generatorBlock) {
         if (const auto value = read(QLatin1String(kGeneratorBlockSql), {identifier})) return value;
     }
@@ -63,7 +105,8 @@ void GeneratorRetriever::readBlock(const QStringList& names, qsizetype from,
     const QStringList block = InList(names, from);
     if (m_generatorBlock) {
         QStringList identifiers;
-        for (const QString& name : block) identifiers << SqlIdentifier(name);
+        for (const QString& name : block)
+            identifiers << SqlIdentifier(name, m_catalogue.reservedWords());
         try {
             const QueryResult result = m_db.query(GeneratorsBlockSql(), identifiers, 3);
             if (!result.isEmpty()) {
@@ -75,6 +118,21 @@ void GeneratorRetriever::readBlock(const QStringList& names, qsizetype from,
         }
     }
     for (const QString& name : names.mid(from, kInListNames)) values.insert(name, readValue(name));
+}
+
+QHash<QString, SequenceSteps> GeneratorRetriever::readSteps() {
+    QHash<QString, SequenceSteps> steps;
+    if (!m_catalogue.firebird3()) return steps;
+    const QueryResult result = m_db.query(QLatin1String(kGeneratorStepsSql));
+    for (size_t r = 0; r < result.rows.size(); ++r) {
+        SequenceSteps s;
+        const QVariant start = result.value(r, QStringLiteral("INITIAL_VALUE"));
+        const QVariant increment = result.value(r, QStringLiteral("GENERATOR_INCREMENT"));
+        if (start.isValid()) s.start = start.toLongLong();
+        if (increment.isValid()) s.increment = increment.toLongLong();
+        steps.insert(NameOf(result, r, "GENERATOR_NAME"), s);
+    }
+    return steps;
 }
 
 std::optional<qint64> GeneratorRetriever::read(const QString& sql, const QStringList& params) {

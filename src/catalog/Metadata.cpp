@@ -34,7 +34,7 @@ public:
           m_tables(db, m_catalogue),
           m_procedures(db, m_catalogue),
           m_domains(db),
-          m_generators(db) {}
+          m_generators(db, m_catalogue) {}
 
     ~FirebirdCatalogReader() override {
         dropObjects();
@@ -111,6 +111,21 @@ public:
         return m_generators.readValue(name, m_schema);
     }
 
+    std::optional<bool> sqlSecurity(Kind kind, const QString& package,
+                                    const QString& name) override {
+        return securities().value(SecurityKey(kind, package, name));
+    }
+
+    std::optional<bool> databaseSqlSecurity() override {
+        return securities().value(SecurityKey(Kind::Domain, QString(), QString()));
+    }
+
+    SequenceSteps sequenceSteps(const QString& generator) override {
+        std::lock_guard<std::mutex> lock(m_stepsMutex);
+        if (!m_steps) m_steps = m_generators.readSteps();
+        return m_steps->value(generator);
+    }
+
     TriggerRow trigger(const QString& name) override {
         if (auto ahead = answerAhead(&ObjectsAhead::triggers, name)) return std::move(*ahead);
         return ReadTrigger(m_db, name, m_schema);
@@ -120,14 +135,32 @@ public:
         if (package.isEmpty() && isFunction) {
             if (auto ahead = answerAhead(&ObjectsAhead::functions, name)) return std::move(*ahead);
         }
+        if (!package.isEmpty() && package == m_packageRead) {
+            for (auto it = m_packageRoutines.begin(); it != m_packageRoutines.end(); ++it) {
+                if (it->name == name && it->isFunction == isFunction) {
+                    RoutineRow row = std::move(*it);
+                    m_packageRoutines.erase(it);
+                    return row;
+                }
+            }
+        }
         return ReadRoutine(m_db, package, name, isFunction, !m_catalogue.firebird3(), m_schema);
     }
 
     PackageRow package(const QString& name) override {
+        // Its routines read ahead with it wait for the run's routine() calls that follow.
+        m_packageRead.clear();
+        m_packageRoutines.clear();
+        if (auto ahead = answerAhead(&ObjectsAhead::packages, name)) {
+            m_packageRead = name;
+            m_packageRoutines = std::move(ahead->routines);
+            return std::move(ahead->package);
+        }
         return ReadPackage(m_db, name, !m_catalogue.firebird3(), m_schema);
     }
 
     ExceptionRow exception(const QString& name) override {
+        if (auto ahead = answerAhead(&ObjectsAhead::exceptions, name)) return std::move(*ahead);
         return ReadException(m_db, name, m_schema);
     }
 
@@ -149,7 +182,13 @@ public:
 
     void readObjectsAhead(const std::vector<GroupNames>& objects) override {
         dropObjects();
-        m_catalogue.firebird3();  // settled here: the reading thread only looks at the level
+        // Settled here: the reading thread only looks at the answers. Without the server
+        // nothing is read ahead, and the run asks for each object when it comes to it.
+        try {
+            m_catalogue.settle();
+        } catch (const Error&) {
+            return;
+        }
         auto ahead = std::make_shared<ObjectsAhead>();
         for (const GroupNames& group : objects) {
             withKind(*ahead, group, [&group](auto& of, const auto&) {
@@ -170,30 +209,43 @@ public:
         m_tables.dropPending();
     }
 
+    int readAheadBatch() const override {
+        return m_db.params().server().isEmpty() ? kReadAheadBatch : kRemoteReadAheadBatch;
+    }
+
+    ReservedWords reservedWords() override { return m_catalogue.reservedWords(); }
+
     CatalogueNames catalogueNames() override {
         if (m_names.known) return m_names;
         CatalogueNames names;
-        const QueryResult sets = m_db.query(
-            QStringLiteral("select RDB$CHARACTER_SET_ID as ID, RDB$CHARACTER_SET_NAME as NAME"
-                           " from RDB$CHARACTER_SETS"));
-        for (size_t r = 0; r < sets.rows.size(); ++r)
-            names.charsets.insert(IntOf(sets, r, "ID"), NameOf(sets, r, "NAME"));
-        const QueryResult collations = m_db.query(
-            QStringLiteral("select RDB$CHARACTER_SET_ID as SET_ID, RDB$COLLATION_ID as ID,"
-                           " RDB$COLLATION_NAME as NAME from RDB$COLLATIONS"));
-        for (size_t r = 0; r < collations.rows.size(); ++r) {
-            names.collations.insert(
-                (qint64(IntOf(collations, r, "SET_ID")) << 16) | qint64(IntOf(collations, r, "ID")),
-                NameOf(collations, r, "NAME"));
-        }
-        const QueryResult database = m_db.query(QStringLiteral(
-            "select RDB$CHARACTER_SET_NAME as NAME,"
-            " rdb$get_context('SYSTEM', 'ENGINE_VERSION') as VERSION from RDB$DATABASE"));
-        if (!database.isEmpty()) {
-            const QString set = NameOf(database, 0, "NAME");
-            if (!set.isEmpty()) names.databaseCharset = set;
-            const QString version = database.value(0, QStringLiteral("VERSION")).toString();
-            names.binaryTypes = !version.isEmpty() && version.at(0) >= QLatin1Char('4');
+        // The character sets, the collations and the database's own facts in one statement:
+        // over a server each statement costs round trips of its own.
+        const QueryResult rows = m_db.query(QStringLiteral(
+            "select 0 as PART, RDB$CHARACTER_SET_ID as SET_ID, 0 as ID,"
+            " RDB$CHARACTER_SET_NAME as NAME, cast(null as varchar(255)) as VERSION,"
+            " cast(null as varchar(1000) character set OCTETS) as DESCRIPTION_TEXT,"
+            " cast(null as blob sub_type binary) as DESCRIPTION from RDB$CHARACTER_SETS"
+            " union all select 1, RDB$CHARACTER_SET_ID, RDB$COLLATION_ID, RDB$COLLATION_NAME,"
+            " null, null, null from RDB$COLLATIONS"
+            " union all select 2, 0, 0, RDB$CHARACTER_SET_NAME,"
+            " rdb$get_context('SYSTEM', 'ENGINE_VERSION'), " VELLORAN_CATALOG_TEXT(
+                "RDB$DESCRIPTION", "DESCRIPTION") " from RDB$DATABASE"));
+        for (size_t r = 0; r < rows.rows.size(); ++r) {
+            const int part = IntOf(rows, r, "PART");
+            if (part == 0) {
+                names.charsets.insert(IntOf(rows, r, "SET_ID"), NameOf(rows, r, "NAME"));
+            } else if (part == 1) {
+                names.collations.insert(
+                    (qint64(IntOf(rows, r, "SET_ID")) << 16) | qint64(IntOf(rows, r, "ID")),
+                    NameOf(rows, r, "NAME"));
+            } else {
+                const QString set = NameOf(rows, r, "NAME");
+                if (!set.isEmpty()) names.databaseCharset = set;
+                const QString version = rows.value(r, QStringLiteral("VERSION")).toString();
+                names.binaryTypes = !version.isEmpty() && version.at(0) >= QLatin1Char('4');
+                m_databaseDescription = DescriptionOf(
+                    CatalogTextOf(rows, r, QStringLiteral("DESCRIPTION")), m_db.params().charset);
+            }
         }
         names.known = true;
         m_names = names;
@@ -201,9 +253,9 @@ public:
     }
 
     std::optional<QString> databaseDescription() override {
-        const QueryResult result = m_db.query(QStringLiteral("select " VELLORAN_CATALOG_TEXT(
-            "RDB$DESCRIPTION", "DESCRIPTION") " from RDB$DATABASE"));
-        return FirstDescription(result, m_db.params().charset);
+        // Read with the catalogue's names, which every run needs.
+        catalogueNames();
+        return m_databaseDescription;
     }
 
 private:
@@ -226,6 +278,8 @@ private:
         AnswersOf<std::optional<qint64>> generators;
         AnswersOf<TriggerRow> triggers;
         AnswersOf<RoutineRow> functions;  // outside packages
+        AnswersOf<ExceptionRow> exceptions;
+        AnswersOf<PackageWithRoutines> packages;
     };
 
     // The answer read ahead for the object, waited for while it is still to be read; none
@@ -251,7 +305,8 @@ private:
         explicit RangeBlocks(Answer (*noneFor)(const QString& name)) : none(noneFor) {}
         Answer (*none)(const QString& name);  // the answer for a name the range does not have
         QHash<QString, Answer> read;
-        bool ranges = true;  // whether ranges still pay
+        bool ranges = true;          // whether ranges still pay
+        int size = kReadAheadBatch;  // names a block
     };
 
     // The answer for name, one of names: read with the block of names from it, from the
@@ -267,7 +322,7 @@ private:
         if (!blocks.read.contains(name)) {
             const qsizetype at = blocks.ranges ? names.indexOf(name) : -1;
             const QStringList block =
-                at >= 0 ? StoredNames(names.mid(at, kReadAheadBatch)) : QStringList();
+                at >= 0 ? StoredNames(names.mid(at, blocks.size)) : QStringList();
             if (!block.isEmpty()) {
                 const QStringList bounds = NameBounds(block);
                 const QHash<QString, Answer> found = readRange(bounds.front(), bounds.back());
@@ -296,6 +351,7 @@ private:
                     none.described = true;
                     return none;
                 }};
+                blocks.size = readAheadBatch();
                 blocks.ranges = m_catalogue.firebird3();  // the legacy statement has no batch form
                 visit(ahead.procedures, [this, &group, &blocks](const QString& name) {
                     return readInRanges(
@@ -308,9 +364,29 @@ private:
                 break;
             }
             case Kind::Generator: {
-                // A block of the group's names at a time, from the first one not read yet.
+                // Over a server a range of names in one statement; else, or where the server
+                // refuses that statement, a block of the group's names at a time, from the
+                // first one not read yet (the embedded engine builds one statement a block
+                // there, not one a generator).
                 QHash<QString, std::optional<qint64>> values;
-                visit(ahead.generators, [this, &group, &values](const QString& name) {
+                RangeBlocks<std::optional<qint64>> blocks{
+                    [](const QString&) { return std::optional<qint64>(); }};
+                blocks.size = readAheadBatch();
+                blocks.ranges = !m_db.params().server().isEmpty();
+                visit(ahead.generators, [this, &group, &values, &blocks](const QString& name) {
+                    if (blocks.read.contains(name)) return blocks.read.take(name);
+                    if (blocks.ranges) {
+                        try {
+                            return readInRanges(
+                                blocks, group.names, name,
+                                [this](const QString& low, const QString& high) {
+                                    return m_generators.readRange(low, high);
+                                },
+                                [this](const QString& one) { return m_generators.readValue(one); });
+                        } catch (const FirebirdError&) {
+                            blocks.ranges = false;
+                        }
+                    }
                     if (!values.contains(name)) {
                         const qsizetype at = group.names.indexOf(name);
                         if (at < 0) return m_generators.readValue(name);
@@ -322,6 +398,7 @@ private:
             }
             case Kind::Trigger: {
                 RangeBlocks<TriggerRow> blocks{[](const QString&) { return TriggerRow(); }};
+                blocks.size = readAheadBatch();
                 visit(ahead.triggers, [this, &group, &blocks](const QString& name) {
                     return readInRanges(
                         blocks, group.names, name,
@@ -339,6 +416,7 @@ private:
                     none.isFunction = true;
                     return none;
                 }};
+                blocks.size = readAheadBatch();
                 // Before Firebird 3, functions have no sources to read.
                 blocks.ranges = m_catalogue.firebird3();
                 visit(ahead.functions, [this, &group, &blocks](const QString& name) {
@@ -354,10 +432,43 @@ private:
                 });
                 break;
             }
+            case Kind::Exception: {
+                RangeBlocks<ExceptionRow> blocks{[](const QString&) { return ExceptionRow(); }};
+                blocks.size = readAheadBatch();
+                visit(ahead.exceptions, [this, &group, &blocks](const QString& name) {
+                    return readInRanges(
+                        blocks, group.names, name,
+                        [this](const QString& low, const QString& high) {
+                            return ReadExceptionRange(m_db, low, high);
+                        },
+                        [this](const QString& one) { return ReadException(m_db, one); });
+                });
+                break;
+            }
+            case Kind::Package: {
+                RangeBlocks<PackageWithRoutines> blocks{
+                    [](const QString&) { return PackageWithRoutines(); }};
+                blocks.size = readAheadBatch();
+                blocks.ranges = m_catalogue.firebird3();  // before Firebird 3 there are none
+                visit(ahead.packages, [this, &group, &blocks](const QString& name) {
+                    return readInRanges(
+                        blocks, group.names, name,
+                        [this](const QString& low, const QString& high) {
+                            return ReadPackageRange(m_db, low, high);
+                        },
+                        [this](const QString& one) {
+                            const bool legacy = !m_catalogue.firebird3();
+                            PackageWithRoutines read{ReadPackage(m_db, one, legacy), {}};
+                            for (const PackagedRoutine& entry : read.package.routines)
+                                read.routines.push_back(
+                                    ReadRoutine(m_db, one, entry.name, entry.isFunction, legacy));
+                            return read;
+                        });
+                });
+                break;
+            }
             case Kind::Domain:
             case Kind::Table:
-            case Kind::Package:
-            case Kind::Exception:
                 break;
         }
     }
@@ -406,11 +517,27 @@ private:
     CatalogueProbe m_catalogue;
     TableRetriever m_tables;
     CatalogueNames m_names;  // read at the first need
+    std::optional<QString> m_databaseDescription;  // read with m_names
     ProcedureRetriever m_procedures;
     DomainRetriever m_domains;
     GeneratorRetriever m_generators;
-    QString m_schema;                          // of the names asked for (useSchema)
+    // Every SQL SECURITY given, by SecurityKey; read at the first need.
+    const QHash<QString, std::optional<bool>>& securities() {
+        std::lock_guard<std::mutex> lock(m_stepsMutex);
+        if (!m_securities)
+            m_securities = m_catalogue.sqlSecurity() ? ReadSqlSecurities(m_db)
+                                                     : QHash<QString, std::optional<bool>>();
+        return *m_securities;
+    }
+
+    QString m_schema;  // of the names asked for (useSchema)
+    std::mutex m_stepsMutex;
+    std::optional<QHash<QString, std::optional<bool>>> m_securities;
+    std::optional<QHash<QString, SequenceSteps>> m_steps;  // read at the first need
     std::optional<QSet<QString>> m_namesakes;  // read once: the run asks before reading ahead
+    // The package last answered from what was read ahead, and its routines not yet asked for.
+    QString m_packageRead;
+    std::vector<RoutineRow> m_packageRoutines;
     std::atomic<bool> m_droppingObjects{false};
     // The objects being read on another thread; last, so that it ends before the rest goes.
     std::shared_ptr<ObjectsAhead> m_objects;

@@ -18,6 +18,40 @@ struct RoutineRow;
 struct PackageRow;
 struct ExceptionRow;
 
+// The reserved words of a server, which SQL names are quoted against: a name that is one
+// of them is refused bare ("Token unknown").
+class ReservedWords {
+public:
+    ReservedWords() = default;
+    // The words, in any letter case.
+    explicit ReservedWords(const QStringList& words);
+    // Firebird 3.0's list: the servers before Firebird 4 and the default.
+    static const ReservedWords& firebird3();
+    // Firebird 4.0's: Firebird 3.0's and the words 4.0 reserved besides.
+    static const ReservedWords& firebird4();
+    // Whether the word, in any letter case, is one of them.
+    bool contains(const QString& word) const;
+    // The same for a word in upper case already.
+    bool containsUpper(const QString& word) const {
+        return word.size() <= m_longest && m_words.contains(word);
+    }
+    bool operator==(const ReservedWords& other) const { return m_words == other.m_words; }
+
+private:
+    QSet<QString> m_words;
+    qsizetype m_longest = 0;
+};
+
+// A sequence's start value and step (RDB$GENERATORS, Firebird 3 and later); an identity
+// column's are those of its generator. Unknown when the catalogue has none.
+struct SequenceSteps {
+    std::optional<qint64> start;      // RDB$INITIAL_VALUE
+    std::optional<qint64> increment;  // RDB$GENERATOR_INCREMENT
+    bool operator==(const SequenceSteps& other) const {
+        return start == other.start && increment == other.increment;
+    }
+};
+
 struct ColumnRow {  // item 1
     QString name;
     int attributes = 0;
@@ -84,6 +118,24 @@ struct TableNeeds {
     }
 };
 
+// FirebirdCatalogReader reads the rows from the system tables of an open connection.
+// It keeps the domains and descriptions of the last table whose columns it read, so
+// columnDomain and columnDescription for that table run no query. readAhead reads the
+// columns, indices and foreign keys of the tables named, kept until the next readAhead:
+// one statement per kind over the range of their names, then IN lists for what that
+// missed (and for every later batch once a range brought mostly other tables). The run
+// hands over kReadAheadBatch names at a time, which bounds the rows held at once, and
+// names the next batch through readAheadLater, read on a thread of its own meanwhile.
+// The run waits for the first batch alone, so batches are small, yet over one IN list
+// of names, which is what a range read needs. readObjectsAhead reads the procedures,
+// generators, triggers, stored functions, packages (with their routines) and exceptions
+// named on such a thread too, one kind after another by their own statements.
+constexpr int kReadAheadBatch = 64;
+// Through a server every statement costs round trips, which batches of 64 tables made most
+// of a run's time: there a batch is this large, and the objects after the tables are read
+// in blocks of it too. It bounds the rows held at once all the same.
+constexpr int kRemoteReadAheadBatch = 1024;
+
 // CatalogReader is what the generators read of the catalogue: one method per
 // kind of rows. Names are passed exactly as listed; a name that matches nothing
 // gives empty results. Failures throw FirebirdError.
@@ -111,6 +163,12 @@ public:
     virtual bool isView(const QString& relation) = 0;
     // The generator's current value, read without changing it; nullopt when unreadable.
     virtual std::optional<qint64> generatorValue(const QString& name) = 0;
+    // A generator's start value and step (an identity column's generator included); the
+    // reader reads those of every generator in one statement at the first need.
+    virtual SequenceSteps sequenceSteps(const QString& generator) {
+        Q_UNUSED(generator);
+        return {};
+    }
     // The kinds after the first four (rows in catalog/ObjectKinds.h); found is false
     // when no such object exists.
     virtual TriggerRow trigger(const QString& name) = 0;
@@ -155,25 +213,28 @@ public:
     // The database's own comment (RDB$DATABASE.RDB$DESCRIPTION) as stored; nullopt when NULL
     // or when the reader has no catalogue to ask.
     virtual std::optional<QString> databaseDescription() { return std::nullopt; }
+    // How many tables the run hands to readAhead at a time.
+    virtual int readAheadBatch() const { return kReadAheadBatch; }
+    // An object's SQL SECURITY (Firebird 4 and later): true DEFINER, false INVOKER, nullopt
+    // where not given. kind is Table (for tables and views), Procedure, Function, Trigger or
+    // Package; package names a packaged routine's package, else is empty. The reader reads
+    // every object's in one statement at the first need.
+    virtual std::optional<bool> sqlSecurity(Kind kind, const QString& package,
+                                            const QString& name) {
+        Q_UNUSED(kind);
+        Q_UNUSED(package);
+        Q_UNUSED(name);
+        return std::nullopt;
+    }
+    // The database's default SQL SECURITY, as above.
+    virtual std::optional<bool> databaseSqlSecurity() { return std::nullopt; }
+    // The words the server refuses as bare names, which the SQL a run writes quotes.
+    virtual ReservedWords reservedWords() { return ReservedWords::firebird3(); }
 };
 
 // Which system tables the reader may use: Firebird 3 added packages, stored functions
 // and identity columns. Detect asks the database once, on first need.
 enum class CatalogueLevel { Detect, Firebird3, Legacy };
-
-// FirebirdCatalogReader reads the rows from the system tables of an open connection.
-// It keeps the domains and descriptions of the last table whose columns it read, so
-// columnDomain and columnDescription for that table run no query. readAhead reads the
-// columns, indices and foreign keys of the tables named, kept until the next readAhead:
-// one statement per kind over the range of their names, then IN lists for what that
-// missed (and for every later batch once a range brought mostly other tables). The run
-// hands over kReadAheadBatch names at a time, which bounds the rows held at once, and
-// names the next batch through readAheadLater, read on a thread of its own meanwhile.
-// The run waits for the first batch alone, so batches are small, yet over one IN list
-// of names, which is what a range read needs. readObjectsAhead reads the procedures,
-// generators, triggers and stored functions named on such a thread too, one after
-// another by their own statements; packages and exceptions are read when asked for.
-constexpr int kReadAheadBatch = 64;
 
 // Compares names as the engine orders the catalogue's CHAR names: by their UTF-8 bytes,
 // the shorter one padded with blanks (-1, 0 or 1).
@@ -182,11 +243,12 @@ std::unique_ptr<CatalogReader> MakeFirebirdCatalogReader(
     FirebirdConnection& db, CatalogueLevel level = CatalogueLevel::Detect);
 
 // Writes a name as an SQL identifier: bare for a regular identifier (an upper-case
-// ASCII letter, then upper-case letters, digits, "_" or "$") that is not a reserved
-// word, else double-quoted with inner quotes doubled.
-QString SqlIdentifier(const QString& name);
+// ASCII letter, then upper-case letters, digits, "_" or "$") that is not one of the
+// reserved words, else double-quoted with inner quotes doubled.
+QString SqlIdentifier(const QString& name, const ReservedWords& words = ReservedWords::firebird3());
 // SCHEMA.NAME as SQL, each part written by SqlIdentifier; the name alone for an empty schema.
-QString QualifiedIdentifier(const QString& schema, const QString& name);
+QString QualifiedIdentifier(const QString& schema, const QString& name,
+                            const ReservedWords& words = ReservedWords::firebird3());
 // The name an identifier stands for: quotes removed and doubled quotes undone, or,
 // unquoted, folded to upper case as the server does.
 QString UnquoteIdentifier(const QString& identifier);

@@ -71,19 +71,23 @@ struct Relation {
     QStringList primaryKey;            // the key's columns as SQL identifiers, in key order
     std::vector<TriggerRow> triggers;  // user triggers in firing order, when the run needs them
     std::vector<CheckRow> checks;      // CHECK constraints by name
+    std::optional<bool> sqlSecurity;   // true DEFINER, false INVOKER; nullopt when not given
 };
 
 struct Procedure {
     std::vector<Parameter> parameters;
-    bool functionNamesake = false;  // a stored function outside packages bears its name
+    bool functionNamesake = false;    // a stored function outside packages bears its name
+    std::optional<bool> sqlSecurity;  // as a relation's
 };
 
 struct Generator {
     std::optional<qint64> value;  // nullopt when unreadable
+    SequenceSteps steps;
 };
 
 struct Trigger {
     TriggerRow facts;
+    std::optional<bool> sqlSecurity;  // as a relation's
 };
 
 // A stored function (its section FunctionSection's), or a routine of a package (its section
@@ -93,6 +97,7 @@ struct Routine {
     RoutineRow facts;  // its arguments are in arguments below
     std::vector<Parameter> arguments;
     SectionTexts texts;  // a packaged routine's own; a stored function's are its object's
+    std::optional<bool> sqlSecurity;  // as a relation's; a packaged routine has its package's
 };
 
 struct Function {
@@ -101,7 +106,8 @@ struct Function {
 
 struct Package {
     PackageRow facts;
-    std::vector<Routine> routines;  // as the header lists them
+    std::vector<Routine> routines;    // as the header lists them
+    std::optional<bool> sqlSecurity;  // as a relation's
 };
 
 struct Exception {

@@ -5,6 +5,7 @@
 #include "catalog/ObjectKinds.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <iterator>
 
@@ -76,6 +77,9 @@ QString WithSchemas(const QString& sqlFormat) {
 }
 
 const QString kCharsetSql = QStringLiteral("select RDB$CHARACTER_SET_NAME from RDB$DATABASE");
+const QString kCharsetAndMonitoringSql = QStringLiteral(
+    "select d.RDB$CHARACTER_SET_NAME, m.MON$SQL_DIALECT, m.MON$ODS_MAJOR, m.MON$ODS_MINOR,"
+    " m.MON$PAGE_SIZE from RDB$DATABASE d cross join MON$DATABASE m");
 const QString kMonitoringSql = QStringLiteral(
     "select MON$SQL_DIALECT,MON$ODS_MAJOR,MON$ODS_MINOR,MON$PAGE_SIZE from MON$DATABASE");
 
@@ -95,21 +99,23 @@ QueryResult ListQuery(FirebirdConnection& db, const QString& sqlFormat, bool fda
     return db.query(sqlFormat.arg(kDescriptionColumnLegacy));
 }
 
-std::vector<ListedObject> ListKind(FirebirdConnection& db, const QString& sqlFormat, bool fda,
-                                   bool schemas = false) {
-    const QueryResult r = ListQuery(db, schemas ? WithSchemas(sqlFormat) : sqlFormat, fda);
+// The objects of a listing's rows, each row's columns from first on: the name, with schemas
+// its schema, then the description columns.
+std::vector<ListedObject> ListedOf(const std::vector<const std::vector<QVariant>*>& rows,
+                                   size_t first, bool fda, bool schemas, const QString& charset) {
     std::vector<ListedObject> out;
-    out.reserve(r.rows.size());
-    const size_t firstDescription = schemas ? 2 : 1;
-    for (const auto& row : r.rows) {
+    out.reserve(rows.size());
+    const size_t firstDescription = first + (schemas ? 2 : 1);
+    for (const std::vector<QVariant>* each : rows) {
+        const std::vector<QVariant>& row = *each;
         // The description is the first non-NULL of the description columns.
         QVariant description;
         for (size_t c = firstDescription; c < row.size() && !description.isValid(); ++c)
             description = row[c];
         if (description.typeId() == QMetaType::QByteArray)
-            description = DecodeCatalogueText(description.toByteArray(), db.params().charset);
-        out.push_back({row[0].toString(),
-                       schemas ? row[1].toString() : QString(),
+            description = DecodeCatalogueText(description.toByteArray(), charset);
+        out.push_back({row[first].toString(),
+                       schemas ? row[first + 1].toString() : QString(),
                        fda ? description : QVariant(),
                        {}});
     }
@@ -118,6 +124,15 @@ std::vector<ListedObject> ListKind(FirebirdConnection& db, const QString& sqlFor
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
     return out;
+}
+
+std::vector<ListedObject> ListKind(FirebirdConnection& db, const QString& sqlFormat, bool fda,
+                                   bool schemas = false) {
+    const QueryResult r = ListQuery(db, schemas ? WithSchemas(sqlFormat) : sqlFormat, fda);
+    std::vector<const std::vector<QVariant>*> rows;
+    rows.reserve(r.rows.size());
+    for (const auto& row : r.rows) rows.push_back(&row);
+    return ListedOf(rows, 0, fda, schemas, db.params().charset);
 }
 
 // ListKind, or when the catalogue lacks the table or column (an older server), the
@@ -234,8 +249,47 @@ bool UsesSchemas(FirebirdConnection& db) {
     }
 }
 
+namespace {
+
+// Every kind's objects with their descriptions in one statement, each row led by its kind's
+// place in kListings: over a server each statement costs round trips of its own. False when
+// the catalogue lacks what a kind's statement reads (before Firebird 3), nothing listed.
+bool ListAllAtOnce(FirebirdConnection& db, const ListedKind& add) {
+    static const QString kSql = [] {
+        static const QRegularExpression kSelect(QStringLiteral("^select (distinct )?"));
+        QStringList parts;
+        for (size_t k = 0; k < std::size(kListings); ++k) {
+            parts << kListings[k].sql->arg(kDescriptionColumns)
+                         .replace(kSelect, QStringLiteral("select \\1%1 as KIND_PLACE, ").arg(k));
+        }
+        return parts.join(QLatin1String(" union all "));
+    }();
+    QueryResult r;
+    try {
+        r = db.query(kSql);
+    } catch (const FirebirdError& e) {
+        if (e.ErrorCode() != kDsqlError) throw;
+        return false;
+    }
+    std::vector<std::vector<const std::vector<QVariant>*>> rows(std::size(kListings));
+    for (const auto& row : r.rows) {
+        const qint64 place = row[0].toLongLong();
+        if (place >= 0 && place < static_cast<qint64>(rows.size()))
+            rows[static_cast<size_t>(place)].push_back(&row);
+    }
+    for (size_t k = 0; k < std::size(kListings); ++k) {
+        std::vector<ListedObject> objects = ListedOf(rows[k], 1, true, false, db.params().charset);
+        if (kListings[k].kind == Kind::Package) AddPackagedRoutines(db, true, false, objects);
+        add(kListings[k].kind, objects);
+    }
+    return true;
+}
+
+}  // namespace
+
 void ListObjects(FirebirdConnection& db, bool fda, const ListedKind& add) {
     const bool schemas = UsesSchemas(db);
+    if (fda && !schemas && ListAllAtOnce(db, add)) return;
     for (const Listing& listing : kListings) {
         std::vector<ListedObject> objects =
             listing.olderSql ? ListKindOr(db, *listing.sql, *listing.olderSql, fda, schemas)
@@ -247,6 +301,22 @@ void ListObjects(FirebirdConnection& db, bool fda, const ListedKind& add) {
 
 DatabaseInfo ReadDatabaseInfo(FirebirdConnection& db) {
     DatabaseInfo info;
+    // Both in one statement where the server has the monitoring table: over a server each
+    // statement costs round trips of its own.
+    try {
+        const QueryResult both = db.query(kCharsetAndMonitoringSql);
+        if (!both.isEmpty()) {
+            const auto& row = both.rows[0];
+            info.charset = row[0].toString().trimmed();
+            info.dialect = row[1].toInt();
+            info.odsMajor = row[2].toInt();
+            info.odsMinor = row[3].toInt();
+            info.pageSize = row[4].toInt();
+            info.monitoringRead = true;
+            return info;
+        }
+    } catch (const Error&) {
+    }
     const QueryResult cs = db.query(kCharsetSql);
     if (!cs.isEmpty()) info.charset = cs.rows[0][0].toString().trimmed();
     try {

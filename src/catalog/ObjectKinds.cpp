@@ -3,7 +3,9 @@
 #include "catalog/FirebirdConnection.h"
 #include "catalog/RowMapping.h"
 
+#include <map>
 #include <numeric>
+#include <utility>
 
 namespace velloran::catalog {
 
@@ -26,11 +28,12 @@ constexpr const char* kTriggerRangeSql =
 // A function outside packages is bound with an empty package name. The package is
 // compared as it is stored, so that the engine can use the index on package and name:
 // coalesce() around the column made it read every row of the table for each function.
-#define VELLORAN_FUNCTION_SELECT                                                               \
-    "select RDB$FUNCTION_NAME as FUNCTION_NAME, RDB$DETERMINISTIC_FLAG as DETERMINISTIC_FLAG," \
-    " coalesce(RDB$LEGACY_FLAG, 0) as LEGACY, RDB$ENTRYPOINT as ENTRY_POINT,"                  \
-    " RDB$MODULE_NAME as MODULE_NAME, RDB$RETURN_ARGUMENT as RETURN_ARGUMENT,"                 \
-    " " VELLORAN_SOURCE_TEXT("RDB$FUNCTION_SOURCE", "SOURCE") " from RDB$FUNCTIONS"
+#define VELLORAN_FUNCTION_SELECT "select " VELLORAN_FUNCTION_SELECT_FIELDS " from RDB$FUNCTIONS"
+#define VELLORAN_FUNCTION_SELECT_FIELDS                                                 \
+    "RDB$FUNCTION_NAME as FUNCTION_NAME, RDB$DETERMINISTIC_FLAG as DETERMINISTIC_FLAG," \
+    " coalesce(RDB$LEGACY_FLAG, 0) as LEGACY, RDB$ENTRYPOINT as ENTRY_POINT,"           \
+    " RDB$MODULE_NAME as MODULE_NAME, RDB$RETURN_ARGUMENT as RETURN_ARGUMENT,"          \
+    " " VELLORAN_SOURCE_TEXT("RDB$FUNCTION_SOURCE", "SOURCE")
 constexpr const char* kFunctionSql = VELLORAN_FUNCTION_SELECT
     " where RDB$FUNCTION_NAME = ? and RDB$PACKAGE_NAME is not distinct from nullif(?, '')";
 constexpr const char* kFunctionSchemaSql = VELLORAN_FUNCTION_SELECT
@@ -55,7 +58,10 @@ where RDB$FUNCTION_NAME = ? and '' = ?)";
 #define VELLORAN_ARGUMENT_OWN(column) "a." column
 #define VELLORAN_FUNCTION_ARGUMENTS_SELECT VELLORAN_FUNCTION_ARGUMENTS_SELECT_OF("")
 #define VELLORAN_FUNCTION_ARGUMENTS_SELECT_OF(domainSchema) \
-    "select a.RDB$FUNCTION_NAME as FUNCTION_NAME, a.RDB$ARGUMENT_NAME as PARAM_NAME,"  \
+    "select " VELLORAN_FUNCTION_ARGUMENTS_FIELDS_OF(domainSchema)
+#define VELLORAN_FUNCTION_ARGUMENTS_FIELDS VELLORAN_FUNCTION_ARGUMENTS_FIELDS_OF("")
+#define VELLORAN_FUNCTION_ARGUMENTS_FIELDS_OF(domainSchema) \
+    "a.RDB$FUNCTION_NAME as FUNCTION_NAME, a.RDB$ARGUMENT_NAME as PARAM_NAME,"  \
     " a.RDB$ARGUMENT_POSITION as PARAM_POSITION, a.RDB$FIELD_SOURCE as FIELD_SOURCE,"  \
     VELLORAN_TYPE_FACTS(VELLORAN_ARGUMENT_FIELD, "coalesce(a.RDB$COLLATION_ID, f.RDB$COLLATION_ID)") "," \
     " " VELLORAN_CATALOG_TEXT("a.RDB$DESCRIPTION", "DESCRIPTION")                      \
@@ -140,6 +146,41 @@ select 1, RDB$FUNCTION_NAME from RDB$FUNCTIONS
 where RDB$PACKAGE_NAME = ? and RDB$SCHEMA_NAME = ? and coalesce(RDB$PRIVATE_FLAG, 0) = 0
 order by 1, 2)";
 
+// The same four for the packages whose names lie between two names: the headers (as sources,
+// a blob costing three round trips more than its row), the routines of each, the packaged
+// procedures' parameters and the packaged functions with their arguments, each in the order
+// the statements for one package give.
+constexpr const char* kPackageRangeSql =
+    "select RDB$PACKAGE_NAME as PACKAGE_NAME,"
+    " " VELLORAN_SOURCE_TEXT("RDB$PACKAGE_HEADER_SOURCE", "HEADER_SOURCE") " from RDB$PACKAGES"
+    " where RDB$PACKAGE_NAME between ? and ?";
+constexpr const char* kPackageRoutinesRangeSql = R"(
+select RDB$PACKAGE_NAME as PACKAGE_NAME, 0 as IS_FUNCTION, RDB$PROCEDURE_NAME as ROUTINE_NAME
+from RDB$PROCEDURES
+where RDB$PACKAGE_NAME between ? and ? and coalesce(RDB$PRIVATE_FLAG, 0) = 0
+union all
+select RDB$PACKAGE_NAME, 1, RDB$FUNCTION_NAME from RDB$FUNCTIONS
+where RDB$PACKAGE_NAME between ? and ? and coalesce(RDB$PRIVATE_FLAG, 0) = 0
+order by 1, 2, 3)";
+constexpr const char* kPackagedProcedureParamsRangeSql = R"(
+select p.RDB$PACKAGE_NAME as PACKAGE_NAME, p.RDB$PROCEDURE_NAME as OWNER_NAME,
+       p.RDB$PARAMETER_NAME as PARAM_NAME, p.RDB$PARAMETER_TYPE + 1 as PARAM_TYPE,
+       p.RDB$FIELD_SOURCE as FIELD_SOURCE,
+       )" VELLORAN_TYPE_FACTS(VELLORAN_FIELD_OF,
+                              "coalesce(p.RDB$COLLATION_ID, f.RDB$COLLATION_ID)") R"(,
+       )" VELLORAN_CATALOG_TEXT("p.RDB$DESCRIPTION", "DESCRIPTION") R"(
+from RDB$PROCEDURE_PARAMETERS p
+left join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE
+where p.RDB$PACKAGE_NAME between ? and ?
+order by p.RDB$PACKAGE_NAME, p.RDB$PROCEDURE_NAME, p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER)";
+constexpr const char* kPackagedFunctionRangeSql =
+    "select RDB$PACKAGE_NAME as PACKAGE_NAME, " VELLORAN_FUNCTION_SELECT_FIELDS
+    " from RDB$FUNCTIONS where RDB$PACKAGE_NAME between ? and ?";
+constexpr const char* kPackagedFunctionArgumentsRangeSql =
+    "select a.RDB$PACKAGE_NAME as PACKAGE_NAME, " VELLORAN_FUNCTION_ARGUMENTS_FIELDS
+    " where a.RDB$PACKAGE_NAME between ? and ?"
+    " order by a.RDB$PACKAGE_NAME, a.RDB$FUNCTION_NAME, a.RDB$ARGUMENT_POSITION";
+
 // Names a procedure and a stored function outside packages both bear. Firebird keeps the two
 // kinds apart, so such a pair is two objects that only their kind tells apart.
 constexpr const char* kRoutineNamesakesSql =
@@ -168,6 +209,31 @@ QueryResult QueryIn(FirebirdConnection& db, const char* sql, const char* schemaS
     params << schema;
     return db.query(QLatin1String(schemaSql), params);
 }
+constexpr const char* kExceptionRangeSql =
+    "select RDB$EXCEPTION_NAME as EXCEPTION_NAME, RDB$MESSAGE as MESSAGE from RDB$EXCEPTIONS"
+    " where RDB$EXCEPTION_NAME between ? and ?";
+
+// Every SQL SECURITY given, in one statement: few objects carry one, and a statement per
+// object would cost a round trip each. KIND is the Kind's number (the database's is 0).
+constexpr const char* kSqlSecuritiesSql = R"(
+select 1 as KIND, cast(null as char(63)) as PACKAGE_NAME, RDB$RELATION_NAME as NAME,
+       case when RDB$SQL_SECURITY then 1 else 0 end as DEFINER
+from RDB$RELATIONS where RDB$SQL_SECURITY is not null
+union all
+select 2, RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME, case when RDB$SQL_SECURITY then 1 else 0 end
+from RDB$PROCEDURES where RDB$SQL_SECURITY is not null
+union all
+select 4, null, RDB$TRIGGER_NAME, case when RDB$SQL_SECURITY then 1 else 0 end
+from RDB$TRIGGERS where RDB$SQL_SECURITY is not null
+union all
+select 5, RDB$PACKAGE_NAME, RDB$FUNCTION_NAME, case when RDB$SQL_SECURITY then 1 else 0 end
+from RDB$FUNCTIONS where RDB$SQL_SECURITY is not null
+union all
+select 6, null, RDB$PACKAGE_NAME, case when RDB$SQL_SECURITY then 1 else 0 end
+from RDB$PACKAGES where RDB$SQL_SECURITY is not null
+union all
+select 0, null, null, case when RDB$SQL_SECURITY then 1 else 0 end
+from RDB$DATABASE where RDB$SQL_SECURITY is not null)";
 
 ParamRow ParamOf(const QueryResult& result, size_t r, const QString& charset) {
     ParamRow row;
@@ -429,6 +495,67 @@ PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy,
     return row;
 }
 
+QHash<QString, PackageWithRoutines> ReadPackageRange(FirebirdConnection& db, const QString& low,
+                                                     const QString& high) {
+    const QStringList range{low, high};
+    const QueryResult packages = db.queryBorrowing(QLatin1String(kPackageRangeSql), range);
+    QHash<QString, PackageWithRoutines> rows;
+    if (packages.isEmpty()) return rows;
+    const QueryResult routines =
+        db.query(QLatin1String(kPackageRoutinesRangeSql), {low, high, low, high});
+    const QueryResult params = db.queryBorrowing(QLatin1String(kPackagedProcedureParamsRangeSql), range);
+    const QueryResult fn = db.queryBorrowing(QLatin1String(kPackagedFunctionRangeSql), range);
+    const QueryResult args =
+        db.queryBorrowing(QLatin1String(kPackagedFunctionArgumentsRangeSql), range);
+    const QString charset = db.params().charset;
+    using Key = std::pair<QString, QString>;  // package, routine
+    std::map<Key, std::vector<size_t>> paramRows, argRows;
+    for (size_t r = 0; r < params.rows.size(); ++r)
+        paramRows[{NameOf(params, r, "PACKAGE_NAME"), NameOf(params, r, "OWNER_NAME")}].push_back(r);
+    for (size_t r = 0; r < args.rows.size(); ++r)
+        argRows[{NameOf(args, r, "PACKAGE_NAME"), NameOf(args, r, "FUNCTION_NAME")}].push_back(r);
+    std::map<Key, size_t> fnRow;
+    for (size_t r = 0; r < fn.rows.size(); ++r)
+        fnRow[{NameOf(fn, r, "PACKAGE_NAME"), NameOf(fn, r, "FUNCTION_NAME")}] = r;
+    for (size_t r = 0; r < packages.rows.size(); ++r) {
+        PackageWithRoutines& of = rows[NameOf(packages, r, "PACKAGE_NAME")];
+        of.package.found = true;
+        of.package.headerSource = SourceTextOf(packages, r, QLatin1String("HEADER_SOURCE"),
+                                               QLatin1String("HEADER_SOURCE_TEXT"));
+    }
+    static const std::vector<size_t> kNone;
+    for (size_t r = 0; r < routines.rows.size(); ++r) {
+        const QString package = NameOf(routines, r, "PACKAGE_NAME");
+        const auto it = rows.find(package);
+        if (it == rows.end()) continue;
+        RoutineRow row;
+        row.packageName = package;
+        row.name = NameOf(routines, r, "ROUTINE_NAME");
+        row.isFunction = IntOf(routines, r, "IS_FUNCTION") == 1;
+        it->package.routines.push_back({row.name, row.isFunction});
+        const Key key{package, row.name};
+        if (row.isFunction) {
+            const auto f = fnRow.find(key);
+            const auto a = argRows.find(key);
+            if (f != fnRow.end())
+                FillFunction(row, fn, f->second, args, a != argRows.end() ? a->second : kNone,
+                             charset);
+        } else {
+            row.found = true;
+            const auto p = paramRows.find(key);
+            for (const size_t q : p != paramRows.end() ? p->second : kNone) {
+                ParamRow param = ParamOf(params, q, charset);
+                param.paramType = IntOf(params, q, "PARAM_TYPE");
+                row.arguments.push_back(
+                    {param, DescriptionOf(CatalogTextOf(params, q, QStringLiteral("DESCRIPTION")),
+                                          charset)});
+            }
+        }
+        it->routines.push_back(std::move(row));
+    }
+    return rows;
+}
+
 QSet<QString> ReadRoutineNamesakes(FirebirdConnection& db, bool legacy, bool schemas) {
     QSet<QString> names;
     if (legacy) return names;
@@ -441,6 +568,16 @@ QSet<QString> ReadRoutineNamesakes(FirebirdConnection& db, bool legacy, bool sch
     return names;
 }
 
+QHash<QString, ExceptionRow> ReadExceptionRange(FirebirdConnection& db, const QString& low,
+                                                const QString& high) {
+    const QueryResult result = db.query(QLatin1String(kExceptionRangeSql), {low, high});
+    QHash<QString, ExceptionRow> rows;
+    for (size_t r = 0; r < result.rows.size(); ++r)
+        rows.insert(NameOf(result, r, "EXCEPTION_NAME"),
+                    {true, result.text(r, QStringLiteral("MESSAGE"))});
+    return rows;
+}
+
 ExceptionRow ReadException(FirebirdConnection& db, const QString& name, const QString& schema) {
     const QueryResult result = QueryIn(db, kExceptionSql, kExceptionSchemaSql, {name}, schema);
     ExceptionRow row;
@@ -448,6 +585,23 @@ ExceptionRow ReadException(FirebirdConnection& db, const QString& name, const QS
     row.found = true;
     row.message = result.text(0, QStringLiteral("MESSAGE"));
     return row;
+}
+
+QString SecurityKey(Kind kind, const QString& package, const QString& name) {
+    return QString::number(static_cast<int>(kind)) + QLatin1Char('|') + package + QLatin1Char('|') +
+           name;
+}
+
+QHash<QString, std::optional<bool>> ReadSqlSecurities(FirebirdConnection& db) {
+    QHash<QString, std::optional<bool>> securities;
+    const QueryResult result = db.query(QLatin1String(kSqlSecuritiesSql));
+    for (size_t r = 0; r < result.rows.size(); ++r) {
+        const Kind kind = static_cast<Kind>(result.integer(r, QStringLiteral("KIND")));
+        securities.insert(
+            SecurityKey(kind, NameOf(result, r, "PACKAGE_NAME"), NameOf(result, r, "NAME")),
+            result.integer(r, QStringLiteral("DEFINER")) == 1);
+    }
+    return securities;
 }
 
 }  // namespace velloran::catalog

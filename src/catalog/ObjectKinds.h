@@ -74,6 +74,12 @@ struct PackageRow {
     std::vector<PackagedRoutine> routines;  // public routines, procedures first, by name
 };
 
+// A package with the routines its header declares, read together ahead of the run.
+struct PackageWithRoutines {
+    PackageRow package;
+    std::vector<RoutineRow> routines;  // package.routines' rows, in their order
+};
+
 struct ExceptionRow {
     bool found = false;
     QString message;
@@ -99,11 +105,24 @@ RoutineRow ReadRoutine(FirebirdConnection& db, const QString& package, const QSt
                        bool isFunction, bool legacy, const QString& schema = {});
 PackageRow ReadPackage(FirebirdConnection& db, const QString& name, bool legacy,
                        const QString& schema = {});
+// The packages whose names lie between low and high, by name, each with its routines' rows:
+// what ReadPackage and ReadRoutine read for one, in five statements for them all.
+QHash<QString, PackageWithRoutines> ReadPackageRange(FirebirdConnection& db, const QString& low,
+                                                     const QString& high);
 ExceptionRow ReadException(FirebirdConnection& db, const QString& name, const QString& schema = {});
+// The exceptions whose names lie between low and high, by name, as ReadException reads each.
+QHash<QString, ExceptionRow> ReadExceptionRange(FirebirdConnection& db, const QString& low,
+                                                const QString& high);
 // The names both a procedure and a stored function outside packages bear. None on a legacy
 // catalogue: servers before Firebird 3 know no COMMENT ON PROCEDURE PARAMETER, and their
 // external functions' arguments have no names to confuse. schemas: qualified by their schema
 // (SCHEMA.NAME), each pair within one schema.
 QSet<QString> ReadRoutineNamesakes(FirebirdConnection& db, bool legacy, bool schemas = false);
+// The key of an object's SQL SECURITY in ReadSqlSecurities' answer; the database's is that of
+// Kind::Domain with empty names.
+QString SecurityKey(Kind kind, const QString& package, const QString& name);
+// Every SQL SECURITY given (Firebird 4 and later): the database's default and the objects'
+// that have one, by SecurityKey; true DEFINER, false INVOKER.
+QHash<QString, std::optional<bool>> ReadSqlSecurities(FirebirdConnection& db);
 
 }  // namespace velloran::catalog

@@ -107,7 +107,7 @@ inline QString SourceTextOf(const QueryResult& result, size_t row, QLatin1String
     " " FIELD("RDB$CHARACTER_SET_ID") " as CHARSET_ID, " collation " as COLLATION_ID,"         \
     " f.RDB$SEGMENT_LENGTH as SEGMENT_LENGTH,"                                                 \
     " case when f.RDB$DIMENSIONS > 0 then (select cast(list(fd.RDB$DIMENSION || ':'"           \
-    " || fd.RDB$LOWER_BOUND || ':' || fd.RDB$UPPER_BOUND) as varchar(1000))"                  \
+    " || fd.RDB$LOWER_BOUND || ':' || fd.RDB$UPPER_BOUND) as varchar(1000) character set OCTETS)" \
     " from RDB$FIELD_DIMENSIONS fd where fd.RDB$FIELD_NAME = f.RDB$FIELD_NAME) end"            \
     " as DIMENSIONS,"                                                                          \
     " " VELLORAN_SOURCE_TEXT("f.RDB$COMPUTED_SOURCE", "COMPUTED_SOURCE")
@@ -130,10 +130,11 @@ struct FieldColumns {
           computed(result.columnIndex(QLatin1String("COMPUTED_SOURCE"))),
           computedText(result.columnIndex(QLatin1String("COMPUTED_SOURCE_TEXT"))),
           identityType(result.columnIndex(QLatin1String("IDENTITY_TYPE"))),
+          identityGenerator(result.columnIndex(QLatin1String("IDENTITY_GENERATOR"))),
           source(result.columnIndex(QLatin1String("FIELD_SOURCE"))) {}
     int fieldType, subType, scale, precision, length, charLength, charsetId, collationId;
     int segmentLength, dimensions;
-    int computed, computedText, identityType, source;
+    int computed, computedText, identityType, identityGenerator, source;
 };
 
 // Array bounds from DIMENSIONS' "dimension:lower:upper" items, put in dimension order (LIST
@@ -175,6 +176,8 @@ inline TypeFacts TypeFactsOf(const QueryResult& result, size_t row, const FieldC
     if (source.isValid()) field.computedSource = StoredText(source.toByteArray(), latin1);
     const QVariant& identity = ValueIn(result, row, columns.identityType);
     field.identityType = identity.isValid() ? identity.toInt() : -1;
+    if (field.identityType >= 0)
+        field.identityGenerator = NameFrom(ValueIn(result, row, columns.identityGenerator), latin1);
     field.domainName = NameFrom(ValueIn(result, row, columns.source), latin1);
     return field;
 }

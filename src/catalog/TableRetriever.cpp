@@ -32,7 +32,7 @@ namespace {
 #define VELLORAN_COLUMNS_ORDER " order by rf.RDB$FIELD_POSITION, rf.RDB$FIELD_NAME"
 #define VELLORAN_COLUMNS_DESCRIPTION                           \
     VELLORAN_CATALOG_TEXT("rf.RDB$DESCRIPTION", "DESCRIPTION") \
-    ", rf.RDB$IDENTITY_TYPE as IDENTITY_TYPE"
+    ", rf.RDB$IDENTITY_TYPE as IDENTITY_TYPE, rf.RDB$GENERATOR_NAME as IDENTITY_GENERATOR"
 // Before Firebird 3 there are no identity columns.
 #define VELLORAN_COLUMNS_LEGACY_DESCRIPTION \
     "rf.RDB$DESCRIPTION as DESCRIPTION, cast(null as smallint) as IDENTITY_TYPE"
@@ -55,15 +55,21 @@ constexpr const char* kColumnsLegacyInListSql =
 
 // A relation's columns in a schema (Firebird 6): each domain looked up in its own schema,
 // which comes along so that the run can name a domain of another schema.
-constexpr const char* kColumnsSchemaSql = VELLORAN_COLUMNS_SELECT(
-    VELLORAN_COLUMNS_DESCRIPTION ", rf.RDB$FIELD_SOURCE_SCHEMA_NAME as FIELD_SOURCE_SCHEMA")
-    ", case when r.RDB$VIEW_BLR is null then 0 else 1 end as IS_VIEW"
-    " from RDB$RELATION_FIELDS rf"
-    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
-    " and f.RDB$SCHEMA_NAME = rf.RDB$FIELD_SOURCE_SCHEMA_NAME"
-    " left join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME"
-    " and r.RDB$SCHEMA_NAME = rf.RDB$SCHEMA_NAME" VELLORAN_COLUMNS_WHERE(
-        " = ? and rf.RDB$SCHEMA_NAME = ?") VELLORAN_COLUMNS_ORDER;
+#define VELLORAN_COLUMNS_IN_SCHEMA(filter)                                              \
+    VELLORAN_COLUMNS_SELECT(VELLORAN_COLUMNS_DESCRIPTION                                \
+                            ", rf.RDB$FIELD_SOURCE_SCHEMA_NAME as FIELD_SOURCE_SCHEMA") \
+    ", case when r.RDB$VIEW_BLR is null then 0 else 1 end as IS_VIEW"                   \
+    " from RDB$RELATION_FIELDS rf"                                                      \
+    " left join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"                 \
+    " and f.RDB$SCHEMA_NAME = rf.RDB$FIELD_SOURCE_SCHEMA_NAME"                          \
+    " left join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME"          \
+    " and r.RDB$SCHEMA_NAME = rf.RDB$SCHEMA_NAME" VELLORAN_COLUMNS_WHERE(filter)
+// The batch forms in a schema (Firebird 6) take the schema after the names of the batch.
+#define VELLORAN_IN_SCHEMA(alias) VELLORAN_IN_LIST " and " alias "RDB$SCHEMA_NAME = ?"
+constexpr const char* kColumnsSchemaSql =
+    VELLORAN_COLUMNS_IN_SCHEMA(" = ? and rf.RDB$SCHEMA_NAME = ?") VELLORAN_COLUMNS_ORDER;
+constexpr const char* kColumnsSchemaInListSql =
+    VELLORAN_COLUMNS_IN_SCHEMA(VELLORAN_IN_SCHEMA("rf."));
 
 // Which of the relations of a batch are views.
 #define VELLORAN_VIEW_NAMES(filter)                                                            \
@@ -71,6 +77,7 @@ constexpr const char* kColumnsSchemaSql = VELLORAN_COLUMNS_SELECT(
     " and RDB$VIEW_BLR is not null"
 constexpr const char* kViewNamesRangeSql = VELLORAN_VIEW_NAMES(VELLORAN_RANGE);
 constexpr const char* kViewNamesInListSql = VELLORAN_VIEW_NAMES(VELLORAN_IN_LIST);
+constexpr const char* kViewNamesSchemaInListSql = VELLORAN_VIEW_NAMES(VELLORAN_IN_SCHEMA(""));
 
 // Every index of a table with its columns, one row per column in index order: index
 // type 2 for the primary key's, 1 for other unique ones, else 0; its order, state,
@@ -111,14 +118,19 @@ constexpr const char* kIndexSegmentsLegacySql =
     VELLORAN_INDEX_SEGMENTS_LEGACY(VELLORAN_INDEX_TYPE, " = ?") VELLORAN_INDEX_ORDER;
 // A table's indices in a schema (Firebird 6), where index and constraint names are the
 // schema's own.
-constexpr const char* kIndexSegmentsSchemaSql = VELLORAN_INDEX_SEGMENTS_IN(
-    "case when exists (select 1 from RDB$RELATION_CONSTRAINTS c"
-    " where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME and c.RDB$RELATION_NAME = i.RDB$RELATION_NAME"
-    " and c.RDB$SCHEMA_NAME = i.RDB$SCHEMA_NAME"
-    " and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') then 2 else " VELLORAN_UNIQUE_INDEX_TYPE " end",
-    VELLORAN_SOURCE_TEXT("i.RDB$CONDITION_SOURCE", "CONDITION"),
-    " and s.RDB$SCHEMA_NAME = i.RDB$SCHEMA_NAME", " = ? and i.RDB$SCHEMA_NAME = ?")
-    VELLORAN_INDEX_ORDER;
+#define VELLORAN_INDEX_SEGMENTS_IN_SCHEMA(filter)                                                  \
+    VELLORAN_INDEX_SEGMENTS_IN(                                                                    \
+        "case when exists (select 1 from RDB$RELATION_CONSTRAINTS c"                               \
+        " where c.RDB$INDEX_NAME = i.RDB$INDEX_NAME and c.RDB$RELATION_NAME = i.RDB$RELATION_NAME" \
+        " and c.RDB$SCHEMA_NAME = i.RDB$SCHEMA_NAME"                                               \
+        " and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') then 2 else " VELLORAN_UNIQUE_INDEX_TYPE      \
+        " end",                                                                                    \
+        VELLORAN_SOURCE_TEXT("i.RDB$CONDITION_SOURCE", "CONDITION"),                               \
+        " and s.RDB$SCHEMA_NAME = i.RDB$SCHEMA_NAME", filter)
+constexpr const char* kIndexSegmentsSchemaSql =
+    VELLORAN_INDEX_SEGMENTS_IN_SCHEMA(" = ? and i.RDB$SCHEMA_NAME = ?") VELLORAN_INDEX_ORDER;
+constexpr const char* kIndexSegmentsSchemaInListSql =
+    VELLORAN_INDEX_SEGMENTS_IN_SCHEMA(VELLORAN_IN_SCHEMA("i."));
 // The batch forms leave the primary key's test out, a third of the statement's cost:
 // kPrimaryKeyIndices*Sql name those indices for the whole batch.
 constexpr const char* kIndexSegmentsRangeSql =
@@ -180,27 +192,30 @@ constexpr const char* kForeignKeySegmentsInListSql =
 
 // A table's foreign keys in a schema (Firebird 6): the referenced key may be another
 // schema's, whose name comes along.
-constexpr const char* kForeignKeySegmentsSchemaSql =
-    "select " VELLORAN_STORED_NAME("c.RDB$CONSTRAINT_NAME", "FKEY_NAME") ","
-    " " VELLORAN_STORED_NAME("c.RDB$RELATION_NAME", "TABLE_NAME") ","
-    " " VELLORAN_STORED_NAME("uq.RDB$RELATION_NAME", "PKEY_TABLE_NAME") ","
-    " " VELLORAN_STORED_NAME("uq.RDB$SCHEMA_NAME", "PKEY_TABLE_SCHEMA") ","
-    " fs.RDB$INDEX_NAME as HAS_COLUMN,"
-    " " VELLORAN_STORED_NAME("fs.RDB$FIELD_NAME", "COLUMN_NAME") ","
-    " " VELLORAN_STORED_NAME("us.RDB$FIELD_NAME", "PKEY_COLUMN_NAME") ","
-    " fs.RDB$FIELD_POSITION as SEGMENT_POSITION"
-    " from RDB$RELATION_CONSTRAINTS c"
-    " left join RDB$REF_CONSTRAINTS r on r.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME"
-    " and r.RDB$SCHEMA_NAME = c.RDB$SCHEMA_NAME"
-    " left join RDB$RELATION_CONSTRAINTS uq on uq.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ"
-    " and uq.RDB$SCHEMA_NAME = r.RDB$CONST_SCHEMA_NAME_UQ"
-    " left join RDB$INDEX_SEGMENTS fs on fs.RDB$INDEX_NAME = c.RDB$INDEX_NAME"
-    " and fs.RDB$SCHEMA_NAME = c.RDB$SCHEMA_NAME"
-    " left join RDB$INDEX_SEGMENTS us on us.RDB$INDEX_NAME = uq.RDB$INDEX_NAME"
-    " and us.RDB$SCHEMA_NAME = uq.RDB$SCHEMA_NAME and us.RDB$FIELD_POSITION = fs.RDB$FIELD_POSITION"
-    " where c.RDB$RELATION_NAME = ? and c.RDB$SCHEMA_NAME = ?"
+#define VELLORAN_FOREIGN_KEY_SEGMENTS_IN_SCHEMA(filter) \
+    "select " VELLORAN_STORED_NAME("c.RDB$CONSTRAINT_NAME", "FKEY_NAME") "," \
+    " " VELLORAN_STORED_NAME("c.RDB$RELATION_NAME", "TABLE_NAME") "," \
+    " " VELLORAN_STORED_NAME("uq.RDB$RELATION_NAME", "PKEY_TABLE_NAME") "," \
+    " " VELLORAN_STORED_NAME("uq.RDB$SCHEMA_NAME", "PKEY_TABLE_SCHEMA") "," \
+    " fs.RDB$INDEX_NAME as HAS_COLUMN," \
+    " " VELLORAN_STORED_NAME("fs.RDB$FIELD_NAME", "COLUMN_NAME") "," \
+    " " VELLORAN_STORED_NAME("us.RDB$FIELD_NAME", "PKEY_COLUMN_NAME") "," \
+    " fs.RDB$FIELD_POSITION as SEGMENT_POSITION" \
+    " from RDB$RELATION_CONSTRAINTS c" \
+    " left join RDB$REF_CONSTRAINTS r on r.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME" \
+    " and r.RDB$SCHEMA_NAME = c.RDB$SCHEMA_NAME" \
+    " left join RDB$RELATION_CONSTRAINTS uq on uq.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ" \
+    " and uq.RDB$SCHEMA_NAME = r.RDB$CONST_SCHEMA_NAME_UQ" \
+    " left join RDB$INDEX_SEGMENTS fs on fs.RDB$INDEX_NAME = c.RDB$INDEX_NAME" \
+    " and fs.RDB$SCHEMA_NAME = c.RDB$SCHEMA_NAME" \
+    " left join RDB$INDEX_SEGMENTS us on us.RDB$INDEX_NAME = uq.RDB$INDEX_NAME" \
+    " and us.RDB$SCHEMA_NAME = uq.RDB$SCHEMA_NAME and us.RDB$FIELD_POSITION = fs.RDB$FIELD_POSITION" \
+    " where c.RDB$RELATION_NAME" filter \
     " and c.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"
-    " order by c.RDB$CONSTRAINT_NAME, fs.RDB$FIELD_POSITION";
+constexpr const char* kForeignKeySegmentsSchemaSql = VELLORAN_FOREIGN_KEY_SEGMENTS_IN_SCHEMA(
+    " = ? and c.RDB$SCHEMA_NAME = ?") " order by c.RDB$CONSTRAINT_NAME, fs.RDB$FIELD_POSITION";
+constexpr const char* kForeignKeySegmentsSchemaInListSql =
+    VELLORAN_FOREIGN_KEY_SEGMENTS_IN_SCHEMA(VELLORAN_IN_SCHEMA("c."));
 
 // One foreign key's column pairs, for a key or table name that is not the one read last.
 constexpr const char* kForeignKeyColumnsSql = R"(
@@ -283,6 +298,9 @@ constexpr const char* kTableTriggersRangeSql = VELLORAN_TABLE_TRIGGERS_BATCH_SEL
     " from RDB$TRIGGERS where RDB$RELATION_NAME" VELLORAN_RANGE VELLORAN_USER_TRIGGERS;
 constexpr const char* kTableTriggersInListSql = VELLORAN_TABLE_TRIGGERS_BATCH_SELECT
     " from RDB$TRIGGERS where RDB$RELATION_NAME" VELLORAN_IN_LIST VELLORAN_USER_TRIGGERS;
+constexpr const char* kTableTriggersSchemaInListSql = VELLORAN_TABLE_TRIGGERS_BATCH_SELECT
+    ", RDB$SCHEMA_NAME as RELATION_SCHEMA from RDB$TRIGGERS"
+    " where RDB$RELATION_NAME" VELLORAN_IN_SCHEMA("") VELLORAN_USER_TRIGGERS;
 
 // A view's source; the batch forms mark the views of a batch as kViewNames*Sql do and
 // bring their sources along.
@@ -296,6 +314,8 @@ constexpr const char* kViewSourcesRangeSql = VELLORAN_VIEW_SOURCES_SELECT
     " where RDB$RELATION_NAME" VELLORAN_RANGE " and RDB$VIEW_BLR is not null";
 constexpr const char* kViewSourcesInListSql = VELLORAN_VIEW_SOURCES_SELECT
     " where RDB$RELATION_NAME" VELLORAN_IN_LIST " and RDB$VIEW_BLR is not null";
+constexpr const char* kViewSourcesSchemaInListSql = VELLORAN_VIEW_SOURCES_SELECT
+    " where RDB$RELATION_NAME" VELLORAN_IN_SCHEMA("") " and RDB$VIEW_BLR is not null";
 
 // A table's CHECK constraints with their sources. The engine keeps a check as two
 // triggers of one source (before insert, type 1, and before update): the first stands
@@ -314,18 +334,21 @@ constexpr const char* kViewSourcesInListSql = VELLORAN_VIEW_SOURCES_SELECT
 constexpr const char* kTableChecksSql =
     VELLORAN_TABLE_CHECKS(" = ?") " order by c.RDB$CONSTRAINT_NAME";
 // In a schema (Firebird 6), whose constraints and triggers are the schema's own.
-constexpr const char* kTableChecksSchemaSql =
-    "select " VELLORAN_STORED_NAME("c.RDB$CONSTRAINT_NAME", "CHECK_NAME") ","
-    " " VELLORAN_STORED_NAME("c.RDB$RELATION_NAME", "TABLE_NAME") ","
-    " " VELLORAN_SOURCE_TEXT(
-        "(select first 1 t.RDB$TRIGGER_SOURCE from RDB$CHECK_CONSTRAINTS cc"
-        " join RDB$TRIGGERS t on t.RDB$TRIGGER_NAME = cc.RDB$TRIGGER_NAME"
-        " and t.RDB$SCHEMA_NAME = cc.RDB$SCHEMA_NAME"
-        " where cc.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME"
-        " and cc.RDB$SCHEMA_NAME = c.RDB$SCHEMA_NAME and t.RDB$TRIGGER_TYPE = 1)",
-        "SOURCE") " from RDB$RELATION_CONSTRAINTS c"
-    " where c.RDB$RELATION_NAME = ? and c.RDB$SCHEMA_NAME = ? and c.RDB$CONSTRAINT_TYPE = 'CHECK'"
-    " order by c.RDB$CONSTRAINT_NAME";
+#define VELLORAN_TABLE_CHECKS_IN_SCHEMA(filter) \
+    "select " VELLORAN_STORED_NAME("c.RDB$CONSTRAINT_NAME", "CHECK_NAME") ","         \
+    " " VELLORAN_STORED_NAME("c.RDB$RELATION_NAME", "TABLE_NAME") ","                  \
+    " " VELLORAN_SOURCE_TEXT(                                                          \
+        "(select first 1 t.RDB$TRIGGER_SOURCE from RDB$CHECK_CONSTRAINTS cc"           \
+        " join RDB$TRIGGERS t on t.RDB$TRIGGER_NAME = cc.RDB$TRIGGER_NAME"             \
+        " and t.RDB$SCHEMA_NAME = cc.RDB$SCHEMA_NAME"                                  \
+        " where cc.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME"                        \
+        " and cc.RDB$SCHEMA_NAME = c.RDB$SCHEMA_NAME and t.RDB$TRIGGER_TYPE = 1)",     \
+        "SOURCE") " from RDB$RELATION_CONSTRAINTS c"                                   \
+    " where c.RDB$RELATION_NAME" filter " and c.RDB$CONSTRAINT_TYPE = 'CHECK'"
+constexpr const char* kTableChecksSchemaSql = VELLORAN_TABLE_CHECKS_IN_SCHEMA(
+    " = ? and c.RDB$SCHEMA_NAME = ?") " order by c.RDB$CONSTRAINT_NAME";
+constexpr const char* kTableChecksSchemaInListSql =
+    VELLORAN_TABLE_CHECKS_IN_SCHEMA(VELLORAN_IN_SCHEMA("c."));
 constexpr const char* kTableChecksRangeSql = VELLORAN_TABLE_CHECKS(VELLORAN_RANGE);
 constexpr const char* kTableChecksInListSql = VELLORAN_TABLE_CHECKS(VELLORAN_IN_LIST);
 
@@ -484,7 +507,10 @@ std::vector<ForeignKeyColumnRow> TableRetriever::foreignKeyColumns(const QString
 }
 
 QStringList TableRetriever::primaryKeyColumns(const QString& table) {
-    return keysOf(table).primaryKey;
+    QStringList identifiers;
+    for (const QString& column : keysOf(table).primaryKey)
+        identifiers << SqlIdentifier(column, m_catalogue.reservedWords());
+    return identifiers;
 }
 
 QString TableRetriever::columnDomain(const QString& table, const QString& column) {
@@ -506,29 +532,36 @@ std::optional<QString> TableRetriever::columnDescription(const QString& table,
 }
 
 void TableRetriever::readAhead(const QStringList& tables) {
+    // The server's facts too: the answers from a batch may need them (reserved words).
+    m_catalogue.settle();
     // Freeing a batch's rows takes a while; the next read ahead does it on its thread,
     // unless this one would only wait for the reading one meanwhile.
     m_retired = std::move(m_ahead);
     m_ahead.clear();
     AheadBatch batch;
-    if (m_pending.valid() && tables == m_pendingTables && m_pendingNeeds == m_needs) {
+    if (!m_schema.isEmpty()) {
+        // Tables of a schema are read ahead on the run's thread, a batch of one schema.
+        dropPending();
+        batch = readBatch(tables, false, m_needs, m_schema);
+    } else if (m_pending.valid() && tables == m_pendingTables && m_pendingNeeds == m_needs) {
         if (m_pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             QHash<QString, TableRows>().swap(m_retired);
         batch = m_pending.get();  // a failed read fails here, as if read now
     } else {
         dropPending();
+        m_catalogue.settle();  // the answers of the batch need no statement afterwards
         batch = readBatch(tables, m_rangeReads, m_needs);
     }
     m_ahead = std::move(batch.tables);
     m_rangeReads = batch.rangeReads;
     m_aheadNeeds = batch.needs;
+    m_aheadSchema = batch.schema;
 }
 
 void TableRetriever::readAheadLater(const QStringList& tables) {
     dropPending();
     // Settled here: the reading thread only looks at the level.
-    m_catalogue.firebird3();
-    m_catalogue.partialIndices();
+    m_catalogue.settle();
     m_pendingTables = tables;
     m_pendingNeeds = m_needs;
     try {
@@ -580,10 +613,11 @@ void TableRetriever::dropPending() {
 // Reads a batch; runs on the run's thread or on the one reading ahead, so it changes
 // nothing of the retriever.
 TableRetriever::AheadBatch TableRetriever::readBatch(const QStringList& tables, bool rangeReads,
-                                                     TableNeeds needs) {
+                                                     TableNeeds needs, const QString& schema) {
     AheadBatch batch;
     batch.rangeReads = rangeReads;
     batch.needs = needs;
+    batch.schema = schema;
     QStringList names = StoredNames(tables);
     const QSet<QString> wanted(names.begin(), names.end());
     if (rangeReads && names.size() > kInListNames) names = readAheadRange(names, wanted, batch);
@@ -613,6 +647,9 @@ auto TableRetriever::markViews(AheadBatch& batch) {
 
 // The statement that marks a batch's views: with their sources when the run needs them.
 QLatin1String TableRetriever::ViewsSql(const AheadBatch& batch, bool inList) {
+    if (!batch.schema.isEmpty())
+        return QLatin1String(batch.needs.viewSources ? kViewSourcesSchemaInListSql
+                                                     : kViewNamesSchemaInListSql);
     if (batch.needs.viewSources)
         return QLatin1String(inList ? kViewSourcesInListSql : kViewSourcesRangeSql);
     return QLatin1String(inList ? kViewNamesInListSql : kViewNamesRangeSql);
@@ -621,6 +658,11 @@ QLatin1String TableRetriever::ViewsSql(const AheadBatch& batch, bool inList) {
 // A batch's table triggers, when the run needs them.
 void TableRetriever::readTriggerRows(const QStringList& params, bool inList, AheadBatch& batch) {
     if (!batch.needs.triggers) return;
+    if (!batch.schema.isEmpty()) {
+        readRows(QLatin1String(kTableTriggersSchemaInListSql), params, TriggerRowBefore,
+                 into(batch, &TableRows::triggers));
+        return;
+    }
     readRows(QLatin1String(inList ? kTableTriggersInListSql : kTableTriggersRangeSql), params,
              TriggerRowBefore, into(batch, &TableRows::triggers));
 }
@@ -664,16 +706,21 @@ QStringList TableRetriever::readAheadRange(const QStringList& names, const QSet<
 void TableRetriever::readAheadInLists(const QStringList& names, AheadBatch& batch) {
     const bool fb3 = m_catalogue.firebird3();
     for (const QString& name : names) batch.tables.insert(name, TableRows());
+    const bool inSchema = !batch.schema.isEmpty();
     for (qsizetype from = 0; from < names.size(); from += kInListNames) {
-        const QStringList list = InList(names, from);
-        readRows(QLatin1String(fb3 ? kColumnsInListSql : kColumnsLegacyInListSql), list,
-                 ColumnRowBefore, into(batch, &TableRows::columns));
+        QStringList list = InList(names, from);
+        if (inSchema) list << batch.schema;
+        readRows(QLatin1String(inSchema ? kColumnsSchemaInListSql
+                               : fb3    ? kColumnsInListSql
+                                        : kColumnsLegacyInListSql),
+                 list, ColumnRowBefore, into(batch, &TableRows::columns));
         readRows(ViewsSql(batch, true), list, NoOrder, markViews(batch));
         readIndexRows(list, true, batch);
-        readRows(QLatin1String(kForeignKeySegmentsInListSql), list, ForeignKeyRowBefore,
-                 into(batch, &TableRows::foreignKeys));
-        readRows(QLatin1String(kTableChecksInListSql), list, CheckRowBefore,
-                 into(batch, &TableRows::checks));
+        readRows(QLatin1String(inSchema ? kForeignKeySegmentsSchemaInListSql
+                                        : kForeignKeySegmentsInListSql),
+                 list, ForeignKeyRowBefore, into(batch, &TableRows::foreignKeys));
+        readRows(QLatin1String(inSchema ? kTableChecksSchemaInListSql : kTableChecksInListSql),
+                 list, CheckRowBefore, into(batch, &TableRows::checks));
         readTriggerRows(list, true, batch);
     }
 }
@@ -739,7 +786,7 @@ TableRetriever::TableKeys TableRetriever::KeysOf(const QueryResult& result,
         if (!result.value(r, QLatin1String("COLUMN_NAME")).isValid()) continue;
         const QString column = NameOf(result, r, "COLUMN_NAME");
         keys.indexColumns[name] << column;
-        if (type == 2) keys.primaryKey << SqlIdentifier(column);
+        if (type == 2) keys.primaryKey << column;
     }
     return keys;
 }
@@ -780,6 +827,13 @@ void TableRetriever::readRows(const QString& sql, const QStringList& params, Row
 // the primary keys' indices their type.
 void TableRetriever::readIndexRows(const QStringList& params, bool inList, AheadBatch& batch) {
     if (m_dropping) throw Dropped();
+    if (!batch.schema.isEmpty()) {
+        // The statement in a schema tells the primary key's index itself.
+        TakeRows(std::make_shared<const QueryResult>(
+                     m_db.queryBorrowing(QLatin1String(kIndexSegmentsSchemaInListSql), params)),
+                 IndexRowBefore, "TABLE_NAME", into(batch, &TableRows::keys));
+        return;
+    }
     const QueryResult keys = m_db.query(
         QLatin1String(inList ? kPrimaryKeyIndicesInListSql : kPrimaryKeyIndicesRangeSql), params);
     QSet<QString> primary;
@@ -798,6 +852,7 @@ void TableRetriever::readIndexRows(const QStringList& params, bool inList, Ahead
 }
 
 const TableRetriever::TableRows* TableRetriever::readAheadRows(const QString& table) const {
+    if (m_aheadSchema != m_schema) return nullptr;
     const auto it = m_ahead.constFind(table);
     return it == m_ahead.constEnd() ? nullptr : &it.value();
 }

@@ -62,7 +62,7 @@ private:
     struct TableKeys {
         std::vector<IndexRow> indices;
         QHash<QString, QStringList> indexColumns;
-        QStringList primaryKey;  // as SQL identifiers
+        QStringList primaryKey;  // names in key order
     };
 
     struct TableForeignKeys {
@@ -93,11 +93,13 @@ private:
         QHash<QString, TableRows> tables;
         bool rangeReads = true;
         TableNeeds needs;  // what it read besides columns, indices and keys
+        QString schema;    // Firebird 6: the schema of its tables; empty where names alone do
     };
 
     // Runs sql, or for a table in a schema schemaSql, which binds the schema last.
     QueryResult query(const char* sql, const char* schemaSql, QStringList params);
-    AheadBatch readBatch(const QStringList& tables, bool rangeReads, TableNeeds needs);
+    AheadBatch readBatch(const QStringList& tables, bool rangeReads, TableNeeds needs,
+                         const QString& schema = QString());
     static auto into(AheadBatch& batch, RowsOf TableRows::*member);
     static auto markViews(AheadBatch& batch);
     static QLatin1String ViewsSql(const AheadBatch& batch, bool inList);
@@ -137,6 +139,7 @@ private:
     bool m_rangeReads = true;
     TableNeeds m_needs;       // what the run asks of tables
     TableNeeds m_aheadNeeds;  // what m_ahead's batch read
+    QString m_aheadSchema;    // the schema of m_ahead's tables
     QHash<QString, TableRows> m_ahead;
     QHash<QString, TableRows> m_retired;  // the batch before, not yet freed
     std::atomic<bool> m_dropping{false};

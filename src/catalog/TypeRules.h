@@ -84,10 +84,13 @@ struct TypeFacts {
     bool databaseCharset = true;  // the character set is the database's default one
     bool binaryTypes = false;     // the server spells OCTETS strings BINARY/VARBINARY (4+)
     int segmentLength = 0;
-    std::vector<ArrayBounds> dimensions;    // in dimension order; empty for a scalar
-    std::optional<QString> computedSource;  // RDB$COMPUTED_SOURCE, "(expr)"
-    int identityType = -1;                  // RDB$IDENTITY_TYPE, -1 when null (columns only)
-    QString domainName;                     // RDB$FIELD_SOURCE
+    std::vector<ArrayBounds> dimensions;      // in dimension order; empty for a scalar
+    std::optional<QString> computedSource;    // RDB$COMPUTED_SOURCE, "(expr)"
+    int identityType = -1;                    // RDB$IDENTITY_TYPE, -1 when null (columns only)
+    QString identityGenerator;                // RDB$GENERATOR_NAME of an identity column
+    std::optional<qint64> identityStart;      // its generator's RDB$INITIAL_VALUE
+    std::optional<qint64> identityIncrement;  // and RDB$GENERATOR_INCREMENT
+    QString domainName;                       // RDB$FIELD_SOURCE
     // Whether the domain is one a user declared, not one the server made for the member.
     bool userDomain() const { return !domainName.startsWith(QLatin1String("RDB$")); }
 };

@@ -5,6 +5,7 @@
 #include "catalog/ConnectionParams.h"
 #include "catalog/ObjectCatalog.h"
 #include "catalog/Termination.h"
+#include "cli/ApplyDescriptionsCommand.h"
 #include "cli/ConnectionOptions.h"
 #include "cli/DocsCommands.h"
 #include "cli/OutOfMemory.h"
@@ -209,6 +210,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::vector<QByteArray> raw(argv, argv + argc);
     if (cli::IsSubcommand(raw)) return cli::RunSubcommand(raw);
+    if (raw.size() > 1 && raw[1] == "apply-descriptions") return cli::RunApplyDescriptions(raw);
     Options o;
     try {
         o = Parse(raw);

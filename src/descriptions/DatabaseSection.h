@@ -13,7 +13,8 @@ namespace velloran::descriptions {
 inline const QString kDatabaseSection =
     QStringLiteral("DATABASE: the database itself and its indices (no object can bear this name)");
 
-// The key of an index's description in kDatabaseSection.
+// The key of an index's description in kDatabaseSection; an index of a Firebird 6 schema is
+// named SCHEMA.NAME, as its schema's own.
 inline QString IndexKey(const QString& index) {
     return QLatin1Char('@') + index;
 }

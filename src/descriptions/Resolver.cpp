@@ -55,11 +55,20 @@ void Resolver::resolve(catalog::Object& object) const {
         case catalog::Kind::Table: {
             catalog::Relation& relation = object.as<catalog::Relation>();
             for (catalog::Column& column : relation.columns)
-                column.description =
-                    member(shown, column.facts.name, column.catalogDescription);
-            for (catalog::Index& index : relation.indices)
+                column.description = member(shown, column.facts.name, column.catalogDescription);
+            for (catalog::Index& index : relation.indices) {
                 index.description =
-                    member(kDatabaseSection, IndexKey(index.facts.name), index.facts.description);
+                    member(kDatabaseSection,
+                           IndexKey(catalog::QualifiedName(object.schema, index.facts.name)),
+                           index.facts.description);
+                // A file written before schemas names an index of PUBLIC alone.
+                if (index.description.source != TextSource::File &&
+                    object.schema == QLatin1String("PUBLIC")) {
+                    const QString plain = ReadTemplateValue(m_file, kDatabaseSection,
+                                                            IndexKey(index.facts.name), QString());
+                    if (!plain.isEmpty()) index.description = {plain, TextSource::File};
+                }
+            }
             break;
         }
         case catalog::Kind::Procedure:

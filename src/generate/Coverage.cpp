@@ -68,7 +68,7 @@ std::vector<KindCoverage> ComputeCoverage(const SchemaModel& model) {
     KindCoverage& indices = kind(kIndices);
     Count(kind(kDatabase), model.database.description, model.database.name);
     for (const ObjectModel& o : model.objects) {
-        const QString id = catalog::SqlIdentifier(o.name);
+        const QString id = o.identifier();
         Count(kind(catalog::GroupWord(o.kind)), o.description, id);
         for (const ColumnModel& c : o.columns)
             Count(columns, c.description, id + QLatin1Char('.') + catalog::SqlIdentifier(c.name));
@@ -76,7 +76,7 @@ std::vector<KindCoverage> ComputeCoverage(const SchemaModel& model) {
             // Indices the server named for a constraint are the constraint's: they count
             // only where the user named them.
             if (!i.name.startsWith(QLatin1String("RDB$")))
-                Count(indices, i.description, catalog::SqlIdentifier(i.name));
+                Count(indices, i.description, catalog::QualifiedIdentifier(o.schema, i.name));
         }
         CountParameters(parameters, o, id);
         for (const ObjectModel& routine : o.routines) {

@@ -4,11 +4,13 @@
 #include "catalog/ObjectTree.h"
 #include "descriptions/Resolver.h"
 #include "generate/RenderContext.h"
+#include "generate/TypeTexts.h"
 #include "generate/code/InterfaceCode.h"
 #include "generate/comments/CommentScriptRenderer.h"
 #include "generate/descriptions/DescriptionsRenderer.h"
 #include "generate/html/HtmlRenderer.h"
 #include "generate/html/HtmlWriter.h"
+#include "generate/html/KindBlocks.h"
 
 #include <utility>
 
@@ -43,6 +45,7 @@ RenderContext MakeRenderContext(const DocContext& ctx, const catalog::CrawlPlan&
         }
     }
     render.interfaceNames = InterfaceIdentifiers(plan.of(catalog::Kind::Table));
+    render.reservedWords = ctx.catalog.reservedWords();
     return render;
 }
 
@@ -133,6 +136,7 @@ void RunGeneration(const DocContext& ctx, const catalog::ObjectTree& tree, Outpu
     resolver.resolve(database);
     RenderDatabaseHtml(render, database, out.html);
     RenderDatabaseComment(database, out.sql);
+    AddDatabaseFacts(out.html, SqlSecurityText(ctx.catalog.databaseSqlSecurity()));
     QStringList indexKeys;  // for the database's section, which closes the descriptions
     const int total = plan.total();
     int done = 0;
@@ -156,6 +160,7 @@ void DocumentObject(const DocContext& ctx, catalog::Kind kind, const QString& na
     const catalog::CrawlPlan plan = WithNeedsOfFourTexts(ctx, std::move(one));
     RenderContext render{ctx.options, ctx.fdc, {}, {}, {}};
     if (ctx.tree) render = MakeRenderContext(ctx, CheckedPlan(*ctx.tree), ctx.tree);
+    render.reservedWords = ctx.catalog.reservedWords();
     catalog::Object object = catalog::ReadObject(ctx.catalog, plan, kind, name);
     descriptions::Resolver(ctx.descriptions, ctx.dl, ctx.fda).resolve(object);
     RenderObject(render, object, out);

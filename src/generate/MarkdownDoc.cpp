@@ -1,5 +1,6 @@
 #include "generate/MarkdownDoc.h"
 
+#include "catalog/Metadata.h"
 #include "descriptions/Markup.h"
 #include "generate/TypeTexts.h"
 
@@ -226,8 +227,10 @@ void AddTablePage(QStringList& lines, const SchemaModel& model, const ObjectMode
                                                            MarkdownEscape(OneLine(i.expression));
             if (!i.condition.isEmpty())
                 columns += QLatin1Char(' ') + MarkdownEscape(OneLine(i.condition));
-            rows.push_back({MarkdownEscape(i.kind), MarkdownEscape(i.name),
-                            columns + IndexOrderAndState(i.descending, i.active)});
+            const bool partialUnique = i.kind == QLatin1String("unique") && !i.condition.isEmpty();
+            rows.push_back(
+                {partialUnique ? QStringLiteral("partial unique") : MarkdownEscape(i.kind),
+                 MarkdownEscape(i.name), columns + IndexOrderAndState(i.descending, i.active)});
             if (described) rows.back() << Cell(model, i.description);
         }
         QStringList header = {QStringLiteral("Kind"), QStringLiteral("Name"),
@@ -373,12 +376,21 @@ void AddDomainPage(QStringList& lines, const ObjectModel& o) {
 }
 
 void AddGeneratorPage(QStringList& lines, const ObjectModel& o) {
-    AddTable(lines, {QStringLiteral("Value")}, {{o.value ? QString::number(*o.value) : QString()}});
+    const QString value = o.value ? QString::number(*o.value) : QStringLiteral("cannot be read");
+    if (SequenceOptions({o.start, o.increment}).isEmpty()) {
+        AddTable(lines, {QStringLiteral("Value")}, {{value}});
+        return;
+    }
+    AddTable(
+        lines, {QStringLiteral("Value"), QStringLiteral("Start With"), QStringLiteral("Increment")},
+        {{value, QString::number(o.start.value_or(0)), QString::number(o.increment.value_or(1))}});
 }
 
 QString ObjectPage(const SchemaModel& model, const ObjectModel& o) {
     QStringList lines;
     AddHeading(lines, model, o);
+    if (!o.sqlSecurity.isEmpty())
+        lines << QStringLiteral("SQL Security: ") + o.sqlSecurity << QString();
     switch (o.kind) {
         case ObjectKind::Domain:
             AddDomainPage(lines, o);
@@ -419,7 +431,7 @@ QString KindSummary(const ObjectModel& o) {
         case ObjectKind::Procedure:
             return QString::number(o.parameters.size());
         case ObjectKind::Generator:
-            return o.value ? QString::number(*o.value) : QString();
+            return o.value ? QString::number(*o.value) : QStringLiteral("cannot be read");
         case ObjectKind::Trigger:
             return MarkdownEscape(o.fires);
         case ObjectKind::Function:
@@ -468,6 +480,8 @@ QString Readme(const SchemaModel& model) {
     if (!db.ods.isEmpty()) facts.push_back({QStringLiteral("ODS"), MarkdownEscape(db.ods)});
     if (db.pageSize > 0)
         facts.push_back({QStringLiteral("Page Size"), QStringLiteral("%1 B").arg(db.pageSize)});
+    if (!db.sqlSecurity.isEmpty())
+        facts.push_back({QStringLiteral("Default SQL Security"), db.sqlSecurity});
     if (!facts.empty()) AddTable(lines, {QStringLiteral("Fact"), QStringLiteral("Value")}, facts);
 
     std::vector<const ObjectModel*> tables;

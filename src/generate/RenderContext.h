@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Kinds.h"
+#include "catalog/Metadata.h"
 #include "generate/DocContext.h"
 
 #include <QHash>
@@ -29,6 +30,7 @@ struct RenderContext {
         return documented[static_cast<size_t>(kind)].contains(name);
     }
     QSet<QString> routineSections;  // PACKAGE.ROUTINE of the documented packages
+    catalog::ReservedWords reservedWords = catalog::ReservedWords::firebird3();  // the server's
 
     // Whether the document holds a section of this name, of any kind: an object's, a
     // packaged routine's, or "FUNCTION NAME", the section of a function whose procedure of

@@ -23,8 +23,28 @@ QString Joined(const QStringList& names) {
     return QLatin1Char('(') + ids.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 
+// A name the model shows, SCHEMA.NAME where it is of one of schemas (the longest that fits),
+// as SQL with each part an identifier of its own.
+QString ShownIdentifier(const QString& shown, const QStringList& schemas) {
+    for (const QString& schema : schemas) {
+        if (shown.size() > schema.size() + 1 && shown.startsWith(schema) &&
+            shown.at(schema.size()) == QLatin1Char('.'))
+            return catalog::QualifiedIdentifier(schema, shown.mid(schema.size() + 1));
+    }
+    return catalog::SqlIdentifier(shown);
+}
+
 QString YesNo(bool value) {
     return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString NotGiven(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("not given") : text;
+}
+
+// A sequence's start or step; one not known counts as the server's default.
+QString Number(const std::optional<qint64>& value, qint64 byDefault) {
+    return QString::number(value.value_or(byDefault));
 }
 
 QString Order(bool descending) {
@@ -91,12 +111,13 @@ void DiffSource(QStringList& lines, const QString& subject, const QString& a, co
     if (a != b) lines << QStringLiteral("~ %1 source changed").arg(subject);
 }
 
-void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b, const QString& id);
+void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b, const QString& id,
+                const QStringList& schemas);
 
 // A package's routines, matched by kind and name: changed and removed ones in old
 // order, then added ones in new order.
 void DiffRoutines(QStringList& lines, const ObjectModel& a, const ObjectModel& b,
-                  const QString& package) {
+                  const QString& package, const QStringList& schemas) {
     auto find = [](const std::vector<ObjectModel>& list, const ObjectModel& wanted) {
         for (const ObjectModel& item : list) {
             if (item.kind == wanted.kind && item.name == wanted.name) return &item;
@@ -108,7 +129,7 @@ void DiffRoutines(QStringList& lines, const ObjectModel& a, const ObjectModel& b
     };
     for (const ObjectModel& old : a.routines) {
         if (const ObjectModel* now = find(b.routines, old))
-            DiffObject(lines, old, *now, idOf(old));
+            DiffObject(lines, old, *now, idOf(old), schemas);
         else
             lines << QStringLiteral("- %1 %2").arg(KindWord(old.kind), idOf(old));
     }
@@ -118,7 +139,8 @@ void DiffRoutines(QStringList& lines, const ObjectModel& a, const ObjectModel& b
     }
 }
 
-void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b, const QString& id) {
+void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b, const QString& id,
+                const QStringList& schemas) {
     const QString subject = KindWord(a.kind) + QLatin1Char(' ') + id;
     ObjectDiff diff(lines);
     DiffTexts(diff, subject, a, b);
@@ -162,8 +184,8 @@ void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b, 
         [&](const QString& s, const CheckModel& x, const CheckModel& y) {
             diff.field(s, "source", x.source, y.source, true);
         });
-    auto keyText = [](const ForeignKeyModel& k) {
-        return Joined(k.columns) + QStringLiteral(" -> ") + catalog::SqlIdentifier(k.refTable) +
+    auto keyText = [&schemas](const ForeignKeyModel& k) {
+        return Joined(k.columns) + QStringLiteral(" -> ") + ShownIdentifier(k.refTable, schemas) +
                Joined(k.refColumns);
     };
     diff.members<ForeignKeyModel>(
@@ -190,8 +212,11 @@ void DiffObject(QStringList& lines, const ObjectModel& a, const ObjectModel& b, 
     diff.field(subject, "position", QString::number(a.position), QString::number(b.position));
     diff.field(subject, "active", YesNo(a.active), YesNo(b.active));
     diff.field(subject, "message", a.message, b.message, true);
+    diff.field(subject, "sql security", NotGiven(a.sqlSecurity), NotGiven(b.sqlSecurity));
+    diff.field(subject, "start", Number(a.start, 0), Number(b.start, 0));
+    diff.field(subject, "increment", Number(a.increment, 1), Number(b.increment, 1));
     DiffSource(lines, subject, a.source, b.source);
-    DiffRoutines(lines, a, b, id);
+    DiffRoutines(lines, a, b, id, schemas);
 }
 
 // The objects of one kind sorted by name (without regard to case, then exactly).
@@ -207,6 +232,20 @@ std::vector<const ObjectModel*> OfKind(const SchemaModel& model, ObjectKind kind
     return list;
 }
 
+// The schemas of both sides' objects, longest first.
+QStringList SchemasOf(const SchemaModel& a, const SchemaModel& b) {
+    QStringList schemas;
+    for (const SchemaModel* model : {&a, &b}) {
+        for (const ObjectModel& object : model->objects) {
+            if (!object.schema.isEmpty() && !schemas.contains(object.schema))
+                schemas << object.schema;
+        }
+    }
+    std::stable_sort(schemas.begin(), schemas.end(),
+                     [](const QString& x, const QString& y) { return x.size() > y.size(); });
+    return schemas;
+}
+
 }  // namespace
 
 QStringList DiffSchemas(const SchemaModel& oldModel, const SchemaModel& newModel) {
@@ -214,6 +253,10 @@ QStringList DiffSchemas(const SchemaModel& oldModel, const SchemaModel& newModel
     ObjectDiff(lines).field(QStringLiteral("database"), "description",
                             oldModel.database.description.text, newModel.database.description.text,
                             true);
+    ObjectDiff(lines).field(QStringLiteral("database"), "default sql security",
+                            NotGiven(oldModel.database.sqlSecurity),
+                            NotGiven(newModel.database.sqlSecurity));
+    const QStringList schemas = SchemasOf(oldModel, newModel);
     for (const ObjectKind kind : kAllKinds) {
         const auto before = OfKind(oldModel, kind);
         const auto after = OfKind(newModel, kind);
@@ -224,13 +267,11 @@ QStringList DiffSchemas(const SchemaModel& oldModel, const SchemaModel& newModel
         size_t i = 0, j = 0;
         while (i < before.size() || j < after.size()) {
             if (j == after.size() || (i < before.size() && less(before[i], after[j]))) {
-                lines << QStringLiteral("- %1 %2").arg(KindWord(kind),
-                                                       catalog::SqlIdentifier(before[i++]->name));
+                lines << QStringLiteral("- %1 %2").arg(KindWord(kind), before[i++]->identifier());
             } else if (i == before.size() || less(after[j], before[i])) {
-                lines << QStringLiteral("+ %1 %2").arg(KindWord(kind),
-                                                       catalog::SqlIdentifier(after[j++]->name));
+                lines << QStringLiteral("+ %1 %2").arg(KindWord(kind), after[j++]->identifier());
             } else {
-                DiffObject(lines, *before[i], *after[j], catalog::SqlIdentifier(before[i]->name));
+                DiffObject(lines, *before[i], *after[j], before[i]->identifier(), schemas);
                 ++i;
                 ++j;
             }

@@ -1,7 +1,9 @@
 #include "generate/SchemaJson.h"
 
+#include "catalog/Metadata.h"
 #include "common/Error.h"
 #include "generate/SchemaJsonCheck.h"
+#include "generate/TypeTexts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,10 +53,12 @@ QJsonArray ParametersJson(const std::vector<ParameterModel>& parameters) {
 
 QJsonObject ObjectJson(const ObjectModel& o) {
     QJsonObject json{{QStringLiteral("kind"), KindWord(o.kind)}, {QStringLiteral("name"), o.name}};
+    PutText(json, "schema", o.schema);
     PutDescribed(json, o.description);
     PutText(json, "note", o.note);
     PutText(json, "scope", o.scope);
     PutText(json, "footnote", o.footnote);
+    PutText(json, "sqlSecurity", o.sqlSecurity);
     switch (o.kind) {
         case ObjectKind::Domain:
             json.insert(QStringLiteral("type"), o.type);
@@ -113,6 +117,11 @@ QJsonObject ObjectJson(const ObjectModel& o) {
         case ObjectKind::Generator:
             // A string, so that 64-bit values survive readers that hold numbers as doubles.
             if (o.value) json.insert(QStringLiteral("value"), QString::number(*o.value));
+            // Written where isql -x writes them: a start of 0 and a step of 1 go without.
+            if (!SequenceOptions({o.start, o.increment}).isEmpty()) {
+                json.insert(QStringLiteral("start"), QString::number(o.start.value_or(0)));
+                json.insert(QStringLiteral("increment"), QString::number(o.increment.value_or(1)));
+            }
             break;
         case ObjectKind::Trigger:
             PutText(json, "table", o.table);
@@ -179,6 +188,9 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
     o.kind = *kind;
     o.view = json.value(QStringLiteral("view")).toBool();
     o.name = TextAt(json, "name", true);
+    o.schema = TextAt(json, "schema");
+    if (!o.schema.isEmpty() && !o.name.startsWith(o.schema + QLatin1Char('.')))
+        Fail(QStringLiteral("name %1 is not of its schema %2").arg(o.name, o.schema));
     o.description = DescribedAt(json);
     o.note = TextAt(json, "note");
     o.scope = TextAt(json, "scope");
@@ -191,6 +203,13 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
         bool ok = false;
         o.value = TextAt(json, "value").toLongLong(&ok);
         if (!ok) Fail(QStringLiteral("the value of generator %1 is beyond 64 bits").arg(o.name));
+    }
+    for (const auto& [key, field] : {std::pair{"start", &ObjectModel::start},
+                                     std::pair{"increment", &ObjectModel::increment}}) {
+        if (!json.contains(QLatin1String(key))) continue;
+        bool ok = false;
+        o.*field = TextAt(json, key).toLongLong(&ok);
+        if (!ok) Fail(QStringLiteral("the %1 of generator %2 is beyond 64 bits").arg(QLatin1String(key), o.name));
     }
     for (const QJsonValue& v : json.value(QStringLiteral("columns")).toArray()) {
         const QJsonObject c = ObjectAt(v, QStringLiteral("a column"));
@@ -239,6 +258,7 @@ ObjectModel ObjectFromJson(const QJsonObject& json) {
     o.module = TextAt(json, "module");
     o.source = TextAt(json, "source");
     o.message = TextAt(json, "message");
+    o.sqlSecurity = TextAt(json, "sqlSecurity");
     for (const QJsonValue& v : json.value(QStringLiteral("routines")).toArray()) {
         ObjectModel routine = ObjectFromJson(ObjectAt(v, QStringLiteral("a package's routine")));
         if (routine.kind != ObjectKind::Procedure && routine.kind != ObjectKind::Function)
@@ -260,6 +280,7 @@ QJsonObject DatabaseJson(const DatabaseFacts& facts) {
     PutText(database, "ods", facts.ods);
     if (facts.pageSize > 0) database.insert(QStringLiteral("pageSize"), facts.pageSize);
     PutDescribed(database, facts.description);
+    PutText(database, "sqlSecurity", facts.sqlSecurity);
     return database;
 }
 
@@ -331,6 +352,7 @@ SchemaModel SchemaFromJson(const QByteArray& json) {
     model.database.ods = TextAt(database, "ods");
     model.database.pageSize = database.value(QStringLiteral("pageSize")).toInt();
     model.database.description = DescribedAt(database);
+    model.database.sqlSecurity = TextAt(database, "sqlSecurity");
     for (const QJsonValue& v : root.value(QStringLiteral("objects")).toArray())
         model.objects.push_back(ObjectFromJson(ObjectAt(v, QStringLiteral("an object"))));
     return model;

@@ -1,6 +1,7 @@
 #include "generate/SchemaModel.h"
 
 #include "catalog/Crawler.h"
+#include "catalog/Metadata.h"
 #include "catalog/ObjectTree.h"
 #include "descriptions/Resolver.h"
 #include "generate/HtmlFrame.h"
@@ -65,8 +66,13 @@ void TableOf(const catalog::Relation& relation, ObjectModel& object) {
         model.name = column.facts.name;
         model.type = ColumnTypeText(column.facts);
         model.shortType = DeclaredType(column.facts.type, TypeUse::Diagram);
-        // Server-generated domains are named by a counter that differs between copies.
-        if (!column.domain.startsWith(QLatin1String("RDB$"))) model.domain = column.domain;
+        // Server-generated domains are named by a counter that differs between copies; in
+        // a database with schemas they are the table's schema's (SALES.RDB$12).
+        const QString prefix = object.schema + QLatin1Char('.');
+        const QString own = object.schema.isEmpty() || !column.domain.startsWith(prefix)
+                                ? column.domain
+                                : column.domain.mid(prefix.size());
+        if (!own.startsWith(QLatin1String("RDB$"))) model.domain = column.domain;
         model.primaryKey = column.primaryKey;
         model.foreignKey = column.foreignKey;
         model.unique = column.unique;
@@ -123,12 +129,14 @@ void RoutineOf(const catalog::Routine& routine, ObjectModel& object) {
     object.external = facts.legacy;
     object.entryPoint = facts.entryPoint;
     object.module = facts.moduleName;
+    object.sqlSecurity = SqlSecurityText(routine.sqlSecurity);
     // A package's body is its owner's; only the header is shown.
     if (facts.packageName.isEmpty() && !facts.legacy) object.source = facts.source;
 }
 
 void PackageOf(const catalog::Package& package, ObjectModel& object) {
     object.source = package.facts.headerSource;
+    object.sqlSecurity = SqlSecurityText(package.sqlSecurity);
     for (const catalog::Routine& routine : package.routines) {
         ObjectModel member;
         member.kind = routine.facts.isFunction ? ObjectKind::Function : ObjectKind::Procedure;
@@ -145,6 +153,7 @@ ObjectModel ObjectModelOf(const catalog::Object& crawled) {
     ObjectModel object;
     object.kind = crawled.kind();
     object.name = crawled.shownName();
+    object.schema = crawled.schema;
     TextsOf(crawled.texts, object);
     switch (object.kind) {
         case ObjectKind::Domain:
@@ -152,18 +161,23 @@ ObjectModel ObjectModelOf(const catalog::Object& crawled) {
             break;
         case ObjectKind::Table:
             TableOf(crawled.as<catalog::Relation>(), object);
+            object.sqlSecurity = SqlSecurityText(crawled.as<catalog::Relation>().sqlSecurity);
             break;
         case ObjectKind::Procedure:
             for (const catalog::Parameter& p : crawled.as<catalog::Procedure>().parameters) {
                 object.parameters.push_back({p.facts.name, ParamKindText(p.facts.paramType),
                                              ParamTypeText(p.facts), DescribedOf(p.description)});
             }
+            object.sqlSecurity = SqlSecurityText(crawled.as<catalog::Procedure>().sqlSecurity);
             break;
         case ObjectKind::Generator:
             object.value = crawled.as<catalog::Generator>().value;
+            object.start = crawled.as<catalog::Generator>().steps.start;
+            object.increment = crawled.as<catalog::Generator>().steps.increment;
             break;
         case ObjectKind::Trigger:
             TriggerOf(crawled.as<catalog::Trigger>().facts, object);
+            object.sqlSecurity = SqlSecurityText(crawled.as<catalog::Trigger>().sqlSecurity);
             break;
         case ObjectKind::Function:
             RoutineOf(crawled.as<catalog::Function>().routine, object);
@@ -176,6 +190,14 @@ ObjectModel ObjectModelOf(const catalog::Object& crawled) {
             break;
     }
     return object;
+}
+
+QString ObjectModel::ownName() const {
+    return schema.isEmpty() ? name : name.mid(schema.size() + 1);
+}
+
+QString ObjectModel::identifier() const {
+    return catalog::QualifiedIdentifier(schema, ownName());
 }
 
 const ObjectModel* SchemaModel::find(const QString& name) const {

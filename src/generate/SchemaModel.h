@@ -87,7 +87,8 @@ struct TableTriggerModel {
 struct ObjectModel {
     ObjectKind kind = ObjectKind::Table;
     bool view = false;  // tables: a view
-    QString name;
+    QString name;       // as shown: SCHEMA.NAME where the database uses schemas
+    QString schema;     // Firebird 6: the schema name begins with; empty where there is none
     Described description;
     QString note, scope, footnote;             // descriptions file markup
     std::vector<ColumnModel> columns;          // tables
@@ -98,7 +99,8 @@ struct ObjectModel {
     std::vector<ParameterModel> parameters;    // procedures, functions (inputs)
     QString type, check, defaultValue;         // domains
     bool notNull = false;                      // domains
-    std::optional<qint64> value;               // generators
+    std::optional<qint64> value;               // generators: nullopt when unreadable
+    std::optional<qint64> start, increment;    // generators: nullopt when not known
     QString table;                             // triggers: empty for database and DDL ones
     QString target;                            // triggers: "table", "database" or "DDL"
     QString fires;                             // triggers: "AFTER INSERT", "ON CONNECT", ...
@@ -111,6 +113,14 @@ struct ObjectModel {
     QString source;                            // triggers, functions, views; a package's header
     std::vector<ObjectModel> routines;         // packages: public routines, procedures first
     QString message;                           // exceptions
+    // "DEFINER", "INVOKER" or empty where not given: tables, procedures, functions, triggers,
+    // packages.
+    QString sqlSecurity;
+
+    // The name without its schema.
+    QString ownName() const;
+    // The name as SQL: SCHEMA.NAME with each part an identifier of its own.
+    QString identifier() const;
 };
 
 struct DatabaseFacts {
@@ -120,6 +130,7 @@ struct DatabaseFacts {
     QString ods;  // "12.0"; empty when unknown
     int pageSize = 0;
     Described description;  // the database's own (COMMENT ON DATABASE)
+    QString sqlSecurity;    // the default for new objects: "DEFINER", "INVOKER" or empty
 };
 
 // SchemaModel is the passive model of the checked objects that the Markdown,

@@ -52,20 +52,28 @@ std::vector<DescriptionChange> CompareDescriptions(DocumentationSession& session
     const descriptions::Resolver withFile(file.get(), dl, fda);
     const descriptions::Resolver catalogueOnly(nullptr, dl, fda);
     std::vector<DescriptionChange> changes;
+    // The targets are run as COMMENT ON statements: names quoted as that server reads them.
+    const catalog::ReservedWords words = reader->reservedWords();
     catalog::Crawl(*reader, EveryListedObject(session.tree(), fda), [&](catalog::Object&& object) {
         catalog::Object fromFile = object;
         withFile.resolve(fromFile);
         catalogueOnly.resolve(object);
         QHash<QString, QString> stored;
-        generate::ForEachComment(object, [&](const QString& target, const catalog::Described& d) {
-            stored.insert(target, descriptions::DescriptionText(d.text));
-        });
-        generate::ForEachComment(fromFile, [&](const QString& target, const catalog::Described& d) {
-            if (d.source != catalog::TextSource::File) return;
-            const QString wanted = descriptions::DescriptionText(d.text);
-            const QString was = stored.value(target);
-            if (wanted != was) changes.push_back({target, was, wanted});
-        });
+        generate::ForEachComment(
+            object,
+            [&](const QString& target, const catalog::Described& d) {
+                stored.insert(target, descriptions::DescriptionText(d.text));
+            },
+            words);
+        generate::ForEachComment(
+            fromFile,
+            [&](const QString& target, const catalog::Described& d) {
+                if (d.source != catalog::TextSource::File) return;
+                const QString wanted = descriptions::DescriptionText(d.text);
+                const QString was = stored.value(target);
+                if (wanted != was) changes.push_back({target, was, wanted});
+            },
+            words);
     });
     return changes;
 }

@@ -6,6 +6,7 @@
 #include "catalog/ObjectCatalog.h"
 #include "descriptions/Markup.h"
 #include "descriptions/Resolver.h"
+#include "generate/TypeTexts.h"
 #include "generate/code/InterfaceCode.h"
 
 #include <system_error>
@@ -212,9 +213,11 @@ generate::DatabaseFacts DocumentationSession::databaseFacts(const generate::RunO
         facts.ods = QStringLiteral("%1.%2").arg(info.odsMajor).arg(info.odsMinor);
         facts.pageSize = info.pageSize;
     }
-    catalog::Database database{catalog::MakeFirebirdCatalogReader(m_db)->databaseDescription(), {}};
+    const auto reader = catalog::MakeFirebirdCatalogReader(m_db);
+    catalog::Database database{reader->databaseDescription(), {}};
     descriptions::Resolver(m_file.get(), m_dl, m_fda).resolve(database);
     facts.description = generate::DescribedOf(database.description);
+    facts.sqlSecurity = generate::SqlSecurityText(reader->databaseSqlSecurity());
     return facts;
 }
 

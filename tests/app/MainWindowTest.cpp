@@ -1,3 +1,5 @@
+#include "app/ApplyDescriptionsDialog.h"
+#include "app/DescriptionsEditor.h"
 #include "app/MainWindow.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
@@ -31,9 +33,13 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QUndoStack>
+#include <QTimer>
 #include <QToolButton>
 #include <csignal>
 #include <optional>
@@ -63,6 +69,9 @@ struct Captured {
     QStringList questions;
     bool questionAnswer = true;
     QStringList shownTexts;  // title, then text
+    // The rows of the Apply Descriptions dialog (object, catalogue, file), and its answer.
+    QList<QStringList> changeRows;
+    bool applyAnswer = true;
 };
 
 Dialogs TestDialogs(Captured& c) {
@@ -85,6 +94,19 @@ Dialogs TestDialogs(Captured& c) {
     d.chooseFolder = [&c](QWidget*, const QString& proposed) {
         c.proposed << proposed;
         return c.saveAnswer;
+    };
+    // The real dialog, answered as soon as it shows.
+    d.confirmChanges = [&c](QWidget* parent, const std::vector<session::DescriptionChange>& changes,
+                            const QString& file) {
+        ApplyDescriptionsDialog dialog(changes, file, parent);
+        for (int row = 0; row < dialog.table()->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < dialog.table()->columnCount(); ++column)
+                cells << dialog.table()->item(row, column)->text();
+            c.changeRows << cells;
+        }
+        QTimer::singleShot(0, &dialog, c.applyAnswer ? &QDialog::accept : &QDialog::reject);
+        return dialog.exec() == QDialog::Accepted;
     };
     d.openInEditor = [&c](const QString& path) {
         c.edited << path;
@@ -648,7 +670,7 @@ TEST_F(Window, MenuBarHoldsTheCommands) {
     const auto menu = [&](int i) { return m_window->menuBar()->actions().at(i)->menu(); };
     EXPECT_EQ(ActionTexts(menu(0)),
               QStringList({"&Connect", "Database &Information", "&Refresh", "&Disconnect", "Cr&eate",
-                           "&Save Page...", "Save &HTML...", "Save &Descriptions...",
+                           "&Apply Descriptions to Database...", "&Save Page...", "Save &HTML...", "Save &Descriptions...",
                            "Save C&ode...", "Save S&QL...", "&Quit"}));
     EXPECT_EQ(ActionTexts(menu(1)), QStringList({"&Copy to Clipboard"}));
     EXPECT_EQ(ActionTexts(menu(2)), QStringList({"&Usage", "&About Velloran"}));
@@ -1183,6 +1205,171 @@ TEST_F(Window, DescriptionsBesideTheDatabaseServeAfterTheSaveAndOnConnect) {
     EXPECT_EQ(state("COUNTRY"), catalog::kChecked);
     EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     w.connection().detach();
+}
+
+// The stored bytes of a table's (column empty) or a column's description; "<null>" for none.
+QByteArray StoredDescription(catalog::FirebirdConnection& db, const QString& relation,
+                             const QString& column = QString()) {
+    const QString sql =
+        column.isEmpty()
+            ? "select cast(RDB$DESCRIPTION as varchar(2000) character set octets) from "
+              "RDB$RELATIONS where RDB$RELATION_NAME = ?"
+            : "select cast(RDB$DESCRIPTION as varchar(2000) character set octets) from "
+              "RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?";
+    const auto result =
+        db.query(sql, column.isEmpty() ? QStringList{relation} : QStringList{relation, column});
+    if (result.rows.empty()) return "<no row>";
+    return result.rows[0][0].isNull() ? QByteArray("<null>") : result.rows[0][0].toByteArray();
+}
+
+TEST_F(Window, ApplyDescriptionsShowsTheDifferencesAndStoresThemOnceConfirmed) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("emp.fdb");
+    ASSERT_TRUE(QFile::copy(kSample, db));
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    const QString ini = dir.filePath("emp.ini");
+    WriteFile(ini, "[COUNTRY]\r\n_Description=L\xC3\xA4nder\r\n_Note=a note stays a note\r\n"
+                   "[EMPLOYEE]\r\nLAST_NAME=Family name\\nsecond line\r\n");
+    MainWindow& w = *m_window;
+    w.eServer()->setEditText(QString());
+    w.eDB()->setEditText(db);
+    w.cbCharset()->setCurrentText("NONE");
+    w.eTemp()->setEditText(ini);
+    w.bConnectClick();
+    w.waitForRun();
+    ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    QAction* apply = w.findChild<QAction*>("actionApplyDescriptions");
+    ASSERT_TRUE(apply);
+    const QList<QStringList> rows = {
+        {"TABLE COUNTRY", "(none)", QString::fromUtf8("L\xC3\xA4nder")},
+        {"COLUMN EMPLOYEE.LAST_NAME", "(none)", "Family name\nsecond line"},
+    };
+
+    m_captured.applyAnswer = false;
+    apply->trigger();
+    w.waitForRun();
+    EXPECT_EQ(m_captured.changeRows, rows);
+    EXPECT_EQ(StoredDescription(w.connection(), "COUNTRY"), "<null>") << "cancelled";
+
+    m_captured.changeRows.clear();
+    m_captured.applyAnswer = true;
+    apply->trigger();
+    w.waitForRun();
+    EXPECT_EQ(m_captured.changeRows, rows);
+    EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    EXPECT_EQ(StoredDescription(w.connection(), "COUNTRY"), "L\xC3\xA4nder");
+    EXPECT_EQ(StoredDescription(w.connection(), "EMPLOYEE", "LAST_NAME"),
+              "Family name\nsecond line");
+    EXPECT_EQ(Report(w), "Applied 2 description(s) to the database");
+    EXPECT_EQ(w.documentationSession()
+                  .catalogDescriptions()
+                  .find(descriptions::DescribedKind::Relation, "COUNTRY")
+                  .value_or("<none>"),
+              QString::fromUtf8("L\xC3\xA4nder"))
+        << "the catalogue is read again";
+    EXPECT_TRUE(item("COUNTRY")) << "the tree is back";
+
+    m_captured.changeRows.clear();
+    apply->trigger();
+    w.waitForRun();
+    EXPECT_TRUE(m_captured.changeRows.isEmpty()) << "nothing to ask";
+    EXPECT_EQ(Report(w), "Nothing to apply: the catalogue holds every description of the file");
+    w.connection().detach();
+}
+
+// The form over the Descriptions page: a table's and a column's description typed there go
+// to the page and, saved, into the file, which keeps what the page never showed.
+TEST_F(Window, EditorEditsGoThroughThePageIntoTheFileAndTheNextDocument) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("emp.fdb");
+    ASSERT_TRUE(QFile::copy(kSample, db));
+    const QString ini = dir.filePath("emp.ini");
+    WriteFile(ini, "; kept by hand\r\n"
+                   "[COUNTRY]\r\n_Description=Countries\r\n_Note=Keep this note\r\n_Checked=1\r\n"
+                   "Owner=unknown key\r\n"
+                   "[EMPLOYEE]\r\n_Scope=HR only\r\n_Checked=1\r\nFIRST_NAME=Given name\r\n"
+                   "[PROJECT]\r\n_Description=Unticked project section\r\n_Checked=0\r\n");
+    auto connectAndCreate = [&] {
+        MainWindow& w = *m_window;
+        w.eServer()->setEditText(QString());
+        w.eDB()->setEditText(db);
+        w.cbCharset()->setCurrentText("NONE");
+        w.eTemp()->setEditText(ini);
+        w.bConnectClick();
+        w.waitForRun();
+        w.bStartClick();
+        w.waitForRun();
+        ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    };
+    connectAndCreate();
+    MainWindow& w = *m_window;
+    DescriptionsEditor* editor = w.findChild<DescriptionsEditor*>("descriptionsEditor");
+    ASSERT_TRUE(editor);
+    w.pcOut()->setCurrentWidget(editor);
+    w.tree()->expandAll();
+    w.tree()->setCurrentItem(item("EMPLOYEE"));
+    ASSERT_EQ(editor->heading()->text(), "EMPLOYEE");
+    // Where each text comes from.
+    EXPECT_EQ(editor->field("_Scope")->text(), "HR only");
+    EXPECT_EQ(editor->fieldSource("_Scope")->text(), "file");
+    EXPECT_EQ(editor->fieldSource("_Description")->text(), "\u2014");
+    QTableWidget* members = editor->members();
+    int lastName = -1, firstName = -1;
+    for (int row = 0; row < members->rowCount(); ++row) {
+        if (members->item(row, 0)->text() == "LAST_NAME") lastName = row;
+        if (members->item(row, 0)->text() == "FIRST_NAME") firstName = row;
+    }
+    ASSERT_GE(lastName, 0);
+    ASSERT_GE(firstName, 0);
+    EXPECT_EQ(members->item(firstName, 1)->text(), "Given name");
+    EXPECT_EQ(members->item(firstName, 2)->text(), "file");
+
+    // Typed like a user: the table's description, then a column's in its cell.
+    editor->field("_Description")->setFocus();
+    QTest::keyClicks(editor->field("_Description"), "Staff, see @@DEPARTMENT@@");
+    EXPECT_EQ(editor->fieldSource("_Description")->text(), "edited");
+    EXPECT_TRUE(editor->preview()->toHtml().contains("Staff, see")) << "rendered";
+    members->item(lastName, 1)->setText("Family name");
+    EXPECT_EQ(members->item(lastName, 2)->text(), "edited");
+    EXPECT_EQ(editor->undoStack()->count(), 2) << "the typing is one step";
+    editor->undoStack()->undo();
+    EXPECT_EQ(members->item(lastName, 1)->text(), "");
+    editor->undoStack()->undo();
+    EXPECT_EQ(editor->field("_Description")->text(), "");
+    editor->undoStack()->redo();
+    editor->undoStack()->redo();
+    EXPECT_EQ(editor->field("_Description")->text(), "Staff, see @@DEPARTMENT@@");
+    EXPECT_EQ(members->item(lastName, 1)->text(), "Family name");
+
+    // The page shows the same state, and counts as edited.
+    w.pcOut()->setCurrentWidget(w.templatePane());
+    const QStringList page = w.templatePane()->lines();
+    EXPECT_TRUE(page.contains("_Description=Staff, see @@DEPARTMENT@@"));
+    EXPECT_TRUE(page.contains("LAST_NAME=Family name"));
+    EXPECT_TRUE(w.templatePane()->isEdited());
+
+    m_captured.saveAnswer = ini;
+    w.bSaveDescClick();
+    ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
+    w.connection().detach();
+
+    // A new window, connected again: the document has the texts, the file all it held.
+    m_window.reset();
+    m_window = std::make_unique<MainWindow>(TestDialogs(m_captured));
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    connectAndCreate();
+    const QString html = m_window->memo()->lines().join('\n');
+    // DEPARTMENT is not documented: its link is its name.
+    EXPECT_TRUE(html.contains("Staff, see DEPARTMENT")) << "the table's description";
+    EXPECT_TRUE(html.contains("Family name")) << "the column's description";
+    EXPECT_TRUE(html.contains("Given name"));
+    const QByteArray file = ReadAll(ini);
+    for (const char* kept : {"; kept by hand", "_Note=Keep this note", "Owner=unknown key",
+                             "_Scope=HR only", "[PROJECT]\r\n_Description=Unticked project section",
+                             "_Checked=0"})
+        EXPECT_TRUE(file.contains(kept)) << kept << "\n" << file.toStdString();
+    m_window->connection().detach();
 }
 
 TEST_F(Window, LeavingTheDatabaseFieldProposesTheDescriptionsFile) {

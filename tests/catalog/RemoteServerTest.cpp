@@ -82,3 +82,53 @@ TEST_F(RemoteServer, WrongPasswordFailsWithTheServersMessage) {
     }
     EXPECT_FALSE(db.isOpen());
 }
+
+// Over a server, long OCTETS texts are fetched short first (FirebirdConnection): a value
+// longer than that, or one the engine would cut without an error (trailing NUL bytes), or
+// one that fills the short length exactly must still come whole, in every row, also once
+// the statement has been widened, and from the same statement run again.
+TEST_F(RemoteServer, TextsLongerThanTheFirstFetchComeWhole) {
+    struct Case {
+        const char* name;
+        int length;
+        char fill;  // bytes after a leading 'a'
+    };
+    const std::vector<Case> cases = {
+        {"empty", 0, 'x'},        {"short", 5, 'x'},         {"one under", 127, 'x'},
+        {"exactly", 128, 'x'},    {"one over", 129, 'x'},    {"NUL tail", 300, '\0'},
+        {"blank tail", 300, ' '}, {"second step", 512, 'y'}, {"third step", 3000, 'z'},
+        {"described", 8000, 'w'}, {"short again", 3, 'v'},
+    };
+    QStringList selects;
+    std::vector<QByteArray> expected;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        QByteArray value;
+        if (c.length > 0) value = "a" + QByteArray(c.length - 1, c.fill);
+        expected.push_back(value);
+        selects << QStringLiteral(
+                       "select %1 as ID, cast(%2 as varchar(8000) character set OCTETS)"
+                       " as VALUE_TEXT from RDB$DATABASE")
+                       .arg(i)
+                       .arg(c.length == 0 ? QStringLiteral("''")
+                                          : QStringLiteral("rpad('a', %1, ascii_char(%2))")
+                                                .arg(c.length)
+                                                .arg(int(static_cast<unsigned char>(c.fill))));
+    }
+    FirebirdConnection db;
+    db.attach(Params(ServerPassword()));
+    // Each value alone, a statement of its own, then all of them in one.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QueryResult result = db.query(selects[int(i)]);
+        ASSERT_EQ(result.rows.size(), 1u) << cases[i].name;
+        EXPECT_EQ(result.rows[0][1].toByteArray(), expected[i]) << "alone: " << cases[i].name;
+    }
+    const QString sql = selects.join(" union all ") + " order by 1";
+    for (const char* run : {"together", "together again"}) {
+        const QueryResult result = db.query(sql);
+        ASSERT_EQ(result.rows.size(), cases.size()) << run;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            EXPECT_EQ(result.rows[i][1].toByteArray(), expected[i]) << run << ": " << cases[i].name;
+        }
+    }
+}

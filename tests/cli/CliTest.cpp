@@ -264,6 +264,99 @@ TEST(Cli, PlainIsqlStoresTheCommentsAsWritten) {
         << comments.join('\n').toStdString();
 }
 
+// The stored bytes of a table's (column empty) or a column's description; "<null>" for none.
+QByteArray StoredDescription(const QString& database, const QString& relation,
+                             const QString& column = QString()) {
+    velloran::catalog::FirebirdConnection db;
+    db.attach(velloran::catalog::SetConnectionParams(database, QStringLiteral("SYSDBA"), 3,
+                                                     QStringLiteral("NONE"),
+                                                     QStringLiteral("masterkey")));
+    const QString sql =
+        column.isEmpty()
+            ? "select cast(RDB$DESCRIPTION as varchar(2000) character set octets) from "
+              "RDB$RELATIONS where RDB$RELATION_NAME = ?"
+            : "select cast(RDB$DESCRIPTION as varchar(2000) character set octets) from "
+              "RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?";
+    const auto result =
+        db.query(sql, column.isEmpty() ? QStringList{relation} : QStringList{relation, column});
+    if (result.rows.empty()) return "<no row>";
+    const QVariant& value = result.rows[0][0];
+    return value.isNull() ? QByteArray("<null>") : value.toByteArray();
+}
+
+TEST(Cli, ApplyDescriptionsShowsThenStoresTheDifferences) {
+    QTemporaryDir work;
+    const QString copy = work.filePath("kinds.fdb");
+    ASSERT_TRUE(QFile::copy(kKinds, copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    const QString ini = work.filePath("kinds.ini");
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // The trigger's text is the catalogue's already; the notes are no description.
+    file.write("[CUSTOMER]\r\n_Description=f\xC3\xBCr \"Kunden\"\\nzweite Zeile\r\n"
+               "_Note=not stored\r\n"
+               "[ORDERS]\r\nTOTAL=Sum\tnet\r\n"
+               "[ORDERS_BIUD]\r\n_Description=Guards order totals\r\n");
+    file.close();
+    const QStringList args = {"apply-descriptions", "--database", copy, "--charset", "NONE",
+                              "--descriptions", ini};
+
+    CliRun r = VelloranDoc(QStringList(args) << "--dry-run");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(),
+              "TABLE CUSTOMER\n"
+              "  catalogue: (none)\n"
+              "  file:      \"f\xC3\xBCr \"Kunden\"\\nzweite Zeile\"\n"
+              "COLUMN ORDERS.TOTAL\n"
+              "  catalogue: (none)\n"
+              "  file:      \"Sum\\tnet\"\n"
+              "2 description(s) differ; nothing was changed (--dry-run).\n");
+    EXPECT_EQ(StoredDescription(copy, "CUSTOMER"), "<null>") << "a dry run changes nothing";
+
+    r = VelloranDoc(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Applied 2 description(s).\n");
+    EXPECT_EQ(StoredDescription(copy, "CUSTOMER"), "f\xC3\xBCr \"Kunden\"\nzweite Zeile");
+    EXPECT_EQ(StoredDescription(copy, "ORDERS", "TOTAL"), "Sum\tnet");
+
+    r = VelloranDoc(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Nothing to do: the catalogue holds every description of the file.\n");
+}
+
+TEST(Cli, ApplyDescriptionsExitStatuses) {
+    QTemporaryDir work;
+    struct Case {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        const char* stderrHas;
+    };
+    const Case cases[] = {
+        {"no descriptions file named", {"--database", kKinds}, 2, "--descriptions is required"},
+        {"no database", {"--descriptions", "x.ini"}, 2, "--database is required"},
+        {"an unknown option", {"--database", kKinds, "--descriptions", "x.ini", "--all"}, 2,
+         "unknown option --all"},
+        {"a descriptions file that is not there",
+         {"--database", kKinds, "--descriptions", work.filePath("none.ini")},
+         1,
+         "none.ini\" not found."},
+        {"a database that is not there",
+         {"--database", work.filePath("none.fdb"), "--descriptions", kKindsGolden + "/descriptions.ini"},
+         1,
+         "I/O error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = VelloranDoc(QStringList{"apply-descriptions"} << c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.err.contains(c.stderrHas)) << r.err.toStdString();
+    }
+    const CliRun help = VelloranDoc({"apply-descriptions", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("--dry-run")) << help.out.toStdString();
+}
+
 TEST(Cli, CheckedAndNamedObjectsSelectTheRun) {
     struct Case {
         const char* name;

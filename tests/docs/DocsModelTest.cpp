@@ -82,6 +82,13 @@ ObjectModel IndexedTable(const IndexModel& index, const QString& check) {
     return t;
 }
 
+// o in a schema (Firebird 6), shown SCHEMA.NAME.
+ObjectModel InSchema(const QString& schema, ObjectModel o) {
+    o.schema = schema;
+    o.name = schema + "." + o.name;
+    return o;
+}
+
 SchemaModel Model(std::vector<ObjectModel> objects) {
     SchemaModel m;
     m.database.name = "db";
@@ -170,6 +177,34 @@ TEST(SchemaDiff, ListsEachChangeOnceInAStableOrder) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DiffSchemas(base, c.changed), c.lines);
     }
+}
+
+// Each part of SCHEMA.NAME is an identifier of its own, quoted only where it needs it; a
+// foreign key's table is split at the schema it is of, even one with a dot in its name.
+TEST(SchemaDiff, NamesObjectsOfSchemasPartByPart) {
+    auto keyed = [](const QString& schema, const QString& refTable) {
+        ObjectModel t = InSchema(schema, Table("Customer", {Column("ID", "INTEGER")}));
+        t.foreignKeys = {{"FK", {"ID"}, refTable, {"ID"}}};
+        return t;
+    };
+    const SchemaModel base =
+        Model({InSchema("SALES", Table("CUSTOMER", {Column("ID", "INTEGER")})),
+               keyed("Sales", "Sales.Region"), keyed("A.B", "A.B.C"), Table("X.Y", {})});
+    SchemaModel changed = base;
+    changed.objects[0].columns[0].type = "BIGINT";
+    changed.objects[1].foreignKeys[0].refTable = "SALES.CUSTOMER";
+    changed.objects[2].columns.push_back(Column("N", "DATE"));
+    changed.objects.push_back(InSchema("HR", Package("PK")));
+    EXPECT_EQ(DiffSchemas(base, changed),
+              (QStringList{"+ column \"A.B\".\"Customer\".N DATE",
+                           "~ column SALES.CUSTOMER.ID type: INTEGER -> BIGINT",
+                           "~ foreign key \"Sales\".\"Customer\".FK reference: (ID) -> "
+                           "\"Sales\".\"Region\"(ID) -> (ID) -> SALES.CUSTOMER(ID)",
+                           "+ package HR.PK"}));
+    EXPECT_EQ(DiffSchemas(Model({base.objects[2]}), Model({})),
+              QStringList{"- table \"A.B\".\"Customer\""});
+    // Without schemas a dotted name is one identifier.
+    EXPECT_EQ(DiffSchemas(Model({}), Model({base.objects[3]})), QStringList{"+ table \"X.Y\""});
 }
 
 TEST(SchemaDiff, SeesAnIndexsOrderStateExpressionAndConditionAndTheChecks) {
@@ -306,9 +341,13 @@ TEST(SchemaJson, ReadsBackWhatItWrites) {
     m.objects.push_back(IndexedTable(
         {"I", "unique", {}, true, false, "(a)", "where b", {"by a", kSourceFile}}, "check c"));
     m.database.description = {"The whole\\r\\n", kSourceCatalogue};
+    m.objects.push_back(InSchema("Sales", Table("T", {Column("ID", "INTEGER")})));
     const SchemaModel back = SchemaFromJson(SchemaToJson(m));
     EXPECT_TRUE(DiffSchemas(m, back).isEmpty());
-    ASSERT_EQ(back.objects.size(), 7u);
+    ASSERT_EQ(back.objects.size(), 8u);
+    EXPECT_EQ(back.objects[7].schema, "Sales");
+    EXPECT_EQ(back.objects[7].ownName(), "T");
+    EXPECT_TRUE(back.objects[0].schema.isEmpty());
     const IndexModel& index = back.objects[6].indices.at(0);
     EXPECT_TRUE(index.descending);
     EXPECT_FALSE(index.active);
@@ -365,6 +404,11 @@ TEST(SchemaJson, ReadsBackWhatItWrites) {
          "{\"format\": 1, \"database\": {\"name\": \"D\"}, \"objects\": [{\"kind\": "
          "\"generator\", \"name\": \"G\", \"value\": \"9223372036854775808\"}]}",
          "the value of generator G is beyond 64 bits"},
+        {"a name outside its schema",
+         "{\"format\": 1, \"database\": {\"name\": \"D\"}, \"objects\": [{\"kind\": "
+         "\"table\", \"name\": \"SALESX\", \"schema\": \"SALES\", \"columns\": [], "
+         "\"indices\": [], \"foreignKeys\": [], \"triggers\": []}]}",
+         "name SALESX is not of its schema SALES"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -439,6 +483,27 @@ TEST(Coverage, CountsMembersAndNamesKindsAsTheTreeDoes) {
     EXPECT_DOUBLE_EQ(of(GroupWord(Kind::Domain)).percent(), 100.0);  // nothing to describe
     model.database.description = {"all stock", kSourceFile};
     EXPECT_EQ(ComputeCoverage(model)[0].described, 1);
+
+    // Same-named objects of schemas count apart, each named part by part; so do indices,
+    // whose names are their schema's.
+    ObjectModel publicT = InSchema("PUBLIC", Table("T", {Column("A", "INTEGER")}));
+    ObjectModel salesT = InSchema("Sales", Table("T", {Column("A", "INTEGER", "a")}));
+    publicT.indices = salesT.indices = {{"IX", "secondary", {"A"}}};
+    const auto schemas = ComputeCoverage(Model({publicT, salesT, InSchema("HR", Package("PK"))}));
+    const auto inSchemas = [&schemas](const QString& name) {
+        for (const KindCoverage& kind : schemas) {
+            if (kind.kind == name) return kind;
+        }
+        ADD_FAILURE() << name.toStdString();
+        return KindCoverage();
+    };
+    EXPECT_EQ(inSchemas(GroupWord(Kind::Table)).total, 2);
+    EXPECT_EQ(inSchemas(GroupWord(Kind::Table)).missing, (QStringList{"PUBLIC.T", "\"Sales\".T"}));
+    EXPECT_EQ(inSchemas("Columns").missing, QStringList{"PUBLIC.T.A"});
+    EXPECT_EQ(inSchemas("Indices").missing, (QStringList{"PUBLIC.IX", "\"Sales\".IX"}));
+    EXPECT_EQ(inSchemas("Parameters").missing, QStringList{"HR.PK.ADD_ONE.X"});
+    EXPECT_EQ(inSchemas("Packaged Routines").missing,
+              (QStringList{"HR.PK.ADD_ONE", "HR.PK.TOTAL"}));
 
     for (const char* word : {"table", "Tables", "COLUMN", "procedure", "stored procedures",
                              "trigger", "function", "Stored Functions", "packaged routines",

@@ -55,7 +55,8 @@ inline QMap<QString, QString> IsqlDeclaredTypes(const QString& script) {
         const auto m = it.next();
         types.insert(QStringLiteral("DOMAIN ") + m.captured(1), m.captured(2).trimmed());
     }
-    for (auto it = matches("CREATE TABLE (\\S+) \\((.*?)\\);\\n"); it.hasNext();) {
+    for (auto it = matches("CREATE TABLE (\\S+) \\((.*?)\\)(?:\\nSQL SECURITY \\w+)?;\\n");
+         it.hasNext();) {
         const auto m = it.next();
         for (const QString& item : IsqlItems(m.captured(2))) {
             if (item.contains(RE(QStringLiteral("^(PRIMARY KEY|UNIQUE|CONSTRAINT|FOREIGN KEY)"))))
@@ -76,14 +77,16 @@ inline QMap<QString, QString> IsqlDeclaredTypes(const QString& script) {
         }
     }
     for (auto it =
-             matches("\\nALTER PROCEDURE (\\S+)(?: \\((.*?)\\))?\\n(?:RETURNS \\((.*?)\\)\\n)?AS");
+             matches("\\nALTER PROCEDURE (\\S+)(?: \\((.*?)\\))?\\n(?:RETURNS \\((.*?)\\)\\n)?"
+                     "(?:SQL SECURITY \\w+\\n)?AS");
          it.hasNext();) {
         const auto m = it.next();
         const QString owner = QStringLiteral("PROCEDURE ") + m.captured(1);
         AddRoutineMembers(types, owner, m.captured(2));
         AddRoutineMembers(types, owner, m.captured(3));
     }
-    for (auto it = matches("\\nALTER FUNCTION (\\S+)(?: \\((.*?)\\))?\\s*RETURNS (.*?)\\nAS");
+    for (auto it = matches("\\nALTER FUNCTION (\\S+)(?: \\((.*?)\\))?\\s*RETURNS (.*?)\\n"
+                           "(?:SQL SECURITY \\w+\\n)?AS");
          it.hasNext();) {
         const auto m = it.next();
         const QString owner = QStringLiteral("FUNCTION ") + m.captured(1);

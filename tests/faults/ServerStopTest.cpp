@@ -1,5 +1,6 @@
 #include "FaultSupport.h"
 #include "PrivateServer.h"
+#include "catalog/Metadata.h"
 #include "generate/HtmlFrame.h"
 #include "session/DocumentationSession.h"
 
@@ -21,8 +22,8 @@ protected:
             if (qEnvironmentVariableIsSet("CI")) FAIL() << why.toStdString();
             GTEST_SKIP() << why.toStdString();
         }
-        m_path = QDir(m_server.dataDir()).filePath(QStringLiteral("many.fdb"));
-        ASSERT_TRUE(QFile::copy(FixtureDatabase(QStringLiteral("faults_many")), m_path));
+        m_path = QDir(m_server.dataDir()).filePath(QStringLiteral("batches.fdb"));
+        ASSERT_TRUE(QFile::copy(FixtureDatabase(QStringLiteral("faults_batches")), m_path));
     }
 
     catalog::ConnectionParams Params() const {
@@ -54,13 +55,17 @@ protected:
 
 // The server goes away after some objects: the run ends with the connection's error, what
 // was written stays, and once the server is back the same connection object connects again
-// and documents everything.
+// and documents everything. The fixture has more tables than a read ahead over a server
+// takes, and the procedure and generator after them are read once the last batch begins:
+// stopped among the first tables, the run has certainly something left to ask.
 TEST_F(ServerStop, StoppedInTheMiddleOfARun) {
-    constexpr int kStopAfter = 20;  // the domain and 19 of the 150 tables
+    constexpr int kTables = 1100;
+    ASSERT_GT(kTables, catalog::kRemoteReadAheadBatch) << "the run could read everything first";
+    constexpr int kStopAfter = 20;  // the domain and 19 of the tables
     session::DocumentationSession doc;
     ASSERT_NO_THROW(Connect(doc));
     const int total = doc.checkedObjectCount();
-    ASSERT_EQ(total, 153);
+    ASSERT_EQ(total, kTables + 3);
 
     generate::MemorySink sink;
     const generate::Outputs& out = sink.lines();
@@ -83,7 +88,7 @@ TEST_F(ServerStop, StoppedInTheMiddleOfARun) {
     EXPECT_GE(documented, kStopAfter);
     EXPECT_LT(documented, total);
     EXPECT_TRUE(
-        out.html.contains(QStringLiteral("<h3 class=\"\"><a name=\"MANY_019\">MANY_019</a>"
+        out.html.contains(QStringLiteral("<h3 class=\"\"><a name=\"MANY_0019\">MANY_0019</a>"
                                          "&nbsp;(4) - Table number 19</h3>")));
     EXPECT_NE(out.html.last(), QStringLiteral("</body></html>"));
     // The object the failure interrupted may have begun its descriptions section.

@@ -65,7 +65,7 @@ TEST(GeneratorDoc, ValueCell) {
         {"largest", std::numeric_limits<qint64>::max(), "9223372036854775807"},
         {"smallest", std::numeric_limits<qint64>::min(), "-9223372036854775808"},
         {"zero", 0, "0"},
-        {"unreadable", std::nullopt, "&nbsp;"},
+        {"unreadable", std::nullopt, "cannot be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -99,6 +99,36 @@ TEST(IdentifiersTest, ReservedWordsAreFirebird3s) {
     }
 }
 
+// Each server's words: a name is quoted exactly where that server refuses it bare.
+TEST(IdentifiersTest, SqlIdentifierQuotesTheWordsOfTheServerAsked) {
+    const ReservedWords firebird5(QStringList{"window", "LOCAL", "COMMENT", "SELECT"});
+    struct Case {
+        const char* name;
+        const ReservedWords& words;
+        const char* identifier;
+    };
+    const std::vector<Case> cases = {
+        {"WINDOW", ReservedWords::firebird3(), "WINDOW"},
+        {"WINDOW", ReservedWords::firebird4(), "\"WINDOW\""},
+        {"LOCAL", ReservedWords::firebird4(), "\"LOCAL\""},
+        {"TIMEZONE_HOUR", ReservedWords::firebird4(), "\"TIMEZONE_HOUR\""},
+        {"RDB$GET_CONTEXT", ReservedWords::firebird4(), "\"RDB$GET_CONTEXT\""},
+        {"RDB$GET_CONTEXT", ReservedWords::firebird3(), "RDB$GET_CONTEXT"},
+        {"SELECT", ReservedWords::firebird4(), "\"SELECT\""},
+        {"COMMENT", ReservedWords::firebird4(), "COMMENT"},
+        {"COMMENT", firebird5, "\"COMMENT\""},
+        {"WINDOW", firebird5, "\"WINDOW\""},
+        {"VALUE", firebird5, "VALUE"},
+        {"window", firebird5, "\"window\""},
+        {"KEY", ReservedWords::firebird4(), "KEY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SqlIdentifier(QString::fromUtf8(c.name), c.words).toStdString(), c.identifier);
+    }
+    EXPECT_TRUE(firebird5.contains(QStringLiteral("Window")));
+}
+
 }  // namespace
 }  // namespace velloran::catalog
 

@@ -32,7 +32,9 @@ check() {  # name, expected, actual
     fail=1
   fi
 }
-check "options are those of --help" "$options" "$(complete_words --)"
+# apply-descriptions' --dry-run is in --help too.
+check "options are those of --help" "$options" \
+  "$( (complete_words --; complete_words apply-descriptions --) | sort -u)"
 check "options after other options" "$(lines --database --descriptions --dialect --domains)" \
   "$(complete_words --all --d)"
 check "dialects" "$(lines 1 3)" "$(complete_words --database x --dialect '')"
@@ -49,7 +51,14 @@ check "css by prefix" "style.css" "$(complete_words --css st)"
 check "output takes folders only, blanks kept" "$(lines out 'sub dir')" \
   "$(complete_words --output '')"
 check "nothing to offer for a server" "" "$(complete_words --server '')"
-check "subcommands as the first word" "$(lines diff coverage)" "$(complete_words '')"
+check "subcommands as the first word" "$(lines diff coverage apply-descriptions)" \
+  "$(complete_words '')"
+check "apply-descriptions: options are those of its --help" \
+  "$("$doc" apply-descriptions --help | grep -o -- '--[a-z][a-z-]*' | sort -u)" \
+  "$(complete_words apply-descriptions --)"
+check "apply-descriptions: a descriptions file" "employee.fdb" \
+  "$(complete_words apply-descriptions --descriptions em)"
+check "apply-descriptions: no positional argument" "" "$(complete_words apply-descriptions '')"
 # diff and coverage share one usage text.
 check "diff and coverage: options are those of their --help" \
   "$("$doc" diff --help | grep -o -- '--[a-z][a-z-]*' | grep -vx -- '--new-' | sort -u)" \

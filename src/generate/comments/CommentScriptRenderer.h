@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/Metadata.h"
+
 #include <QStringList>
 #include <functional>
 
@@ -22,6 +24,8 @@ void RenderDatabaseComment(const catalog::Database& database, QStringList& lines
 // Receives the target of a COMMENT ON statement ("TABLE T", "COLUMN T.C") and its text.
 using CommentSink = std::function<void(const QString& target, const catalog::Described& text)>;
 // Hands each description the object and its members carry, as RenderComments writes them.
-void ForEachComment(const catalog::Object& object, const CommentSink& sink);
+// Names are quoted against words, the reserved words of the server read.
+void ForEachComment(const catalog::Object& object, const CommentSink& sink,
+                    const catalog::ReservedWords& words = catalog::ReservedWords::firebird3());
 
 }  // namespace velloran::generate

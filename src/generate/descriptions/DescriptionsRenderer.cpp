@@ -53,9 +53,11 @@ void AddIndexKeys(const catalog::Object& object, QStringList& keys) {
     for (const catalog::Index& index : object.as<catalog::Relation>().indices) {
         if (index.description.isEmpty()) continue;
         // A comment, which every reader skips: the user sees whose indices follow.
-        if (!named) keys << QLatin1String("; ") + object.name;
+        if (!named) keys << QLatin1String("; ") + object.shownName();
         named = true;
-        AddMemberLine(keys, descriptions::IndexKey(index.facts.name), index.description.text);
+        AddMemberLine(
+            keys, descriptions::IndexKey(catalog::QualifiedName(object.schema, index.facts.name)),
+            index.description.text);
     }
 }
 

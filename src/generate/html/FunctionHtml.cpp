@@ -49,8 +49,12 @@ void RenderFunctionHtml(const RenderContext& ctx, const catalog::Object& object,
                          {{QStringLiteral("Entry point"), HtmlName(facts.entryPoint)},
                           {QStringLiteral("Module"), HtmlName(facts.moduleName)}});
     } else if (facts.found) {
-        AddPropertyTable(lines, top,
-                         {{QStringLiteral("Deterministic"), YesNo(facts.deterministic)}});
+        std::vector<Property> properties{
+            {QStringLiteral("Deterministic"), YesNo(facts.deterministic)}};
+        if (routine.sqlSecurity)
+            properties.push_back(
+                {QStringLiteral("SQL Security"), SqlSecurityText(routine.sqlSecurity)});
+        AddPropertyTable(lines, top, properties);
         AddSourceBlock(lines, QStringLiteral("Source"), facts.source);
     }
     CloseSection(lines, MarkupHtml(ctx, object.texts.footnote));

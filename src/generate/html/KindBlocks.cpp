@@ -54,4 +54,11 @@ QString YesNo(bool value) {
     return value ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
+void AddDatabaseFacts(QStringList& lines, const QString& sqlSecurity) {
+    if (sqlSecurity.isEmpty()) return;
+    AddPropertyTable(lines, QStringLiteral("1px"),
+                     {{QStringLiteral("Default SQL Security"), sqlSecurity}});
+    lines << QStringLiteral("<br/>");
+}
+
 }  // namespace velloran::generate

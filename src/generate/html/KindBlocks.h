@@ -18,6 +18,10 @@ void AddPropertyTable(QStringList& lines, const QString& topBorder,
 // source line. Nothing when the text is blank.
 void AddSourceBlock(QStringList& lines, const QString& caption, const QString& text);
 
+// The database's facts before the first section, where there are any: its default SQL
+// SECURITY ("DEFINER", "INVOKER", or empty when not given).
+void AddDatabaseFacts(QStringList& lines, const QString& sqlSecurity);
+
 // "Yes" or "No".
 QString YesNo(bool value);
 

@@ -80,6 +80,10 @@ void RenderPackageHtml(const RenderContext& ctx, const catalog::Object& object,
         HeadingOf(ctx, object.shownName(), object.texts, static_cast<int>(package.routines.size()));
     OpenSection(lines, heading);
     AddRoutinesTable(lines, ctx, package.routines, HeaderTopBorder(heading));
+    if (package.sqlSecurity) {
+        AddPropertyTable(lines, QStringLiteral("0"),
+                         {{QStringLiteral("SQL Security"), SqlSecurityText(package.sqlSecurity)}});
+    }
     AddSourceBlock(lines, QStringLiteral("Header"), package.facts.headerSource);
     CloseSection(lines, MarkupHtml(ctx, object.texts.footnote));
     for (const catalog::Routine& routine : package.routines) {

@@ -8,6 +8,7 @@
 #include "generate/RenderContext.h"
 #include "generate/TypeTexts.h"
 #include "generate/html/HtmlWriter.h"
+#include "generate/html/KindBlocks.h"
 
 namespace velloran::generate {
 
@@ -69,6 +70,13 @@ void RenderProcedureHtml(const RenderContext& ctx, const catalog::Object& object
     std::vector<ParamCells> rows;
     for (const catalog::Parameter& param : params) rows.push_back(ParamCellsOf(ctx, param));
     AddParamTable(lines, HeaderTopBorder(heading), rows);
+    // Under an empty parameter table (its header row has no lower border) the properties
+    // draw the line.
+    const std::optional<bool>& security = object.as<catalog::Procedure>().sqlSecurity;
+    if (security) {
+        AddPropertyTable(lines, params.empty() ? QStringLiteral("1px") : QStringLiteral("0"),
+                         {{QStringLiteral("SQL Security"), SqlSecurityText(security)}});
+    }
     CloseSection(lines, MarkupHtml(ctx, object.texts.footnote));
 }
 

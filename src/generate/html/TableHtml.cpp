@@ -26,12 +26,12 @@ struct IndexEntry {
     QString description = descriptions::kBlank;
 };
 
-QString IndexKindText(int indexType) {
+QString IndexKindText(int indexType, bool partial) {
     switch (indexType) {
         case 2:
             return QStringLiteral("Primary Key");
         case 1:
-            return QStringLiteral("Unique");
+            return partial ? QStringLiteral("Partial Unique") : QStringLiteral("Unique");
         default:
             return QStringLiteral("Secondary");
     }
@@ -58,8 +58,9 @@ QString IndexFields(const catalog::Index& index) {
 std::vector<IndexEntry> IndexEntries(const RenderContext& ctx, const catalog::Relation& relation) {
     std::vector<IndexEntry> entries;
     for (const catalog::Index& index : relation.indices)
-        entries.push_back({IndexKindText(index.facts.indexType), HtmlName(index.facts.name),
-                           IndexFields(index), DescriptionHtml(ctx, index.description)});
+        entries.push_back({IndexKindText(index.facts.indexType, !index.facts.condition.isEmpty()),
+                           HtmlName(index.facts.name), IndexFields(index),
+                           DescriptionHtml(ctx, index.description)});
     for (const catalog::ForeignKey& key : relation.foreignKeys) {
         const QString refTable =
             SectionReference(ctx, catalog::Kind::Table, key.facts.refTableName);
@@ -253,6 +254,10 @@ void RenderTableHtml(const RenderContext& ctx, const catalog::Object& object, QS
     for (size_t i = 0; i < count; ++i)
         AddFieldRow(lines, ctx, showDomain, relation.columns[i], i + 1 == count);
     CloseTable(lines);
+    if (relation.sqlSecurity) {
+        AddPropertyTable(lines, count == 0 ? QStringLiteral("1px") : QStringLiteral("0"),
+                         {{QStringLiteral("SQL Security"), SqlSecurityText(relation.sqlSecurity)}});
+    }
 
     if (ctx.options.includeIndices) {
         const std::vector<IndexEntry> entries = IndexEntries(ctx, relation);

@@ -6,6 +6,7 @@
 #include "descriptions/Markup.h"
 #include "generate/HtmlFrame.h"
 #include "generate/RenderContext.h"
+#include "generate/TypeTexts.h"
 #include "generate/html/HtmlWriter.h"
 #include "generate/html/KindBlocks.h"
 
@@ -43,6 +44,9 @@ void RenderTriggerHtml(const RenderContext& ctx, const catalog::Object& object,
                       {QStringLiteral("Fires"), FiringText(firing)},
                       {QStringLiteral("Position"), QString::number(row.position)},
                       {QStringLiteral("State"), StateText(row.active)}};
+        const std::optional<bool>& security = object.as<catalog::Trigger>().sqlSecurity;
+        if (security)
+            properties.push_back({QStringLiteral("SQL Security"), SqlSecurityText(security)});
     } else {
         properties = {{QStringLiteral("For"), QString()}, {QStringLiteral("Fires"), QString()}};
     }
