@@ -17,6 +17,8 @@
 
 #include <unistd.h>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    app::PreviewWebPage::registerScheme();
     QApplication app(argc, argv);
     QString database, charset = "NONE", dialect = "3", screenshot;
     const QStringList args = app.arguments();
@@ -159,6 +162,16 @@ int main(int argc, char** argv) {
                 if (shownMs == 0 && count.toInt() > 0) shownMs = clock.elapsed();
             });
     });
+    // The jump: noted by the probe once the page has scrolled.
+    QString lastObject;
+    for (int g : w.objectTree().groups())
+        if (!w.objectTree().node(g).children.empty())
+            lastObject = w.objectTree().node(w.objectTree().node(g).children.back()).caption;
+    qint64 jumpAskedMs = 0;
+    qint64 jumpedMs = 0;
+    QObject::connect(w.preview()->page(), &QWebEnginePage::scrollPositionChanged, [&](QPointF p) {
+        if (jumpedMs == 0 && jumpAskedMs != 0 && p.y() > 0) jumpedMs = clock.elapsed();
+    });
     const Freeze create = RunInEventLoop([&] {
         clock.start();
         probe.start();
@@ -171,13 +184,36 @@ int main(int argc, char** argv) {
         }
         w.waitForRun();
         firstScreenMs = clock.elapsed();
-        // A long document shows its beginning first; the rest goes on filling in.
-        if (!QTest::qWaitFor([&] { return !w.preview()->streaming(); }, 120000)) ++failures;
+        // A long document shows its beginning first; the rest goes on coming in. A jump
+        // to the last object asked for meanwhile lands as soon as its section is there.
+        if (!lastObject.isEmpty()) {
+            jumpAskedMs = clock.elapsed();
+            w.preview()->ScrollToAnchor(lastObject);
+        }
+        if (!QTest::qWaitFor([&] { return !w.preview()->isLoading(); }, 120000)) ++failures;
         wholeMs = clock.elapsed();
+        (void)QTest::qWaitFor([&] { return w.preview()->page()->scrollPosition().y() > 0; }, 5000);
         probe.stop();
     });
     const qint64 previewAfterRunMs = firstScreenMs - runEndMs;
     QObject::disconnect(ended);
+
+    // Copy to Clipboard on the whole document, until the clipboard holds it.
+    qint64 copyMs = -1;
+    qsizetype copiedChars = 0;
+    const Freeze copy = RunInEventLoop([&] {
+        QElapsedTimer copyClock;
+        bool copied = false;
+        const QMetaObject::Connection done =
+            QObject::connect(w.preview(), &app::PreviewPage::copied, [&] { copied = true; });
+        copyClock.start();
+        w.preview()->copyToClipboard();
+        if (!QTest::qWaitFor([&] { return copied; }, 60000)) ++failures;
+        copyMs = copyClock.elapsed();
+        QObject::disconnect(done);
+        if (const QMimeData* data = QApplication::clipboard()->mimeData())
+            copiedChars = data->data(QStringLiteral("text/html")).size();
+    });
 
     // Cancel: how long from the request until the worker has stopped.
     qint64 cancelMs = -1;
@@ -213,6 +249,11 @@ int main(int argc, char** argv) {
     std::printf("create: stretches over 100 ms without events (length@end, ms after the click): %s\n",
                 create.longStretches.isEmpty() ? "none"
                                                : qPrintable(create.longStretches.join(' ')));
+    std::printf(
+        "preview: a jump to %s asked %lld ms after the run landed %lld ms after it; copy of the "
+        "whole document (%lld bytes of HTML) %lld ms, longest freeze %lld ms\n",
+        qPrintable(lastObject), jumpAskedMs - runEndMs, jumpedMs ? jumpedMs - runEndMs : -1,
+        static_cast<long long>(copiedChars), copyMs, copy.longestMs);
     std::printf("cancel: worker stopped %lld ms after the request\n", cancelMs);
     if (!screenshot.isEmpty()) {
         QTest::qWait(1500);

@@ -97,7 +97,7 @@ std::function<void()> DocumentJob(Session session, generate::RunOptions options,
         }
         texts->done = texts->total;
         keepPanes();
-        texts->preview = PreviewPage::prepare(out.lines().html);
+        texts->preview = PreviewPage::prepare(texts->html);
     };
 }
 

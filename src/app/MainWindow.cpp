@@ -295,7 +295,12 @@ void MainWindow::LoadSet() {
         moveOlderPassword(s.userName, s.olderPassword);
     };
     try {
-        Settings().LoadSet(s);
+        Settings settings;
+        settings.LoadSet(s);
+        const QString paneFontText = settings.paneFont();
+        QFont paneFont;
+        if (paneFontText.isEmpty() || !paneFont.fromString(paneFontText)) paneFont = QFont(QString());
+        OutputPane::setFontOverride(paneFont);
     } catch (...) {
         apply();
         throw;
@@ -822,7 +827,9 @@ void MainWindow::pcOutChange(int index) {
     if (index == kDescriptionsPage) m_ui.editor->flush();
     // While a run is in work the preview says that the document is on its way.
     if (m_programTabChange || index != kPreviewPage || m_busy) return;
-    m_ui.preview->Preview(m_ui.html->lines());
+    // The document shown is the HTML page's text unless that was edited since.
+    if (!m_ui.html->isEdited() && m_ui.preview->hasDocument()) return;
+    m_ui.preview->startPreview(PreviewPage::prepare(m_ui.html->utf8()));
 }
 
 // Save names follow the connected database, or the field before any Connect.

@@ -2,6 +2,9 @@
 
 #include <QHeaderView>
 #include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -183,6 +186,49 @@ void ObjectTreeView::rebuild(const catalog::ObjectTree& tree) {
     }
     addTopLevelItems(groups);
     setUpdatesEnabled(true);
+    if (!m_filter.isEmpty()) setFilter(m_filter);
+}
+
+void ObjectTreeView::setFilter(const QString& text) {
+    m_filter = text.trimmed();
+    setUpdatesEnabled(false);
+    for (int g = 0; g < topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = topLevelItem(g);
+        int shown = 0;
+        for (int c = 0; c < group->childCount(); ++c) {
+            QTreeWidgetItem* object = group->child(c);
+            bool match = m_filter.isEmpty() || object->text(0).contains(m_filter, Qt::CaseInsensitive);
+            for (int m = 0; !match && m < object->childCount(); ++m)
+                match = object->child(m)->text(0).contains(m_filter, Qt::CaseInsensitive);
+            object->setHidden(!match);
+            shown += match ? 1 : 0;
+        }
+        group->setHidden(!m_filter.isEmpty() && shown == 0);
+        // A narrowed group opens, so that what matched is in sight.
+        if (!m_filter.isEmpty() && shown > 0) group->setExpanded(true);
+    }
+    setUpdatesEnabled(true);
+    if (currentItem() && currentItem()->isHidden()) setCurrentItem(nullptr);
+}
+
+QLineEdit* ObjectTreeView::createFilterField(QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(QStringLiteral("Filter objects"));
+    field->setClearButtonEnabled(true);
+    field->setToolTip(QStringLiteral("Shows only the objects whose names hold this text (Ctrl+Shift+F)."));
+    // Typing a name into thousands of rows filters once the keys pause.
+    auto* pause = new QTimer(field);
+    pause->setSingleShot(true);
+    pause->setInterval(120);
+    connect(field, &QLineEdit::textChanged, pause, qOverload<>(&QTimer::start));
+    connect(pause, &QTimer::timeout, this, [this, field] { setFilter(field->text()); });
+    auto* jump = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), this);
+    jump->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(jump, &QShortcut::activated, field, [field] {
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+    });
+    return field;
 }
 
 void ObjectTreeView::refreshStates(const catalog::ObjectTree& tree) {

@@ -3,6 +3,8 @@
 #include "catalog/ObjectTree.h"
 
 #include <QTreeWidget>
+
+class QLineEdit;
 #include <functional>
 #include <optional>
 
@@ -38,6 +40,13 @@ public:
     // Answers whether an object should be drawn grey (no section in the descriptions file).
     void setUndescribedTest(std::function<bool(int node)> test);
 
+    // Shows only the objects whose caption, or a member's, holds text (any letter case),
+    // with their groups; an empty text shows every row. Check states stay as they are.
+    void setFilter(const QString& text);
+    QString filter() const { return m_filter; }
+    // A field that filters the tree as the user types (Ctrl+Shift+F from the tree).
+    QLineEdit* createFilterField(QWidget* parent);
+
     // The rectangle of a row's state image in viewport coordinates (empty without one).
     QRect stateImageRect(QTreeWidgetItem* item) const;
 
@@ -61,6 +70,7 @@ private:
     void applyState(QTreeWidgetItem* item, int state);
 
     std::function<bool(int node)> m_undescribed;
+    QString m_filter;
     std::vector<QTreeWidgetItem*> m_items;  // by node id
 };
 

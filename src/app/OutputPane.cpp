@@ -1,11 +1,14 @@
 #include "app/OutputPane.h"
 
+#include "app/FindBar.h"
+
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerpascal.h>
 #include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QHBoxLayout>
@@ -15,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velloran::app {
 
@@ -23,11 +27,64 @@ namespace {
 constexpr int kStripHeight = 35;
 // A step of a fill in steps: some milliseconds of the editor's work.
 constexpr qsizetype kFillStepBytes = 64 * 1024;
+// Lexers number their styles below this.
+constexpr int kStyleCount = 128;
+// The colours below are drawn for white paper; on other papers they are adjusted.
 const QColor kGutterColor(211, 222, 228);
 const QColor kCreamPaper(0xFF, 0xFB, 0xF0);
 const QColor kOlive(0x80, 0x80, 0x00);
 const QColor kTeal(0x00, 0x80, 0x80);
 const QColor kNavy(0x00, 0x00, 0x80);
+// The current line is yellow: full on a light page, a tint of it on a dark one.
+const QColor kCaretLine(Qt::yellow);
+constexpr double kDarkCaretLineTint = 0.18;
+constexpr double kDarkGutterTint = 0.5;
+
+QFont g_fontOverride;  // null: the desktop's fixed-width font
+
+QColor mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+double luminance(const QColor& c) {
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+           0.0722 * channel(c.blueF());
+}
+
+bool isDark(const QColor& paper) {
+    return luminance(paper) < 0.2;
+}
+
+// A colour drawn for white paper, made readable on paper: on dark paper its lightness is
+// turned over (navy becomes light blue, black white), then it moves toward text until it
+// stands out enough.
+QColor readableOn(const QColor& colour, const QColor& paper, const QColor& text) {
+    if (OutputPane::contrast(colour, paper) >= OutputPane::kMinimumContrast) return colour;
+    float h, s, l, a;
+    colour.getHslF(&h, &s, &l, &a);
+    const QColor flipped = QColor::fromHslF(h, s, 1.0f - l, a);
+    const QColor c =
+        OutputPane::contrast(flipped, paper) > OutputPane::contrast(colour, paper) ? flipped : colour;
+    for (double t = 0.0; t <= 1.0; t += 0.1) {
+        const QColor candidate = mix(c, text, t);
+        if (OutputPane::contrast(candidate, paper) >= OutputPane::kMinimumContrast) return candidate;
+    }
+    return text;
+}
+
+// The paper a style was drawn on, carried over to the palette: white becomes the base
+// colour, other light papers a tint of it; deliberate dark papers stay.
+QColor paperOn(const QColor& designed, const QPalette& palette) {
+    const QColor base = palette.color(QPalette::Base);
+    if (designed == QColor(Qt::white)) return base;
+    if (designed.lightnessF() < 0.5) return designed;
+    return isDark(base) ? base : designed;
+}
 
 }  // namespace
 
@@ -70,18 +127,27 @@ bool OutputPane::tabMovesFocus() const {
     return m_editor->tabMovesFocus;
 }
 
-QFont OutputPane::paneFont(const QWidget* widget) {
-    const QString family = QFontDatabase::hasFamily(QStringLiteral("Courier New"))
-                               ? QStringLiteral("Courier New")
-                               : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    QFont font(family);
+QFont OutputPane::paneFont() {
+    QFont font = g_fontOverride.family().isEmpty()
+                     ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                     : g_fontOverride;
     font.setStyleHint(QFont::TypeWriter);
     // QScintilla sizes its styles by point size only (a pixel-sized font reads as -1 pt and
-    // draws a few pixels high), so the 11 pixels go in as points at the screen's logical
-    // resolution; the desktop's scale factor then scales them like the rest of the window.
-    const int dpi = widget ? widget->logicalDpiY() : 96;
-    font.setPointSizeF(kPaneFontPixels * 72.0 / (dpi > 0 ? dpi : 96));
+    // draws a few pixels high).
+    if (font.pointSizeF() <= 0) font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
     return font;
+}
+
+void OutputPane::setFontOverride(const QFont& font) {
+    g_fontOverride = font;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* pane = qobject_cast<OutputPane*>(widget)) pane->applyLook();
+}
+
+double OutputPane::contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 namespace {
@@ -139,23 +205,55 @@ QsciLexer* makeLexer(OutputPane::Kind kind, QObject* parent) {
     return nullptr;
 }
 
+// Colours and font of the editor and its lexer from the palette and paneFont(). The
+// lexer's own colours are those it was made with (drawn for white paper), so that a
+// palette changed back and forth always starts from them.
+void applyLook(QsciScintilla* editor, QsciLexer* lexer, const QPalette& palette,
+               const std::vector<std::pair<QColor, QColor>>& designed) {
+    const QFont font = OutputPane::paneFont();
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    const bool dark = isDark(base);
+    const QColor caretLine = dark ? mix(base, kCaretLine, kDarkCaretLineTint) : kCaretLine;
+    lexer->setDefaultFont(font);
+    lexer->setFont(font, -1);
+    lexer->setDefaultPaper(base);
+    lexer->setDefaultColor(text);
+    for (int style = 0; style < kStyleCount; ++style) {
+        if (lexer->description(style).isEmpty()) continue;
+        const QColor paper = paperOn(designed[style].second, palette);
+        lexer->setPaper(paper, style);
+        // Readable on its paper and on the current line.
+        QColor colour = readableOn(designed[style].first, paper, text);
+        if (paper == base && OutputPane::contrast(colour, caretLine) < 3.0)
+            colour = readableOn(colour, caretLine, text);
+        lexer->setColor(colour, style);
+    }
+    // Setting the lexer again makes the editor take its styles afresh.
+    editor->setLexer(lexer);
+    editor->setMarginsFont(font);
+    editor->setMarginsBackgroundColor(
+        dark ? mix(palette.color(QPalette::Window), base, kDarkGutterTint) : kGutterColor);
+    editor->setMarginsForegroundColor(dark ? palette.color(QPalette::WindowText) : Qt::black);
+    editor->setCaretLineBackgroundColor(caretLine);
+    editor->setCaretForegroundColor(text);
+    editor->setSelectionBackgroundColor(palette.color(QPalette::Highlight));
+    editor->setSelectionForegroundColor(palette.color(QPalette::HighlightedText));
+    editor->setMatchedBraceBackgroundColor(palette.color(QPalette::Highlight));
+    editor->setMatchedBraceForegroundColor(palette.color(QPalette::HighlightedText));
+}
+
 void configureEditor(QsciScintilla* editor, OutputPane::Kind kind) {
-    const QFont font = OutputPane::paneFont(editor);
     editor->setUtf8(true);
     editor->setEolMode(QsciScintilla::EolUnix);
     QsciLexer* lexer = makeLexer(kind, editor);
-    lexer->setDefaultFont(font);
-    lexer->setFont(font, -1);
     editor->setLexer(lexer);
 
     editor->setMarginType(0, QsciScintilla::NumberMargin);
     editor->setMarginLineNumbers(0, true);
-    editor->setMarginsFont(font);
-    editor->setMarginsBackgroundColor(kGutterColor);
     editor->setMarginWidth(1, 0);
 
     editor->setCaretLineVisible(true);
-    editor->setCaretLineBackgroundColor(Qt::yellow);
     editor->setAutoIndent(true);
     editor->setIndentationsUseTabs(false);
     editor->setTabIndents(true);
@@ -174,8 +272,16 @@ OutputPane::OutputPane(Kind kind, const QString& buttonCaption, const QString& b
     : QWidget(parent),
       m_editor(new PaneEditor(this)),
       m_status(new QLabel(this)),
-      m_button(new QPushButton(buttonCaption, this)) {
+      m_button(new QPushButton(buttonCaption, this)),
+      m_find(new FindBar(this)) {
     configureEditor(m_editor, kind);
+    // The lexer's colours as made, per style: the start of every palette's colours.
+    QsciLexer* lexer = m_editor->lexer();
+    std::vector<std::pair<QColor, QColor>> designed(kStyleCount);
+    for (int style = 0; style < kStyleCount; ++style)
+        designed[style] = {lexer->color(style), lexer->paper(style)};
+    m_designed = std::move(designed);
+    applyLook();
     m_button->setToolTip(buttonHint);
     m_button->setCursor(Qt::PointingHandCursor);
 
@@ -191,7 +297,17 @@ OutputPane::OutputPane(Kind kind, const QString& buttonCaption, const QString& b
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_editor, 1);
+    layout->addWidget(m_find);
     layout->addWidget(strip);
+
+    m_find->attachShortcuts(this);
+    connect(m_find, &FindBar::searched, this, [this](const QString& text, bool forward,
+                                                     bool incremental) {
+        const bool found = find(text, forward, incremental);
+        m_find->setResult(found || text.isEmpty() ? QString() : QStringLiteral("Not found"),
+                          found);
+    });
+    connect(m_find, &FindBar::closed, m_editor, [this] { m_editor->setFocus(); });
 
     connect(m_editor, &QsciScintilla::linesChanged, this, &OutputPane::updateGutterWidth);
     connect(m_editor, &QsciScintilla::cursorPositionChanged, this, [this] {
@@ -212,6 +328,44 @@ OutputPane::OutputPane(Kind kind, const QString& buttonCaption, const QString& b
     updateGutterWidth();
 }
 
+void OutputPane::applyLook() {
+    if (m_applyingLook) return;
+    // Setting colours sends palette changes of their own.
+    m_applyingLook = true;
+    velloran::app::applyLook(m_editor, m_editor->lexer(), palette(), m_designed);
+    updateGutterWidth();
+    m_applyingLook = false;
+}
+
+void OutputPane::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+        case QEvent::PaletteChange:
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::FontChange:
+            applyLook();
+            break;
+        default:
+            break;
+    }
+}
+
+bool OutputPane::find(const QString& text, bool forward, bool incremental) {
+    if (text.isEmpty()) return true;
+    // From the selection on: typing grows the match where it stands, Next goes past it,
+    // Previous before it.
+    int lineFrom, indexFrom, lineTo, indexTo;
+    m_editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineFrom < 0) {
+        m_editor->getCursorPosition(&lineFrom, &indexFrom);
+        lineTo = lineFrom;
+        indexTo = indexFrom;
+    }
+    const bool fromStart = incremental || !forward;
+    return m_editor->findFirst(text, false, m_find->matchCase(), false, true, forward,
+                               fromStart ? lineFrom : lineTo, fromStart ? indexFrom : indexTo);
+}
+
 QStringList OutputPane::lines() const {
     QString text = m_editor->text();
     if (text.isEmpty()) {
@@ -223,6 +377,12 @@ QStringList OutputPane::lines() const {
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     }
     return text.split(QLatin1Char('\n'));
+}
+
+QByteArray OutputPane::utf8() const {
+    const auto* text = reinterpret_cast<const char*>(
+        m_editor->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    return text ? QByteArray(text, m_editor->length()) : QByteArray("");
 }
 
 void OutputPane::setLines(const QStringList& lines) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QStringList>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 class QsciScintilla;
 class QLabel;
@@ -9,22 +13,34 @@ class QPushButton;
 
 namespace velloran::app {
 
+class FindBar;
+
 // OutputPane is one page of the output pages: a QScintilla text pane with its
-// highlighting, over a 35-pixel strip holding the status label and a button.
+// highlighting, over a find bar (Ctrl+F) and a 35-pixel strip holding the status label
+// and a button. Its colours follow the palette, light or dark.
 class OutputPane : public QWidget {
     Q_OBJECT
 public:
     enum class Kind { Html, Ini, Pascal, Sql };
-    static constexpr int kPaneFontPixels = 11;
 
-    // The panes' monospace font: Courier New where installed, else the system's
-    // fixed-pitch family, kPaneFontPixels high at the widget's screen.
-    static QFont paneFont(const QWidget* widget);
+    // The panes' font: the desktop's fixed-width font at its size, unless a font was
+    // set with setFontOverride.
+    static QFont paneFont();
+    // Sets the font of every pane (a null font: back to the desktop's).
+    static void setFontOverride(const QFont& font);
+
+    // The colour a lexer style is drawn in must stand out this much from its paper
+    // (WCAG contrast ratio).
+    static constexpr double kMinimumContrast = 4.5;
+    static double contrast(const QColor& a, const QColor& b);
 
     OutputPane(Kind kind, const QString& buttonCaption, const QString& buttonHint,
                QWidget* parent = nullptr);
 
     QsciScintilla* editor() const;
+    FindBar* findBar() const { return m_find; }
+    // Looks for text from the selection on, wrapping around; selects the match.
+    bool find(const QString& text, bool forward, bool incremental);
     QLabel* statusLabel() const { return m_status; }
     QPushButton* button() const { return m_button; }
 
@@ -32,6 +48,8 @@ public:
     // lines() after setLines(x) gives x back for any non-empty x; an empty pane has no
     // lines, so setLines({""}) also reads back as {}.
     QStringList lines() const;
+    // The pane's text as the editor holds it: UTF-8, lines joined by their breaks.
+    QByteArray utf8() const;
     void setLines(const QStringList& lines);
     // Replaces the text as an edit does: the pane counts as edited until marked saved.
     void replaceLines(const QStringList& lines);
@@ -61,8 +79,13 @@ public:
 signals:
     void filled();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     class PaneEditor;
+    // Takes the colours from the palette and the font from paneFont().
+    void applyLook();
     void updateGutterWidth();
     void fillStep();
     void endFill();
@@ -70,6 +93,9 @@ private:
     PaneEditor* m_editor;
     QLabel* m_status;
     QPushButton* m_button;
+    FindBar* m_find;
+    bool m_applyingLook = false;
+    std::vector<std::pair<QColor, QColor>> m_designed;  // per style: colour, paper as made
     QByteArray m_fill;  // UTF-8 text of a fill in steps
     qsizetype m_fillOffset = 0;
     bool m_filling = false;

@@ -1,23 +1,24 @@
 #include "app/PreviewPage.h"
 
+#include "app/FindBar.h"
 #include "app/PreviewWebPage.h"
-#include "app/WaitCursor.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMimeData>
-#include <QRegularExpression>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
-
-#include <atomic>
 
 #include <functional>
 #include <memory>
@@ -31,21 +32,22 @@ constexpr int kPollMs = 20;
 constexpr int kAnchorWaitMs = 10000;
 // A long document may take the browser a while to take in whole.
 constexpr int kWholeDocumentWaitMs = 60000;
-constexpr int kBlankLoadWaitMs = 10000;
 constexpr int kScriptWaitMs = 2000;
-// Characters of the document per script part: some milliseconds of the window's time each.
-constexpr qsizetype kPartChars = 256 * 1024;
-constexpr int kClipboardWaitMs = 3000;
+// How often a scroll asked for during a load looks for its anchor again.
+constexpr int kScrollRetryMs = 100;
 
-// A standards-mode document saying that one is on its way; large documents are
-// written into it, replacing the text. The marker tells the first part that the page
-// shows it, and not still the document before.
-const QString kLoadingDocument = QStringLiteral(
-    "<!DOCTYPE html><html><head></head>"
+// A standards-mode document saying that one is on its way.
+const QByteArray kLoadingDocument(
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
     "<body style=\"font-family: sans-serif; color: #555\">"
     "<p id=\"velloran-loading\">Loading preview ...</p></body></html>");
 
 const QString kAnchorCountScript = QStringLiteral("document.anchors.length");
+// The text as written: the rendered text (innerText) leaves out the parts not laid out yet.
+// Blank lines of the markup's layout go.
+const QString kTextScript = QStringLiteral(
+    "document.body ? document.body.textContent.replace(/\\r/g, '')"
+    ".replace(/\\n[ \\t]*(?=\\n)/g, '').replace(/^\\n+/, '') : ''");
 
 // Names compare with only the letters A to Z folded; every other character exactly.
 const QString kScrollScript = QStringLiteral(
@@ -62,30 +64,9 @@ const QString kScrollScript = QStringLiteral(
     "  return -1;"
     "})(%1)");
 
-// The parts of a long document are written into the placeholder's document, reopened,
-// from the program's own script world: the browser parses and shows each as it comes,
-// so the first screen is there long before the whole (written scripts never run: the
-// document's own scripts are off). The first part answers -1 while the placeholder is
-// not in yet; the last closes the document. A part that finds no open document of its
-// load (the page went elsewhere meanwhile) does nothing.
-const QString kFirstPartScript = QStringLiteral(
-    "(function () {"
-    "  if (!document.getElementById('velloran-loading')) return -1;"
-    "  document.open(); window.velloranWriting = %2; document.write(%1); return 0;"
-    "})()");
-const QString kNextPartScript = QStringLiteral(
-    "if (window.velloranWriting === %2) document.write(%1); 0");
-const QString kCloseDocumentScript = QStringLiteral(
-    "(function () {"
-    "  if (window.velloranWriting !== %1) return -1;"
-    "  delete window.velloranWriting;"
-    "  document.close();"
-    "  return document.anchors.length;"
-    "})()");
-
 QString jsStringLiteral(const QString& text) {
     QString out;
-    out.reserve(text.size() + text.size() / 8 + 2);
+    out.reserve(text.size() + 2);
     out += QLatin1Char('"');
     for (const QChar c : text) {
         switch (c.unicode()) {
@@ -94,12 +75,6 @@ QString jsStringLiteral(const QString& text) {
                 break;
             case '"':
                 out += QLatin1String("\\\"");
-                break;
-            case '\n':
-                out += QLatin1String("\\n");
-                break;
-            case '\r':
-                out += QLatin1String("\\r");
                 break;
             default:
                 if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029) {
@@ -125,9 +100,7 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
+        if (timer.elapsed() > timeoutMs) return false;
         processEventsFor(kPollMs);
     }
     return true;
@@ -138,7 +111,11 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
 PreviewPage::PreviewPage(QWidget* parent)
     : QWidget(parent),
       m_view(new QWebEngineView(this)),
-      m_copy(new QPushButton(QStringLiteral("Copy to Clipboard"), this)) {
+      m_copy(new QPushButton(QStringLiteral("Copy to Clipboard"), this)),
+      m_find(new FindBar(this)),
+      m_progressLabel(new QLabel(QStringLiteral("Loading the document ..."), this)),
+      m_progress(new QProgressBar(this)),
+      m_scrollRetry(new QTimer(this)) {
     // The profile is created first (the page needs it) but reparented after the view,
     // so that it is destroyed after the page that uses it.
     QWebEngineProfile* profile = PreviewWebPage::createProfile(nullptr);
@@ -152,6 +129,10 @@ PreviewPage::PreviewPage(QWidget* parent)
     QTimer::singleShot(0, this, [this] {
         if (m_load == 0) clearPage();  // unless a load came first
     });
+    connect(m_page, &QWebEnginePage::loadProgress, this, &PreviewPage::showProgress);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &PreviewPage::loadFinished);
+    m_scrollRetry->setInterval(kScrollRetryMs);
+    connect(m_scrollRetry, &QTimer::timeout, this, &PreviewPage::tryPendingScroll);
 
     m_copy->setToolTip(
         QStringLiteral("Copies HTML content into clipboard. \nIt can be pasted to e.g. "
@@ -159,10 +140,25 @@ PreviewPage::PreviewPage(QWidget* parent)
     m_copy->setCursor(Qt::PointingHandCursor);
     connect(m_copy, &QPushButton::clicked, this, &PreviewPage::copyToClipboard);
 
+    m_find->attachShortcuts(this);
+    connect(m_find, &FindBar::searched, this, &PreviewPage::find);
+    connect(m_find, &FindBar::closed, this, [this] {
+        m_page->findText(QString());
+        m_view->setFocus();
+    });
+
+    m_progress->setRange(0, 100);
+    m_progress->setMaximumWidth(160);
+    m_progress->setTextVisible(true);
+    m_progressLabel->hide();
+    m_progress->hide();
+
     auto* strip = new QWidget(this);
     strip->setFixedHeight(kStripHeight);
     auto* stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(6, 0, 6, 0);
+    stripLayout->addWidget(m_progressLabel);
+    stripLayout->addWidget(m_progress);
     stripLayout->addStretch(1);
     stripLayout->addWidget(m_copy);
 
@@ -170,136 +166,181 @@ PreviewPage::PreviewPage(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_view, 1);
+    layout->addWidget(m_find);
     layout->addWidget(strip);
 }
 
-void PreviewPage::beginLoad() {
+void PreviewPage::beginLoad(const PreviewDocument& document, bool placeholder) {
     ++m_load;
-    m_firstPartIn = false;
-    m_streaming = false;
     m_pendingAnchor.reset();
+    m_scrollRetry->stop();
+    m_copyPending = false;
+    m_html = placeholder ? QByteArray() : document.html();
+    m_loading = !placeholder;
+    showProgress(0);
+    m_page->showDocument(document);
 }
 
 void PreviewPage::clearPage() {
-    beginLoad();
-    m_page->setUrl(QUrl(QStringLiteral("about:blank")));
+    ++m_load;
+    m_pendingAnchor.reset();
+    m_scrollRetry->stop();
+    m_copyPending = false;
+    m_html = QByteArray();
+    m_loading = false;
+    showProgress(100);
+    m_page->showBlank();
 }
 
 void PreviewPage::showLoading() {
-    beginLoad();
-    m_page->setDocumentHtml(kLoadingDocument);
+    static const PreviewDocument kLoading(kLoadingDocument);
+    beginLoad(kLoading, true);
 }
 
 void PreviewPage::Preview(const QStringList& lines) {
-    loadDocument(prepare(lines));
+    startPreview(prepare(lines));
     waitForDocument();
 }
 
 PreviewPage::Prepared PreviewPage::prepare(const QStringList& lines) {
-    Prepared document;
-    QString html = lines.join(QLatin1String("\r\n"));
-    if (PreviewWebPage::fitsDirectLoad(html)) {
-        document.direct = std::move(html);
-        return document;
-    }
-    // Each document's parts write only into the document their first part opened.
-    static std::atomic<int> documents{0};
-    const QString token = QString::number(++documents);
-    // Parts end after a whole character (a surrogate pair stays together).
-    for (qsizetype from = 0; from < html.size();) {
-        qsizetype end = std::min(html.size(), from + kPartChars);
-        if (end < html.size() && html.at(end - 1).isHighSurrogate()) ++end;
-        const QString literal = jsStringLiteral(html.mid(from, end - from));
-        document.parts << (from == 0 ? kFirstPartScript : kNextPartScript).arg(literal, token);
-        from = end;
-    }
-    document.parts << kCloseDocumentScript.arg(token);
-    return document;
+    return prepare(lines.join(QLatin1String("\r\n")).toUtf8());
+}
+
+PreviewPage::Prepared PreviewPage::prepare(const QByteArray& utf8) {
+    // A null array stands for "no document"; an empty one is an empty document.
+    return Prepared{PreviewDocument(utf8.isNull() ? QByteArray("") : utf8)};
 }
 
 void PreviewPage::startPreview(const Prepared& document) {
-    beginLoad();
-    m_streaming = !document.parts.isEmpty();
-    if (!m_streaming) {
-        m_page->setDocumentHtml(document.direct);
-        return;
-    }
-    sendParts(std::make_shared<const QStringList>(document.parts), 0, m_load);
+    beginLoad(document.document, false);
 }
 
-void PreviewPage::sendParts(std::shared_ptr<const QStringList> parts, qsizetype index,
-                            int load, int tries) {
-    if (load != m_load) return;  // a later load took over
-    const QString& script = parts->at(index);
-    if (index + 1 < parts->size()) {
-        // The next part goes once the browser has taken this one: it shows what it has
-        // meanwhile, and the program's own questions to the page do not wait behind all
-        // the parts. The first waits for the placeholder to be in.
-        m_page->runJavaScript(
-            script, QWebEngineScript::ApplicationWorld,
-            [this, parts, index, load, tries](const QVariant& answer) {
-                if (index > 0 || answer.toInt() == 0) {
-                    if (load == m_load) m_firstPartIn = true;
-                    sendParts(parts, index + 1, load);
-                } else if (tries * kPollMs < kBlankLoadWaitMs) {
-                    QTimer::singleShot(kPollMs, this, [this, parts, load, tries] {
-                        sendParts(parts, 0, load, tries + 1);
-                    });
-                } else if (load == m_load) {
-                    m_streaming = false;  // no placeholder came: nothing is written
-                }
-            });
+void PreviewPage::loadFinished(bool ok) {
+    Q_UNUSED(ok);
+    // Only the end of the document's own load counts, not that of one it replaced.
+    if (!m_loading || m_page->url().adjusted(QUrl::RemoveFragment) != m_page->documentUrl())
         return;
-    }
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                          [this, load](const QVariant&) {
-                              if (load != m_load) return;
-                              m_streaming = false;
-                              // A scroll asked for meanwhile, now that its anchor is in.
-                              if (m_pendingAnchor) {
-                                  m_page->runJavaScript(
-                                      kScrollScript.arg(jsStringLiteral(*m_pendingAnchor)),
-                                      QWebEngineScript::ApplicationWorld);
-                                  m_pendingAnchor.reset();
-                              }
-                          });
+    m_loading = false;
+    showProgress(100);
+    tryPendingScroll();
+    if (m_copyPending) putOnClipboard();
+    emit documentLoaded();
+}
+
+void PreviewPage::showProgress(int percent) {
+    m_progress->setValue(percent);
+    m_progressLabel->setText(m_copyPending ? QStringLiteral("Copy waits for the whole document ...")
+                                           : QStringLiteral("Loading the document ..."));
+    m_progressLabel->setVisible(m_loading);
+    m_progress->setVisible(m_loading);
 }
 
 void PreviewPage::waitForDocument() {
-    // A document written in parts is whole once its last part is in.
-    waitUntil([this] { return !m_streaming && anchorCount() > 0; }, kAnchorWaitMs);
+    waitUntil([this] { return !m_loading; }, kWholeDocumentWaitMs);
 }
 
 void PreviewPage::waitForFirstScreen() {
-    // Until its first part is in, the page may still show the document before.
-    waitUntil([this] { return (!m_streaming || m_firstPartIn) && anchorCount() > 0; },
-              kAnchorWaitMs);
-}
-
-void PreviewPage::loadDocument(const Prepared& document) {
-    // Start from a document without anchors, so that the wait for them cannot see the old one.
-    bool blankLoaded = false;
-    const QMetaObject::Connection loaded =
-        connect(m_page, &QWebEnginePage::loadFinished, this,
-                [&blankLoaded](bool ok) { blankLoaded = blankLoaded || ok; });
-    showLoading();
-    waitUntil([&blankLoaded] { return blankLoaded; }, kBlankLoadWaitMs);
-    disconnect(loaded);
-    startPreview(document);
+    // Until the new document has come in, the page may still show the one before.
+    waitUntil(
+        [this] {
+            return !m_loading ||
+                   (m_page->url().adjusted(QUrl::RemoveFragment) == m_page->documentUrl() &&
+                    anchorCount() > 0);
+        },
+        kAnchorWaitMs);
 }
 
 int PreviewPage::anchorCount() {
+    if (m_page->documentUrl().isEmpty() ||
+        m_page->url().adjusted(QUrl::RemoveFragment) != m_page->documentUrl())
+        return 0;
     const QVariant count = runScript(kAnchorCountScript, kScriptWaitMs);
     return count.isValid() ? count.toInt() : 0;
 }
 
 void PreviewPage::ScrollToAnchor(const QString& name) {
-    // The anchor may not be written yet: the scroll then waits for the last part.
-    if (m_streaming) {
-        m_pendingAnchor = name;
+    if (!hasDocument()) return;
+    m_pendingAnchor = name;
+    tryPendingScroll();
+    // The anchor may not be there yet: look again until it is or the document is in.
+    if (m_loading) m_scrollRetry->start();
+}
+
+void PreviewPage::tryPendingScroll() {
+    if (!m_pendingAnchor) {
+        m_scrollRetry->stop();
         return;
     }
-    runScript(kScrollScript.arg(jsStringLiteral(name)), kScriptWaitMs);
+    const int load = m_load;
+    const QString name = *m_pendingAnchor;
+    // Once the document is in, this is the last look.
+    if (!m_loading) {
+        m_scrollRetry->stop();
+        m_pendingAnchor.reset();
+    }
+    m_page->runJavaScript(
+        kScrollScript.arg(jsStringLiteral(name)),
+        QWebEngineScript::ApplicationWorld, [this, load](const QVariant& found) {
+            if (load == m_load && found.toInt() >= 0) {
+                m_pendingAnchor.reset();
+                m_scrollRetry->stop();
+            }
+        });
+}
+
+void PreviewPage::copyToClipboard() {
+    if (!hasDocument()) return;
+    m_copyPending = true;
+    if (m_loading) {
+        showProgress(m_progress->value());
+        return;
+    }
+    putOnClipboard();
+}
+
+void PreviewPage::putOnClipboard() {
+    m_copyPending = false;
+    const int load = m_load;
+    // The rendered text comes from the browser; the HTML is the document as written, so
+    // that its in-document links keep reading #NAME wherever it is pasted.
+    m_page->runJavaScript(kTextScript, QWebEngineScript::ApplicationWorld,
+                          [this, load](const QVariant& text) {
+                              if (load != m_load) return;
+                              auto* data = new QMimeData;
+                              data->setData(QStringLiteral("text/html"), m_html);
+                              data->setText(text.toString());
+                              QApplication::clipboard()->setMimeData(data);
+                              emit copied();
+                          });
+}
+
+void PreviewPage::find(const QString& text, bool forward, bool incremental) {
+    Q_UNUSED(incremental);
+    QWebEnginePage::FindFlags flags;
+    if (!forward) flags |= QWebEnginePage::FindBackward;
+    if (m_find->matchCase()) flags |= QWebEnginePage::FindCaseSensitively;
+    if (text.isEmpty()) {
+        ++m_findRequest;
+        m_page->findText(QString());
+        m_find->setResult(QString(), true);
+        return;
+    }
+    // Typing asks again before the browser answered: only the last question's answer
+    // counts (the browser answers the ones it dropped with no matches).
+    const int request = ++m_findRequest;
+    const QPointer<PreviewPage> page = this;
+    m_page->findText(text, flags, [page, request](const QWebEngineFindTextResult& result) {
+        if (!page || request != page->m_findRequest) return;
+        FindBar* bar = page->m_find;
+        if (result.numberOfMatches() == 0) {
+            bar->setResult(QStringLiteral("Not found"), false);
+        } else {
+            bar->setResult(QStringLiteral("%1 of %2")
+                               .arg(result.activeMatch())
+                               .arg(result.numberOfMatches()),
+                           true);
+        }
+    });
 }
 
 QVariant PreviewPage::runScript(const QString& source, int timeoutMs) {
@@ -317,42 +358,6 @@ QVariant PreviewPage::runScript(const QString& source, int timeoutMs) {
                           });
     waitUntil([&result] { return result->done; }, timeoutMs);
     return result->value;
-}
-
-void PreviewPage::copyToClipboard() {
-    WaitCursor hourglass;
-    // The whole document, not the part of it written so far.
-    waitUntil([this] { return !m_streaming; }, kWholeDocumentWaitMs);
-    // Select all and copy act on the focused frame; the click gave the focus to the button.
-    m_view->setFocus();
-    // The engine copies asynchronously; wait for the clipboard to take the data.
-    bool copied = false;
-    const QMetaObject::Connection changed = connect(
-        QApplication::clipboard(), &QClipboard::dataChanged, this, [&copied] { copied = true; });
-    m_page->triggerAction(QWebEnginePage::SelectAll);
-    m_page->triggerAction(QWebEnginePage::Copy);
-    m_page->triggerAction(QWebEnginePage::Unselect);
-    waitUntil([&copied] { return copied; }, kClipboardWaitMs);
-    disconnect(changed);
-    if (copied) mendCopiedLinks();
-}
-
-void PreviewPage::mendCopiedLinks() {
-    // The engine writes in-document links against the page's address (about:blank#NAME),
-    // which is broken once pasted elsewhere; the document itself says #NAME.
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasHtml()) return;
-    QString html = data->html();
-    static const QRegularExpression kBlankLinks(
-        QStringLiteral("(href\\s*=\\s*[\"']?)about:blank#"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (!html.contains(kBlankLinks)) return;
-    html.replace(kBlankLinks, QStringLiteral("\\1#"));
-    auto* mended = new QMimeData;
-    for (const QString& format : data->formats())
-        if (format != QLatin1String("text/html")) mended->setData(format, data->data(format));
-    mended->setHtml(html);
-    QApplication::clipboard()->setMimeData(mended);
 }
 
 }  // namespace velloran::app

@@ -1,37 +1,53 @@
 #pragma once
 
+#include "app/PreviewDocument.h"
+
+#include <QByteArray>
+#include <QUrl>
 #include <QWebEnginePage>
 
 class QWebEngineProfile;
 
 namespace velloran::app {
 
-// PreviewWebPage is the preview's browser page: it follows only links within the
-// document ("about:" addresses), accepts the one load the program asks for and opens
-// no windows. Scripts of the document do not run and nothing remote is loaded.
+class DocumentSchemeHandler;
+
+// PreviewWebPage is the preview's browser page: it loads the one document the program
+// hands it, served from memory under a scheme of its own, follows only links within
+// that document and opens no windows. Scripts of the document do not run and nothing
+// remote is loaded.
 class PreviewWebPage : public QWebEnginePage {
     Q_OBJECT
 public:
-    // profile must outlive the page; see createProfile.
+    // The scheme the documents are served under ("velloran-preview:doc/N").
+    static const QByteArray kScheme;
+    // Makes the scheme known to the engine; must run before the QApplication is made
+    // (main and every test main call it). Calling it again does nothing.
+    static void registerScheme();
+
+    // profile must outlive the page and come from createProfile.
     PreviewWebPage(QWebEngineProfile* profile, QObject* parent = nullptr);
 
-    // An off-the-record profile that refuses every request but "about:" and "data:".
+    // An off-the-record profile that serves the documents and refuses every request
+    // but its own scheme, "about:" and "data:".
     static QWebEngineProfile* createProfile(QObject* parent);
 
-    // Loads html as the document with base "about:blank", so in-document links read
-    // "about:blank#name". Fails (loadFinished(false)) when html is longer than
-    // fitsDirectLoad allows.
-    void setDocumentHtml(const QString& html);
-    // Whether html is short enough for setDocumentHtml (the engine's URL length limit).
-    static bool fitsDirectLoad(const QString& html);
+    // Loads the document and returns its address; the engine reads it from memory as it
+    // parses, off the window's thread.
+    QUrl showDocument(const PreviewDocument& document);
+    // The address of the document shown last (empty after about:blank).
+    QUrl documentUrl() const { return m_documentUrl; }
+    // Empties the page ("about:blank").
+    void showBlank();
 
     // Public so that the policy can be checked without a user clicking.
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:
-    // Set by loadDocument: the data URL that setHtml navigates to is let through once.
-    bool m_expectDocumentLoad = false;
+    DocumentSchemeHandler* m_handler;
+    QUrl m_documentUrl;
+    QUrl m_expectedLoad;  // let through once: the load the program just asked for
 };
 
 }  // namespace velloran::app

@@ -317,6 +317,12 @@ void Settings::SaveSet(const StoredSettings& values) {
     Commit(store);
 }
 
+QString Settings::paneFont() const {
+    const QSettings store(m_filePath, QSettings::IniFormat);
+    const QVariant value = store.value(SettingsGroup() + QStringLiteral("/PaneFont"));
+    return value.typeId() == QMetaType::QString ? value.toString().trimmed() : QString();
+}
+
 void Settings::ForgetPassword() {
     {
         const QSettings probe(m_filePath, QSettings::IniFormat);

@@ -106,6 +106,11 @@ public:
     // with SettingsUnsafeError before anything is written.
     void SaveSet(const StoredSettings& values);
 
+    // The text pages' font as the user set it by hand ("PaneFont" in the group above, in
+    // QFont::toString form, e.g. "DejaVu Sans Mono,12"); empty when none. The window only
+    // reads it, and SaveSet keeps it.
+    QString paneFont() const;
+
     // Removes an older version's password from the file, everything else as it was, with the
     // safety and failures of SaveSet. Does nothing when the file holds none.
     void ForgetPassword();

@@ -5,6 +5,7 @@
 #include "app/OutputPane.h"
 #include "app/PreviewPage.h"
 #include "app/RunStatus.h"
+#include "app/WindowPlacement.h"
 #include "catalog/ConnectionParams.h"
 #include "controls/OnOffSwitch.h"
 #include "generate/Formats.h"
@@ -234,6 +235,7 @@ QWidget* BuildLeftPanel(QWidget* window, WindowControls& c) {
     bold.setBold(true);
     header->setFont(bold);
     layout->addWidget(header);
+    layout->addWidget(c.tree->createFilterField(panel));
     layout->addWidget(c.tree, 1);
 
     c.description = new QLabel(panel);
@@ -367,9 +369,7 @@ WindowControls BuildWindowLayout(QMainWindow* window) {
     window->statusBar()->addPermanentWidget(c.runStatus);
     window->statusBar()->addPermanentWidget(legal);
 
-    window->resize(1016, 680 + window->statusBar()->sizeHint().height());
-    if (const QScreen* screen = QApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
+    FitToScreen(window, QSize(1016, 680 + window->statusBar()->sizeHint().height()));
     return c;
 }
 

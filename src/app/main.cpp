@@ -2,6 +2,7 @@
 // named (a local file, server:path or server/port:path) and, with --create, documents all of it.
 
 #include "app/MainWindow.h"
+#include "app/PreviewWebPage.h"
 #include "app/RunController.h"
 #include "catalog/Termination.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    velloran::app::PreviewWebPage::registerScheme();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velloran"));
     QApplication::setApplicationVersion(QStringLiteral(VELLORAN_VERSION));

@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <cstdio>
 
+#include "app/PreviewWebPage.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    velloran::app::PreviewWebPage::registerScheme();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();

@@ -10,6 +10,7 @@
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -276,9 +277,12 @@ TEST(OutputPaneTest, EachKindHasItsHighlighting) {
         QsciLexer* lexer = pane->editor()->lexer();
         ASSERT_NE(lexer, nullptr);
         EXPECT_STREQ(lexer->language(), c.language);
-        // Drawn 11 pixels high (QScintilla takes point sizes only).
-        EXPECT_EQ(QFontInfo(lexer->font(0)).pixelSize(), 11);
-        EXPECT_GE(pane->editor()->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL), 11);
+        // The desktop's fixed-width font at its size.
+        const QFont desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        EXPECT_EQ(lexer->font(0).family(), desktop.family());
+        EXPECT_EQ(QFontInfo(lexer->font(0)).pixelSize(), QFontInfo(desktop).pixelSize());
+        EXPECT_GE(pane->editor()->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL),
+                  QFontInfo(desktop).pixelSize());
         if (c.paper.isValid()) {
             EXPECT_EQ(lexer->paper(0), c.paper);
             EXPECT_EQ(lexer->paper(2), c.paper);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/PreviewWebPage.h"
+
 #include <QApplication>
 
 // The widgets need an application object for the whole run; this main is linked in
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    velloran::app::PreviewWebPage::registerScheme();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -10,7 +10,10 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QWebEngineProfile>
@@ -96,7 +99,6 @@ TEST_F(PreviewPageTest, LoadingTextStaysUntilTheNewDocumentIsIn) {
         SCOPED_TRACE(c.name);
         const QStringList next = documentLines(
             {"SALES"}, 3, "<p>NEW DOCUMENT</p><p>" + QString(c.padding, QLatin1Char('x')) + "</p>");
-        EXPECT_EQ(PreviewWebPage::fitsDirectLoad(next.join("\r\n")), c.padding < 1000);
         preview->Preview(documentLines({"COUNTRY"}, 3, "<p>OLD DOCUMENT</p>"));
         preview->showLoading();
         ASSERT_TRUE(QTest::qWaitFor(
@@ -181,8 +183,19 @@ TEST(PreviewWebPageTest, NavigatesOnlyWithinTheDocument) {
         QWebEnginePage::NavigationType type;
         bool accepted;
     };
+    std::unique_ptr<QWebEngineProfile> profile(PreviewWebPage::createProfile(nullptr));
+    PreviewWebPage page(profile.get());
+    const QString document = page.showDocument(velloran::app::PreviewDocument("<p><a name=\"EMPLOYEE\">E</a></p>")).toString();
+    // The load the program asked for passes once.
+    EXPECT_TRUE(page.acceptNavigationRequest(QUrl(document), QWebEnginePage::NavigationTypeTyped,
+                                             true));
     const std::vector<Case> cases = {
-        {"anchor of the document", "about:blank#EMPLOYEE",
+        {"anchor of the document", document + "#EMPLOYEE",
+         QWebEnginePage::NavigationTypeLinkClicked, true},
+        {"the document again", document, QWebEnginePage::NavigationTypeTyped, false},
+        {"another document of the scheme", "velloran-preview:doc/999999#EMPLOYEE",
+         QWebEnginePage::NavigationTypeLinkClicked, false},
+        {"anchor of the empty page", "about:blank#EMPLOYEE",
          QWebEnginePage::NavigationTypeLinkClicked, true},
         {"empty page", "about:blank", QWebEnginePage::NavigationTypeTyped, true},
         {"web page", "http://example.com", QWebEnginePage::NavigationTypeLinkClicked, false},
@@ -197,18 +210,14 @@ TEST(PreviewWebPageTest, NavigatesOnlyWithinTheDocument) {
          false},
         {"redirect", "ftp://example.com/", QWebEnginePage::NavigationTypeRedirect, false},
     };
-    std::unique_ptr<QWebEngineProfile> profile(PreviewWebPage::createProfile(nullptr));
-    {
-        PreviewWebPage page(profile.get());
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            EXPECT_EQ(page.acceptNavigationRequest(QUrl(c.url), c.type, true), c.accepted);
-            EXPECT_EQ(page.acceptNavigationRequest(QUrl(c.url), c.type, false), c.accepted);
-        }
-        for (auto type : {QWebEnginePage::WebBrowserWindow, QWebEnginePage::WebBrowserTab,
-                          QWebEnginePage::WebDialog, QWebEnginePage::WebBrowserBackgroundTab}) {
-            EXPECT_EQ(page.createWindow(type), nullptr);
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(page.acceptNavigationRequest(QUrl(c.url), c.type, true), c.accepted);
+        EXPECT_EQ(page.acceptNavigationRequest(QUrl(c.url), c.type, false), c.accepted);
+    }
+    for (auto type : {QWebEnginePage::WebBrowserWindow, QWebEnginePage::WebBrowserTab,
+                      QWebEnginePage::WebDialog, QWebEnginePage::WebBrowserBackgroundTab}) {
+        EXPECT_EQ(page.createWindow(type), nullptr);
     }
 }
 
@@ -224,12 +233,13 @@ TEST_F(PreviewPageTest, LinksLeaveOnlyForAnchorsOfTheDocument) {
         evaluate(*preview, QStringLiteral("document.getElementById('%1').click()").arg(id));
         QTest::qWait(300);
         EXPECT_TRUE(bodyText(*preview).contains(QStringLiteral("END OF DOCUMENT")));
-        EXPECT_EQ(preview->page()->url(), QUrl(QStringLiteral("about:blank")));
+        EXPECT_EQ(preview->page()->url(), preview->page()->documentUrl());
         EXPECT_EQ(preview->page()->scrollPosition().y(), 0);
     }
     evaluate(*preview, QStringLiteral("document.getElementById('inside').click()"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return preview->page()->scrollPosition().y() > 0; }));
-    EXPECT_EQ(preview->page()->url(), QUrl(QStringLiteral("about:blank#EMPLOYEE")));
+    EXPECT_EQ(preview->page()->url().toString(),
+              preview->page()->documentUrl().toString() + "#EMPLOYEE");
     EXPECT_TRUE(bodyText(*preview).contains(QStringLiteral("END OF DOCUMENT")));
 }
 
@@ -262,14 +272,15 @@ TEST_F(PreviewPageTest, NothingIsFetchedFromOutside) {
     EXPECT_TRUE(bodyText(*preview).contains(QStringLiteral("styled")));
 }
 
-TEST_F(PreviewPageTest, DocumentsBeyondTheDirectLoadLimitAreShownWhole) {
+// Larger than any URL the engine takes: served from memory all the same.
+TEST_F(PreviewPageTest, LargeDocumentsAreShownWhole) {
     QStringList names;
     for (int i = 0; i < 400; ++i) {
         names << QStringLiteral("TABLE_%1").arg(i);
     }
     QStringList lines =
         documentLines(names, 200, QStringLiteral("<script>document.title = 'HACKED';</script>"));
-    ASSERT_FALSE(PreviewWebPage::fitsDirectLoad(lines.join(QLatin1String("\r\n"))));
+    ASSERT_GT(lines.join(QLatin1String("\r\n")).size(), 2 * 1024 * 1024);
 
     preview->Preview(lines);
     EXPECT_EQ(evaluate(*preview, QStringLiteral("document.anchors.length")).toInt(), 400);
@@ -281,25 +292,37 @@ TEST_F(PreviewPageTest, DocumentsBeyondTheDirectLoadLimitAreShownWhole) {
                                 kAnswerWaitMs));
 }
 
-// A long document shows its beginning while the rest is written in; a scroll asked for
-// meanwhile lands once its anchor is in, and a copy waits for the whole document.
-TEST_F(PreviewPageTest, LongDocumentsShowTheirBeginningFirstAndTakeScrollsAndCopiesWhole) {
+// A long document says that it is coming in until it is whole; a scroll asked for
+// meanwhile lands once its anchor is in, and a copy asked for meanwhile takes the whole
+// document, its links as written.
+TEST_F(PreviewPageTest, LongDocumentsShowProgressAndTakeScrollsAndCopiesWhole) {
     QStringList names;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         names << QStringLiteral("TABLE_%1").arg(i);
     }
-    const QStringList lines = documentLines(names, 200);
+    const QStringList lines =
+        documentLines(names, 100, QStringLiteral("<p><a href=\"#TABLE_999\">last</a></p>"));
     preview->Preview(documentLines({"COUNTRY"}, 3));
-    preview->showLoading();
+    QSignalSpy loaded(preview.get(), &PreviewPage::documentLoaded);
+    QSignalSpy copied(preview.get(), &PreviewPage::copied);
     preview->startPreview(PreviewPage::prepare(lines));
-    preview->waitForFirstScreen();
-    EXPECT_GT(evaluate(*preview, QStringLiteral("document.anchors.length")).toInt(), 0);
+    EXPECT_TRUE(preview->isLoading());
+    EXPECT_TRUE(preview->progressLabel()->isVisible());
 
-    preview->ScrollToAnchor(QStringLiteral("table_399"));
-    // Copy waits for the whole document.
+    preview->ScrollToAnchor(QStringLiteral("table_999"));
     QTest::mouseClick(preview->copyButton(), Qt::LeftButton);
-    EXPECT_FALSE(preview->streaming());
-    EXPECT_TRUE(bodyText(*preview).contains(QStringLiteral("END OF DOCUMENT")));
+    ASSERT_TRUE(copied.wait(kAnswerWaitMs));
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_FALSE(preview->isLoading());
+    EXPECT_FALSE(preview->progressLabel()->isVisible());
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->text().contains(QStringLiteral("END OF DOCUMENT")));
+    EXPECT_TRUE(data->text().contains(QStringLiteral("Column 99 of TABLE_999")));
+    const QString html = data->html();
+    EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"#TABLE_999\">"))) << html.left(2000).toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("velloran-preview:")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<a name=\"TABLE_999\">")));
     EXPECT_TRUE(QTest::qWaitFor([this] { return preview->page()->scrollPosition().y() > 0; },
                                 kAnswerWaitMs));
 }
@@ -345,8 +368,10 @@ TEST_F(PreviewPageTest, CopyButtonPutsTheRenderedDocumentOnTheClipboard) {
     preview->Preview(documentLines(
         {"EMPLOYEE"}, 3, "<p>Copied <b>bold</b> text, see <a href=\"#EMPLOYEE\">EMPLOYEE</a></p>"));
     QApplication::clipboard()->setText(QStringLiteral("before"));
+    QSignalSpy copied(preview.get(), &PreviewPage::copied);
 
     QTest::mouseClick(preview->copyButton(), Qt::LeftButton);
+    ASSERT_TRUE(copied.wait(kAnswerWaitMs));
 
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
@@ -361,6 +386,60 @@ TEST_F(PreviewPageTest, CopyButtonPutsTheRenderedDocumentOnTheClipboard) {
     EXPECT_EQ(preview->copyButton()->toolTip(),
               QStringLiteral("Copies HTML content into clipboard. \nIt can be pasted to e.g. "
                              "Microsoft Word then."));
+}
+
+
+// Sections as the HTML writer lays them out: a heading, a table, a closing "<br/>".
+QByteArray sectionedDocument(int sections, const QString& description) {
+    QStringList lines = {"<html><head><title>Structure</title></head><body>", ""};
+    for (int i = 0; i < sections; ++i) {
+        lines << QStringLiteral("<h3 class=\"\"><a name=\"T_%1\">T_%1</a></h3>").arg(i)
+              << "<table>" << QStringLiteral("<tr><td>%1</td></tr>").arg(description)
+              << QStringLiteral("<tr><td>%1</td></tr>").arg(QString(400, QLatin1Char('x')))
+              << "</table>" << "<br/>" << "";
+    }
+    lines << "</body></html>";
+    return lines.join("\n").toUtf8();
+}
+
+// The browser reads the document cut into parts between whole sections only; taking
+// the parts' markup out gives the document back byte for byte.
+TEST(PreviewDocumentTest, PartsWrapWholeSectionsAndKeepTheText) {
+    struct Case {
+        const char* name;
+        QByteArray html;
+        bool cut;
+    };
+    const QString trap = QStringLiteral("a description\n<h3 >with a heading</h3>");
+    const std::vector<Case> cases = {
+        {"many sections", sectionedDocument(600, "plain"), true},
+        {"headings inside descriptions", sectionedDocument(600, trap), true},
+        {"no body", QByteArray(300000, 'x'), false},
+        {"one section", sectionedDocument(1, "plain"), false},
+    };
+    const QByteArray open = "<div class=\"velloran-part\"";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const velloran::app::PreviewDocument document(c.html);
+        const QByteArray served = document.served();
+        EXPECT_EQ(document.partCount() > 0, c.cut);
+        QByteArray unwrapped = served;
+        unwrapped.replace("</div>\n", "");
+        static const QRegularExpression kOpen(QStringLiteral("<div class=\"velloran-part\"[^>]*>"));
+        unwrapped = QString::fromUtf8(unwrapped).remove(kOpen).toUtf8();
+        EXPECT_EQ(unwrapped, c.html);
+        // Each part begins with a section heading, right after a section's end.
+        for (qsizetype at = served.indexOf(open); at >= 0; at = served.indexOf(open, at + 1)) {
+            const qsizetype heading = served.indexOf('>', at) + 1;
+            EXPECT_TRUE(served.mid(heading, 4) == "<h3 ") << served.mid(heading, 40).toStdString();
+            EXPECT_TRUE(served.left(at).endsWith("<br/>\n\n") || served.left(at).endsWith("</div>\n"));
+        }
+        // Read in uneven pieces, the device gives the same bytes.
+        std::unique_ptr<QIODevice> device(document.openDevice());
+        QByteArray read;
+        while (!device->atEnd()) read += device->read(7777);
+        EXPECT_EQ(read, served);
+    }
 }
 
 }  // namespace
