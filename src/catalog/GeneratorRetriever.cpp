@@ -15,6 +15,11 @@ namespace {
 constexpr const char* kGeneratorStepsSql =
     "select RDB$GENERATOR_NAME as GENERATOR_NAME, RDB$INITIAL_VALUE as INITIAL_VALUE,"
     " RDB$GENERATOR_INCREMENT as GENERATOR_INCREMENT from RDB$GENERATORS";
+// The same with each generator's schema (Firebird 6).
+constexpr const char* kGeneratorStepsSchemaSql =
+    "select RDB$GENERATOR_NAME as GENERATOR_NAME, RDB$INITIAL_VALUE as INITIAL_VALUE,"
+    " RDB$GENERATOR_INCREMENT as GENERATOR_INCREMENT, RDB$SCHEMA_NAME as SCHEMA_NAME"
+    " from RDB$GENERATORS";
 
 // A generator's name cannot be bound; an increment of 0 reads without changing it.
 constexpr const char* kGeneratorValueSql =
@@ -123,14 +128,21 @@ void GeneratorRetriever::readBlock(const QStringList& names, qsizetype from,
 QHash<QString, SequenceSteps> GeneratorRetriever::readSteps() {
     QHash<QString, SequenceSteps> steps;
     if (!m_catalogue.firebird3()) return steps;
-    const QueryResult result = m_db.query(QLatin1String(kGeneratorStepsSql));
+    const bool schemas = m_catalogue.schemas();
+    const QueryResult result =
+        m_db.query(QLatin1String(schemas ? kGeneratorStepsSchemaSql : kGeneratorStepsSql));
     for (size_t r = 0; r < result.rows.size(); ++r) {
         SequenceSteps s;
         const QVariant start = result.value(r, QStringLiteral("INITIAL_VALUE"));
         const QVariant increment = result.value(r, QStringLiteral("GENERATOR_INCREMENT"));
         if (start.isValid()) s.start = start.toLongLong();
         if (increment.isValid()) s.increment = increment.toLongLong();
-        steps.insert(NameOf(result, r, "GENERATOR_NAME"), s);
+        const QString name = NameOf(result, r, "GENERATOR_NAME");
+        const QString schema = schemas ? NameOf(result, r, "SCHEMA_NAME") : QString();
+        // By SCHEMA.NAME where the database has schemas; PUBLIC's also by name alone, for a
+        // run that names no schema.
+        if (!schema.isEmpty()) steps.insert(QualifiedName(schema, name), s);
+        if (schema.isEmpty() || schema == QLatin1String("PUBLIC")) steps.insert(name, s);
     }
     return steps;
 }

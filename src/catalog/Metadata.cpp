@@ -113,7 +113,7 @@ public:
 
     std::optional<bool> sqlSecurity(Kind kind, const QString& package,
                                     const QString& name) override {
-        return securities().value(SecurityKey(kind, package, name));
+        return securities().value(SecurityKey(kind, package, name, m_schema));
     }
 
     std::optional<bool> databaseSqlSecurity() override {
@@ -123,7 +123,7 @@ public:
     SequenceSteps sequenceSteps(const QString& generator) override {
         std::lock_guard<std::mutex> lock(m_stepsMutex);
         if (!m_steps) m_steps = m_generators.readSteps();
-        return m_steps->value(generator);
+        return m_steps->value(m_schema.isEmpty() ? generator : QualifiedName(m_schema, generator));
     }
 
     TriggerRow trigger(const QString& name) override {
@@ -525,7 +525,7 @@ private:
     const QHash<QString, std::optional<bool>>& securities() {
         std::lock_guard<std::mutex> lock(m_stepsMutex);
         if (!m_securities)
-            m_securities = m_catalogue.sqlSecurity() ? ReadSqlSecurities(m_db)
+            m_securities = m_catalogue.sqlSecurity() ? ReadSqlSecurities(m_db, m_catalogue.schemas())
                                                      : QHash<QString, std::optional<bool>>();
         return *m_securities;
     }

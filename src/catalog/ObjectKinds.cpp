@@ -234,6 +234,27 @@ from RDB$PACKAGES where RDB$SQL_SECURITY is not null
 union all
 select 0, null, null, case when RDB$SQL_SECURITY then 1 else 0 end
 from RDB$DATABASE where RDB$SQL_SECURITY is not null)";
+// The same with each object's schema (Firebird 6).
+constexpr const char* kSqlSecuritiesSchemaSql = R"(
+select 1 as KIND, cast(null as char(63)) as PACKAGE_NAME, RDB$RELATION_NAME as NAME,
+       case when RDB$SQL_SECURITY then 1 else 0 end as DEFINER,
+       RDB$SCHEMA_NAME as SCHEMA_NAME
+from RDB$RELATIONS where RDB$SQL_SECURITY is not null
+union all
+select 2, RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME, case when RDB$SQL_SECURITY then 1 else 0 end, RDB$SCHEMA_NAME
+from RDB$PROCEDURES where RDB$SQL_SECURITY is not null
+union all
+select 4, null, RDB$TRIGGER_NAME, case when RDB$SQL_SECURITY then 1 else 0 end, RDB$SCHEMA_NAME
+from RDB$TRIGGERS where RDB$SQL_SECURITY is not null
+union all
+select 5, RDB$PACKAGE_NAME, RDB$FUNCTION_NAME, case when RDB$SQL_SECURITY then 1 else 0 end, RDB$SCHEMA_NAME
+from RDB$FUNCTIONS where RDB$SQL_SECURITY is not null
+union all
+select 6, null, RDB$PACKAGE_NAME, case when RDB$SQL_SECURITY then 1 else 0 end, RDB$SCHEMA_NAME
+from RDB$PACKAGES where RDB$SQL_SECURITY is not null
+union all
+select 0, null, null, case when RDB$SQL_SECURITY then 1 else 0 end, null
+from RDB$DATABASE where RDB$SQL_SECURITY is not null)";
 
 ParamRow ParamOf(const QueryResult& result, size_t r, const QString& charset) {
     ParamRow row;
@@ -587,19 +608,26 @@ ExceptionRow ReadException(FirebirdConnection& db, const QString& name, const QS
     return row;
 }
 
-QString SecurityKey(Kind kind, const QString& package, const QString& name) {
-    return QString::number(static_cast<int>(kind)) + QLatin1Char('|') + package + QLatin1Char('|') +
-           name;
+QString SecurityKey(Kind kind, const QString& package, const QString& name,
+                    const QString& schema) {
+    return QString::number(static_cast<int>(kind)) + QLatin1Char('|') + schema +
+           QLatin1Char('|') + package + QLatin1Char('|') + name;
 }
 
-QHash<QString, std::optional<bool>> ReadSqlSecurities(FirebirdConnection& db) {
+QHash<QString, std::optional<bool>> ReadSqlSecurities(FirebirdConnection& db, bool schemas) {
     QHash<QString, std::optional<bool>> securities;
-    const QueryResult result = db.query(QLatin1String(kSqlSecuritiesSql));
+    const QueryResult result =
+        db.query(QLatin1String(schemas ? kSqlSecuritiesSchemaSql : kSqlSecuritiesSql));
     for (size_t r = 0; r < result.rows.size(); ++r) {
         const Kind kind = static_cast<Kind>(result.integer(r, QStringLiteral("KIND")));
-        securities.insert(
-            SecurityKey(kind, NameOf(result, r, "PACKAGE_NAME"), NameOf(result, r, "NAME")),
-            result.integer(r, QStringLiteral("DEFINER")) == 1);
+        const QString package = NameOf(result, r, "PACKAGE_NAME");
+        const QString name = NameOf(result, r, "NAME");
+        const bool definer = result.integer(r, QStringLiteral("DEFINER")) == 1;
+        const QString schema = schemas ? NameOf(result, r, "SCHEMA_NAME") : QString();
+        securities.insert(SecurityKey(kind, package, name, schema), definer);
+        // A run that names no schema reads a database whose objects are all in PUBLIC.
+        if (schema == QLatin1String("PUBLIC"))
+            securities.insert(SecurityKey(kind, package, name), definer);
     }
     return securities;
 }

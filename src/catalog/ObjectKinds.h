@@ -119,10 +119,13 @@ QHash<QString, ExceptionRow> ReadExceptionRange(FirebirdConnection& db, const QS
 // (SCHEMA.NAME), each pair within one schema.
 QSet<QString> ReadRoutineNamesakes(FirebirdConnection& db, bool legacy, bool schemas = false);
 // The key of an object's SQL SECURITY in ReadSqlSecurities' answer; the database's is that of
-// Kind::Domain with empty names.
-QString SecurityKey(Kind kind, const QString& package, const QString& name);
+// Kind::Domain with empty names. schema: the object's (Firebird 6), empty for PUBLIC's and
+// before schemas.
+QString SecurityKey(Kind kind, const QString& package, const QString& name,
+                    const QString& schema = QString());
 // Every SQL SECURITY given (Firebird 4 and later): the database's default and the objects'
-// that have one, by SecurityKey; true DEFINER, false INVOKER.
-QHash<QString, std::optional<bool>> ReadSqlSecurities(FirebirdConnection& db);
+// that have one, by SecurityKey; true DEFINER, false INVOKER. schemas: the database has them,
+// and same-named objects of two schemas each keep their own.
+QHash<QString, std::optional<bool>> ReadSqlSecurities(FirebirdConnection& db, bool schemas = false);
 
 }  // namespace velloran::catalog

@@ -246,6 +246,23 @@ TEST_F(Firebird6Schemas, EachSchemasObjectHasItsOwnMembersInEveryFormat) {
     EXPECT_FALSE(schema.contains(QLatin1String("\"CUSTOMER\"")));
 }
 
+// Facts read for the whole database at once (SQL SECURITY, a sequence's start) go to the
+// object of their own schema.
+TEST_F(Firebird6Schemas, FactsReadOnceForAllKeepTheirSchema) {
+    QTemporaryDir json;
+    ASSERT_EQ(Document(kServer, s_full, json.path(), {"--format", "json"}).exitCode, 0);
+    QMap<QString, QJsonObject> objects;
+    for (const QJsonValue& v :
+         QJsonDocument::fromJson(ReadAll(json.filePath("schema.json")))["objects"].toArray())
+        objects.insert(v["kind"].toString() + ' ' + v["name"].toString(), v.toObject());
+    EXPECT_EQ(objects["table SALES.CUSTOMER"]["sqlSecurity"].toString(), "DEFINER");
+    EXPECT_EQ(objects["table HR.CUSTOMER"]["sqlSecurity"].toString(), "INVOKER");
+    EXPECT_FALSE(objects["table PUBLIC.CUSTOMER"].contains("sqlSecurity"));
+    EXPECT_EQ(objects["generator PUBLIC.SEQ"]["start"].toString(), "10");
+    EXPECT_EQ(objects["generator SALES.SEQ"]["start"].toString(), "200");
+    EXPECT_EQ(objects["generator HR.SEQ"]["start"].toString(), "3000");
+}
+
 TEST_F(Firebird6Schemas, CommentScriptAppliedByTheServersIsqlSetsExactlyTheIntendedComments) {
     const QString script = QString::fromUtf8(ReadAll(output("sql")));
     EXPECT_TRUE(
