@@ -35,8 +35,10 @@ namespace {
 
 using namespace velloran;
 
-// The synopsis, from the same file as the manual page's (see CMakeLists.txt).
+// The synopsis, from the same file as the manual page's (see CMakeLists.txt); --help adds a
+// line on every option.
 const char kUsage[] = VELLORAN_DOC_SYNOPSIS;
+const char kHelp[] = VELLORAN_DOC_SYNOPSIS VELLORAN_DOC_OPTIONS;
 
 enum class Mode { None, Info, List, All, Checked, Objects };
 
@@ -220,7 +222,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (o.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
         return 0;
     }
     if (o.version) {

@@ -39,7 +39,7 @@ check "options after other options" "$(lines --database --descriptions --dialect
   "$(complete_words --all --d)"
 check "dialects" "$(lines 1 3)" "$(complete_words --database x --dialect '')"
 # The formats come from the program that is completed.
-formats=$("$doc" --help | sed -n 's/.*--format \([a-z|]*\).*/\1/p' | tr '|' '\n' | sort)
+formats=$("$doc" --help | sed -n 's/.*--format \([a-z|]*\).*/\1/p' | head -n 1 | tr '|' '\n' | sort)
 check "--help names formats" "yes" "$([ -n "$formats" ] && echo yes)"
 check "formats are those of --help" "$formats" \
   "$(PATH=$(dirname "$doc"):$PATH complete_words --all --format '')"

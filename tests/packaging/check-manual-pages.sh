@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The manual pages render at 80 columns without a warning, and velloran-doc(1)'s
-# synopsis is what `velloran-doc --help` prints and what the README shows.
+# The manual pages render at 80 columns without a warning, velloran-doc(1)'s
+# synopsis is what `velloran-doc --help` prints above its option lines and what the
+# README shows, and the manual's OPTIONS are the options of those lines, each in a line
+# of at most 79 columns.
 # Usage: check-manual-pages.sh GENERATED_DIR VELLORAN_DOC README
 set -uo pipefail
 gen=$1 doc=$2 readme=$3
@@ -18,7 +20,31 @@ for page in "$gen/velloran.1" "$gen/velloran-doc.1"; do
   fi
 done
 
-help=$("$doc" --help) || { echo "FAIL: velloran-doc --help exits with $?"; fail=1; }
+full=$("$doc" --help) || { echo "FAIL: velloran-doc --help exits with $?"; fail=1; }
+help=$(sed '/^$/,$d' <<<"$full")
+option_lines=$(sed '1,/^$/d' <<<"$full")
+wide=$(awk 'length > 79' <<<"$full")
+if [ -n "$wide" ]; then
+  echo "FAIL: --help has lines over 79 columns:"
+  echo "$wide"
+  fail=1
+fi
+# An option line starts with its option; the first one there is what it explains.
+explained=$(sed -n 's/^  \(--[a-z][a-z-]*\).*/\1/p' <<<"$option_lines" | sort -u)
+in_synopsis=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
+if [ "$explained" != "$in_synopsis" ]; then
+  echo "FAIL: the option lines of --help differ from the options of its synopsis:"
+  diff <(echo "$in_synopsis") <(echo "$explained")
+  fail=1
+fi
+manual_options=$(MANWIDTH=200 LC_ALL=C man -l "$gen/velloran-doc.1" |
+  awk '/^OPTIONS/ {on = 1; next} on && /^[^ ]/ {exit} on' |
+  sed -n 's/^       \(--[a-z][a-z-]*\).*/\1/p' | sort -u)
+if [ "$explained" != "$manual_options" ]; then
+  echo "FAIL: the manual's OPTIONS differ from the option lines of --help:"
+  diff <(echo "$explained") <(echo "$manual_options")
+  fail=1
+fi
 # The rendered section from the SYNOPSIS heading to the next heading, unindented.
 synopsis=$(MANWIDTH=200 LC_ALL=C man -l "$gen/velloran-doc.1" |
   awk '/^SYNOPSIS/ {on = 1; next} on && /^[^ ]/ {exit} on' |
@@ -39,5 +65,5 @@ PY
   echo "FAIL: README.md does not show the synopsis of --help as a code block"
   fail=1
 fi
-[ $fail -eq 0 ] && echo "manual pages: no warnings, synopsis as --help and README"
+[ $fail -eq 0 ] && echo "manual pages: no warnings, synopsis and options as --help, synopsis as README"
 exit $fail
