@@ -18,6 +18,7 @@
 #include "descriptions/DescriptionsMerge.h"
 #include "descriptions/RegularFile.h"
 #include "descriptions/Markup.h"
+#include "descriptions/DescriptionsText.h"
 #include "generate/Formats.h"
 #include "generate/code/InterfaceCode.h"
 #include "generate/HtmlFrame.h"
@@ -894,6 +895,11 @@ QStringList MainWindow::mergedDescriptions(const QString& path) const {
     if (QFileInfo::exists(path))
         edit.file = descriptions::ReadRegularFile(path, descriptions::kMaxDescriptionsFileBytes,
                                                   QStringLiteral("Descriptions file"));
+    // Nor is a file of another kind chosen by mistake, which would merge as no section at all.
+    if (const QString notText = descriptions::WhyNotIniText(edit.file); !notText.isEmpty())
+        throw velloran::Error(QStringLiteral("'%1' is not a descriptions file (%2); it was not "
+                                             "replaced. Save the descriptions under another name.")
+                                  .arg(Native(path), notText));
     edit.generated = m_createdDescriptions;
     edit.page = m_ui.descriptionsPane->lines();
     edit.checks = m_session->checkStates();

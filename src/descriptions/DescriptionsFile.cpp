@@ -1,6 +1,7 @@
 #include "descriptions/DescriptionsFile.h"
 
 #include "descriptions/RegularFile.h"
+#include "common/Error.h"
 
 #include <QFile>
 #include <chrono>
@@ -76,8 +77,14 @@ DescriptionsFile::Parsed& DescriptionsFile::current() const {
     if (stamp.exists) {
         const auto age = fs::file_time_type::clock::now() - stamp.modified;
         fresh->settled = age > kSettleTime || age < -kSettleTime;
-        fresh->text = DescriptionsText(ReadRegularFile(m_path, kMaxDescriptionsFileBytes,
-                                                       QStringLiteral("Descriptions file")));
+        QByteArray bytes =
+            ReadRegularFile(m_path, kMaxDescriptionsFileBytes, QStringLiteral("Descriptions file"));
+        const QString notText = WhyNotIniText(bytes);
+        if (!notText.isEmpty())
+            throw Error(QStringLiteral("Descriptions file \"%1\" is not an INI text: %2. Nothing "
+                                       "was read from it.")
+                            .arg(m_path, notText));
+        fresh->text = DescriptionsText(std::move(bytes));
     }
     m_parsed = std::move(fresh);
     return *m_parsed;

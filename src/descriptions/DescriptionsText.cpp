@@ -244,4 +244,34 @@ DescriptionsText ParseDescriptions(const QString& text) {
     return DescriptionsText(text.toUtf8());
 }
 
+QString WhyNotIniText(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("it is UTF-16 text; save it as UTF-8");
+    if (bytes.contains('\0')) return QStringLiteral("it holds binary data");
+    // Text has a control character now and then (a form feed, an escape); data has many.
+    const QByteArrayView head = QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 65536));
+    const auto controls = std::count_if(head.begin(), head.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') ||
+               u == 0x7F;
+    });
+    if (controls * 100 > head.size()) return QStringLiteral("it holds binary data");
+    // A section name never opens with a JSON object or string.
+    qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const auto skipBlanks = [&](qsizetype i) {
+        while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' ||
+                                    bytes[i] == '\n'))
+            ++i;
+        return i < bytes.size() ? bytes[i] : '\n';
+    };
+    const char first = skipBlanks(at);
+    if (first == '{') return QStringLiteral("it holds JSON");
+    if (first == '[') {
+        const qsizetype open = bytes.indexOf('[', at);
+        const char inside = skipBlanks(open + 1);
+        if (inside == '{' || inside == '"') return QStringLiteral("it holds JSON");
+    }
+    return QString();
+}
+
 }  // namespace velloran::descriptions

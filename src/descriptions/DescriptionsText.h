@@ -41,4 +41,10 @@ private:
 // text read as the descriptions file holding it (in UTF-8) would be.
 DescriptionsText ParseDescriptions(const QString& text);
 
+// Why bytes cannot be a descriptions file, as "it holds binary data", or empty when they read as
+// INI text. Binary data (a zero byte, or many control characters), UTF-16 and JSON parse as INI
+// text without a single key: read as one, such a file would give no description and a save
+// would replace it.
+QString WhyNotIniText(const QByteArray& bytes);
+
 }  // namespace velloran::descriptions

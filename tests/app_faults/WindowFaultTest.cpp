@@ -353,6 +353,56 @@ TEST_F(WindowFaults, FailedSavesKeepThePaneAndThePreviousFile) {
     }
 }
 
+// A descriptions file that is no INI text (a database, a picture, a schema.json, a UTF-16
+// export): Connect says what it holds and reads nothing from it; the Descriptions page is
+// never saved over it; the file stays as it was, with no copy beside it.
+TEST_F(WindowFaults, DescriptionsFileOfAnotherKindIsNamedAndKept) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    };
+    QFile database(kSample);
+    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+    const std::vector<Case> cases = {
+        {"a database", database.read(8192), "it holds binary data"},
+        {"a schema.json", "{\n  \"format\": 1,\n  \"objects\": []\n}\n", "it holds JSON"},
+        {"UTF-16", QByteArray("\xFF\xFE[\0T\0]\0", 8), "it is UTF-16 text; save it as UTF-8"},
+    };
+    MainWindow& w = start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString wrong = dir.filePath(QStringLiteral("employee.ini"));
+        ASSERT_TRUE(WriteBytes(wrong, c.bytes));
+        m_captured.errors.clear();
+
+        connectTo(QString(), kSample, QStringLiteral("unused"), wrong);
+        ASSERT_EQ(m_captured.errors.size(), 1);
+        EXPECT_TRUE(m_captured.errors[0].contains(wrong)) << m_captured.errors[0].toStdString();
+        EXPECT_TRUE(m_captured.errors[0].contains("is not an INI text: " + c.reason))
+            << m_captured.errors[0].toStdString();
+        EXPECT_EQ(ReadBytes(wrong), c.bytes);
+
+        // Connected without it, the page made is not saved over it either.
+        m_captured.errors.clear();
+        connectTo(QString(), kSample, QStringLiteral("unused"));
+        ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
+        checkEverything();
+        w.bStartClick();
+        w.waitForRun();
+        ASSERT_FALSE(w.templatePane()->lines().isEmpty());
+        m_captured.saveAnswer = wrong;
+        w.bSaveDescClick();
+        ASSERT_EQ(m_captured.errors.size(), 1);
+        EXPECT_TRUE(m_captured.errors[0].contains(c.reason)) << m_captured.errors[0].toStdString();
+        EXPECT_TRUE(m_captured.errors[0].contains("was not replaced"))
+            << m_captured.errors[0].toStdString();
+        EXPECT_EQ(ReadBytes(wrong), c.bytes);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"employee.ini"});
+    }
+}
+
 // The server goes away between Connect and Create: the run ends with the connection's
 // message, the panes keep what was written, and once the server is back Connect and Create
 // work again. No password shows in a message, a log line or the settings file.

@@ -1,5 +1,7 @@
 #include "descriptions/DescriptionsFile.h"
 
+#include "common/Error.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -34,6 +36,7 @@ struct LargeFileCase {
     const char* name;
     std::function<QByteArray()> content;
     std::vector<Lookup> lookups;
+    const char* failure = nullptr;  // each lookup fails with this part of the message
 };
 
 QByteArray Sections(int count, const QByteArray& filler) {
@@ -125,13 +128,12 @@ TEST_F(DescriptionsFileSize, LargeAndOddFilesReadQuickly) {
           {"U", "M", QString::fromUtf8("caf\xEF\xBF\xBD")}}},
         {"NUL bytes in names and values",
          [] { return QByteArray("[A\0B]\nK\0=v\0w\n[T]\nL=after\n", 25); },
-         {{QStringLiteral("A") + QChar(0) + QStringLiteral("B"), QStringLiteral("K") + QChar(0),
-           QStringLiteral("v") + QChar(0) + QStringLiteral("w")},
-          {"A", "K", kDefault},
-          {"T", "L", "after"}}},
+         {{"T", "L", kDefault}},
+         "is not an INI text: it holds binary data."},
         {"16 MB of NUL bytes",
          [] { return QByteArray(16 << 20, '\0') + "\n[T]\nK=v\n"; },
-         {{"T", "K", "v"}}},
+         {{"T", "K", kDefault}},
+         "is not an INI text: it holds binary data."},
         {"16 MB of line ends",
          [] { return QByteArray(16 << 20, '\n') + "[T]\nK=v\n"; },
          {{"T", "K", "v"}}},
@@ -147,7 +149,15 @@ TEST_F(DescriptionsFileSize, LargeAndOddFilesReadQuickly) {
                          lookup.key.left(40).toStdString());
             QElapsedTimer timer;
             timer.start();
-            const QString value = file.value(lookup.section, lookup.key, kDefault);
+            QString value = kDefault;
+            try {
+                value = file.value(lookup.section, lookup.key, kDefault);
+                EXPECT_FALSE(c.failure) << "read";
+            } catch (const velloran::Error& e) {
+                ASSERT_TRUE(c.failure) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QLatin1String(c.failure)))
+                    << e.message().toStdString();
+            }
             EXPECT_LT(timer.elapsed(), kLookupLimitMs);
             EXPECT_EQ(value, lookup.expected);
         }

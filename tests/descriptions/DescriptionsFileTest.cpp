@@ -96,9 +96,6 @@ TEST_F(DescriptionsFileTest, ReadsValues) {
         {"invalid UTF-8 is replaced", "[T]\nK=caf\xE9!\n", "T", "K",
          QString::fromUtf8("caf\xEF\xBF\xBD!")},
         {"invalid UTF-8 leaves later lines intact", "[T]\nA=\xFF\xFE\xC0\nK=v\n", "T", "K", "v"},
-        {"NUL bytes are characters", QByteArray("[T]\nK=a\0b\nL=v\n", 14), "T", "K",
-         QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
-        {"NUL bytes leave later lines intact", QByteArray("[T]\nK=a\0b\nL=v\n", 14), "T", "L", "v"},
         {"an empty file", "", "T", "K", kDefault},
     };
     for (const auto& c : cases) {
@@ -107,6 +104,15 @@ TEST_F(DescriptionsFileTest, ReadsValues) {
         const DescriptionsFile file(path());
         EXPECT_EQ(file.value(c.section, c.key, kDefault), c.expected);
     }
+}
+
+// The parser takes NUL bytes as characters and reads on (a file holding them is refused as
+// binary data before it is parsed; the pane's text and the fuzzer's bytes still reach it).
+TEST(DescriptionsTextParse, NulBytesAreCharacters) {
+    const DescriptionsText text(QByteArray("[T]\nK=a\0b\nL=v\n", 14));
+    EXPECT_EQ(text.value(QStringLiteral("T"), QStringLiteral("K"), kDefault),
+              QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+    EXPECT_EQ(text.value(QStringLiteral("T"), QStringLiteral("L"), kDefault), QStringLiteral("v"));
 }
 
 TEST_F(DescriptionsFileTest, HasSectionOnlyWithKeys) {
@@ -252,6 +258,62 @@ TEST_F(DescriptionsFileTest, FilesThatCannotBeReadFailWithTheReason) {
         } catch (const velloran::Error& e) {
             EXPECT_EQ(e.message(), expected);
         }
+    }
+}
+
+// A file of another kind given by mistake (a database, a picture, a schema.json, a UTF-16
+// export) fails with what it is, and is left as it was; text that merely looks odd still reads.
+TEST_F(DescriptionsFileTest, FilesThatAreNoIniTextFailWithWhatTheyHold) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString reason;  // empty: reads as INI text
+    };
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    QByteArray controls(200, 'a');
+    for (int i = 0; i < 200; i += 50) controls[i] = '\x01';  // 2 in 100: data
+    QByteArray fewControls(1000, 'a');
+    fewControls[10] = '\x1b';  // an escape in a description: text
+    const std::vector<Case> cases = {
+        {"a picture", png, "it holds binary data"},
+        {"a NUL byte in a value", QByteArray("[T]\nK=a\0b\nL=v\n", 14), "it holds binary data"},
+        {"a database page", QByteArray("\x01\0\x39\x30", 4) + QByteArray(4092, '\0'),
+         "it holds binary data"},
+        {"control characters", controls, "it holds binary data"},
+        {"UTF-16 with its byte order mark", QByteArray("\xFF\xFE[\0T\0]\0", 8),
+         "it is UTF-16 text; save it as UTF-8"},
+        {"a JSON object", "\xEF\xBB\xBF\r\n  {\"format\": 1, \"objects\": []}\n",
+         "it holds JSON"},
+        {"a JSON array over lines", "[\n  {\"name\": \"T\"}\n]\n", "it holds JSON"},
+        {"a JSON array on one line", "[{\"name\":\"T\"}]", "it holds JSON"},
+        {"a JSON array of strings", "[\"T\", \"U\"]\n", "it holds JSON"},
+        {"an empty file", "", ""},
+        {"comments only", "; nothing yet\r\n", ""},
+        {"a section with a BOM", "\xEF\xBB\xBF[T]\r\nK=v\r\n", ""},
+        {"a section named with a digit", "[1X] ; note\nK=v\n", ""},
+        {"Latin-1 bytes", "[T]\nK=caf\xE9\n", ""},
+        {"an escape now and then", QByteArray("[T]\nK=") + fewControls, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.bytes);
+        if (c.reason.isEmpty()) {
+            EXPECT_NO_THROW(OpenDescriptionsFile(path()));
+            continue;
+        }
+        const QString expected =
+            QStringLiteral("Descriptions file \"%1\" is not an INI text: %2. Nothing was read "
+                           "from it.")
+                .arg(path(), c.reason);
+        try {
+            OpenDescriptionsFile(path());
+            ADD_FAILURE() << "opened";
+        } catch (const velloran::Error& e) {
+            EXPECT_EQ(e.message(), expected);
+        }
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.bytes);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "FuzzTargets.h"
+#include "common/Error.h"
 #include "descriptions/DescriptionsFile.h"
 
 #include <QByteArray>
@@ -64,7 +65,8 @@ QString FilePath() {
 
 }  // namespace
 
-// Reading any bytes never fails: a lookup gives the default or one well-formed line, whole (no
+// Reading any bytes fails only for bytes that are no INI text (binary data, UTF-16, JSON), with
+// a message that says so; otherwise a lookup gives the default or one well-formed line, whole (no
 // more units than the file has bytes), without leading blanks, a found value means the section counts as present,
 // and a well-formed section after the bytes is always read.
 int FuzzDescriptionsFile(const uint8_t* data, size_t size) {
@@ -77,6 +79,16 @@ int FuzzDescriptionsFile(const uint8_t* data, size_t size) {
     }
     const descriptions::DescriptionsFile file(FilePath());
     const std::string detail = "file: " + Printable(QString::fromLatin1(bytes));
+    if (!descriptions::WhyNotIniText(bytes + kProbe).isEmpty()) {
+        bool refused = false;
+        try {
+            file.value(QStringLiteral("VELLORAN-PROBE"), QStringLiteral("Probe-Key"), kMissing);
+        } catch (const Error& e) {
+            refused = e.message().contains(QStringLiteral("is not an INI text"));
+        }
+        FUZZ_CHECK(refused, detail);
+        return 0;
+    }
 
     const Names names = NamesIn(bytes);
     for (const QString& section : names.sections) {
