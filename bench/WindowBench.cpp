@@ -1,9 +1,10 @@
 // window_bench: drives the real window on a database: Connect, check every
-// object, Create, then a Create cancelled after 300 ms. Prints how long each step
-// took (listing, tree rebuild, the run on the worker, panes and preview after it),
-// the longest time the window processed no events during Connect and during Create
-// (what the user sees as a freeze) and how soon Cancel stops the run. Can save
-// screenshots of the window during Create (FILE-running.png) and after it.
+// object, Create, then a Create cancelled after 300 ms, then Export as Markdown and
+// as JSON into a scratch folder. Prints how long each step took (listing, tree
+// rebuild, the run on the worker, panes and preview after it), the longest time the
+// window processed no events during Connect, Create and each Export (what the user
+// sees as a freeze) and how soon Cancel stops the run. Can save screenshots of the
+// window during Create (FILE-running.png) and after it.
 //
 //   window_bench --database PATH [--charset NAME] [--dialect 1|3] [--screenshot FILE.png]
 
@@ -13,6 +14,7 @@
 #include "app/PreviewPage.h"
 #include "app/PreviewWebPage.h"
 #include "catalog/ObjectTree.h"
+#include "generate/Formats.h"
 #include "session/DocumentationSession.h"
 
 #include <unistd.h>
@@ -20,8 +22,10 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -75,6 +79,14 @@ Freeze RunInEventLoop(const std::function<void()>& body) {
     return freeze;
 }
 
+// The bench's own wait for the window's run to end (the window spins no loop of its own).
+void WaitForIdle(velloran::app::MainWindow& w) {
+    if (!w.isBusy()) return;
+    QEventLoop loop;
+    QObject::connect(&w, &velloran::app::MainWindow::idle, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 qint64 Timed(const std::function<void()>& body) {
     QElapsedTimer t;
     t.start();
@@ -117,6 +129,10 @@ int main(int argc, char** argv) {
         ++failures;
     };
     dialogs.warning = dialogs.error;
+    QTemporaryDir exportDir;
+    QString exportTarget;
+    dialogs.saveFile = [&](QWidget*, const QString&, const QString&) { return exportTarget; };
+    dialogs.chooseFolder = [&](QWidget*, const QString&) { return exportTarget; };
     app::MainWindow w(dialogs);
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) std::fputs("window not exposed\n", stderr);
@@ -128,7 +144,7 @@ int main(int argc, char** argv) {
     // Connect as the button does, then the listing again on a second session.
     const Freeze connect = RunInEventLoop([&] {
         w.bConnectClick();
-        w.waitForRun();
+        WaitForIdle(w);
     });
     if (!w.connection().isOpen()) return 1;
     session::DocumentationSession scratch;
@@ -182,7 +198,7 @@ int main(int argc, char** argv) {
             runningShot.replace(QStringLiteral(".png"), QStringLiteral("-running.png"));
             w.grab().save(runningShot);
         }
-        w.waitForRun();
+        WaitForIdle(w);
         firstScreenMs = clock.elapsed();
         // A long document shows its beginning first; the rest goes on coming in. A jump
         // to the last object asked for meanwhile lands as soon as its section is there.
@@ -225,8 +241,32 @@ int main(int argc, char** argv) {
         QTest::qWait(300);
         cancelClock.start();
         w.cancelRun();
-        w.waitForRun();
+        WaitForIdle(w);
         QObject::disconnect(stopped);
+    }
+
+    // Export as the menu does, into an empty folder each time.
+    struct ExportFigure {
+        QString format;
+        qint64 totalMs = 0;
+        Freeze freeze;
+    };
+    std::vector<ExportFigure> exports;
+    for (const char* name : {"markdown", "json"}) {
+        const generate::ModelFormat* format = generate::FindModelFormat(QString::fromLatin1(name));
+        if (!format) continue;
+        const QString folder = exportDir.filePath(QString::fromLatin1(name));
+        QDir().mkpath(folder);
+        exportTarget = format->writesFolder()
+                           ? folder
+                           : QDir(folder).filePath(QString::fromUtf8(format->fileName));
+        ExportFigure figure{QString::fromLatin1(name)};
+        figure.freeze = RunInEventLoop([&] {
+            w.exportClick(*format);
+            WaitForIdle(w);
+        });
+        figure.totalMs = figure.freeze.totalMs;
+        exports.push_back(figure);
     }
 
     // The run alone again, on the scratch session.
@@ -255,6 +295,12 @@ int main(int argc, char** argv) {
         qPrintable(lastObject), jumpAskedMs - runEndMs, jumpedMs ? jumpedMs - runEndMs : -1,
         static_cast<long long>(copiedChars), copyMs, copy.longestMs);
     std::printf("cancel: worker stopped %lld ms after the request\n", cancelMs);
+    for (const ExportFigure& e : exports)
+        std::printf("export %s: %lld ms; longest freeze %lld ms, ending %lld ms after the click; "
+                    "stretches over 100 ms: %s\n",
+                    qPrintable(e.format), e.totalMs, e.freeze.longestMs, e.freeze.longestEndMs,
+                    e.freeze.longStretches.isEmpty() ? "none"
+                                                     : qPrintable(e.freeze.longStretches.join(' ')));
     if (!screenshot.isEmpty()) {
         QTest::qWait(1500);
         w.grab().save(screenshot);

@@ -10,6 +10,7 @@
 #include "session/TextFiles.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 namespace velloran::app {
 namespace {
@@ -22,7 +23,7 @@ QByteArray JoinUtf8(const QStringList& lines) {
 struct PaneFill : std::enable_shared_from_this<PaneFill> {
     QObject* context = nullptr;
     std::function<bool()> wanted;
-    std::vector<std::pair<OutputPane*, QByteArray>> panes;
+    std::vector<PaneText> panes;
     size_t next = 0;
     std::function<void()> then;
     QMetaObject::Connection connection;
@@ -32,12 +33,15 @@ struct PaneFill : std::enable_shared_from_this<PaneFill> {
         QObject::disconnect(connection);
         if (!wanted()) return;
         if (next == panes.size()) return then();
-        OutputPane* pane = panes[next].first;
-        const QByteArray text = panes[next].second;
+        const PaneText pane = panes[next];
         ++next;
+        if (pane.document && pane.pane->showDocument(*pane.document)) {
+            QTimer::singleShot(0, context, [self] { self->advance(); });
+            return;
+        }
         connection =
-            QObject::connect(pane, &OutputPane::filled, context, [self] { self->advance(); });
-        pane->fillInSteps(text);
+            QObject::connect(pane.pane, &OutputPane::filled, context, [self] { self->advance(); });
+        pane.pane->fillInSteps(pane.text);
     }
 };
 
@@ -98,6 +102,14 @@ std::function<void()> DocumentJob(Session session, generate::RunOptions options,
         texts->done = texts->total;
         keepPanes();
         texts->preview = PreviewPage::prepare(texts->html);
+        // A document that cannot be made leaves its pane to be filled in steps.
+        const std::pair<const std::shared_ptr<PaneDocument>&, const QByteArray&> documents[] = {
+            {texts->htmlDocument, texts->html},
+            {texts->descriptionsDocument, texts->descriptions},
+            {texts->codeDocument, texts->code},
+            {texts->sqlDocument, texts->sql}};
+        for (const auto& [document, text] : documents)
+            if (document) document->add(text) && document->finish();
     };
 }
 
@@ -128,8 +140,8 @@ std::function<void()> ExportJob(Session session, const generate::ModelFormat* fo
     };
 }
 
-void FillPanesInTurn(QObject* context, std::vector<std::pair<OutputPane*, QByteArray>> panes,
-                     std::function<bool()> wanted, std::function<void()> then) {
+void FillPanesInTurn(QObject* context, std::vector<PaneText> panes, std::function<bool()> wanted,
+                     std::function<void()> then) {
     auto fill = std::make_shared<PaneFill>();
     fill->context = context;
     fill->wanted = std::move(wanted);

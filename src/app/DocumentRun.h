@@ -20,6 +20,7 @@ struct ModelFormat;
 namespace velloran::app {
 
 class OutputPane;
+class PaneDocument;
 
 // The window's jobs: each runs on a RunController worker, touches nothing of the window and
 // keeps alive what it uses, so that a job given up can run on after the window has gone.
@@ -29,6 +30,8 @@ class OutputPane;
 // passes bytes on. done: objects written of total.
 struct CreatedTexts {
     QByteArray html, descriptions, code, sql;  // lines joined by LF
+    // The same four as the panes' editor documents (given empty, filled after a complete run).
+    std::shared_ptr<PaneDocument> htmlDocument, descriptionsDocument, codeDocument, sqlDocument;
     PreviewPage::Prepared preview;
     int done = 0, total = 0;
     // Ends a document that stopped part way with a comment that says so.
@@ -54,8 +57,16 @@ std::function<void()> InformationJob(Session session, catalog::ConnectionParams 
 std::function<void()> ExportJob(Session session, const generate::ModelFormat* format,
                                 generate::RunOptions options, QString target);
 
-// Fills the panes one after the other, each in steps, while wanted() holds, then calls then.
-void FillPanesInTurn(QObject* context, std::vector<std::pair<OutputPane*, QByteArray>> panes,
-                     std::function<bool()> wanted, std::function<void()> then);
+// A pane's new text: its finished document if there is one, else the text in steps.
+struct PaneText {
+    OutputPane* pane = nullptr;
+    QByteArray text;
+    std::shared_ptr<PaneDocument> document;
+};
+
+// Fills the panes one after the other, one a turn of the event loop (a text in steps), while
+// wanted() holds, then calls then.
+void FillPanesInTurn(QObject* context, std::vector<PaneText> panes, std::function<bool()> wanted,
+                     std::function<void()> then);
 
 }  // namespace velloran::app

@@ -707,6 +707,10 @@ void MainWindow::bStartClick() {
     const QStringList names = generate::CheckedObjectNames(m_session->tree());
     auto texts = std::make_shared<CreatedTexts>();
     texts->total = int(names.size());
+    texts->htmlDocument = m_ui.html->newDocument();
+    texts->descriptionsDocument = m_ui.descriptionsPane->newDocument();
+    texts->codeDocument = m_ui.code->newDocument();
+    texts->sqlDocument = m_ui.sql->newDocument();
     auto session = m_session;
     startRun(
         QStringLiteral("Documenting ..."),
@@ -768,10 +772,10 @@ void MainWindow::fillPanes(const std::shared_ptr<const CreatedTexts>& texts,
                            std::function<void()> then) {
     const int number = ++m_paneFills;
     FillPanesInTurn(this,
-                    {{m_ui.html, texts->html},
-                     {m_ui.descriptionsPane, texts->descriptions},
-                     {m_ui.code, texts->code},
-                     {m_ui.sql, texts->sql}},
+                    {{m_ui.html, texts->html, texts->htmlDocument},
+                     {m_ui.descriptionsPane, texts->descriptions, texts->descriptionsDocument},
+                     {m_ui.code, texts->code, texts->codeDocument},
+                     {m_ui.sql, texts->sql, texts->sqlDocument}},
                     [this, number] { return m_paneFills == number; }, std::move(then));
 }
 

@@ -20,6 +20,24 @@
 #include <algorithm>
 #include <cmath>
 
+// Scintilla's ILoader (ILexer.h of the Scintilla inside QScintilla 2, which installs no such
+// header), declared in the same order: a document filled on a background thread, as Scintilla
+// means it to be. The length is ptrdiff_t here; a Scintilla that takes an int reads the same
+// value from the same register, for the steps of at most kLoadStepBytes given. Not in an
+// unnamed namespace: the compiler would take this file's classes for all there are, and call
+// the pure functions.
+namespace velloran::app::scintilla {
+class Loader {
+public:
+    virtual int Release() = 0;
+    virtual int AddData(char* data, ptrdiff_t length) = 0;
+    virtual void* ConvertToDocument() = 0;
+
+protected:
+    ~Loader() = default;
+};
+}  // namespace velloran::app::scintilla
+
 namespace velloran::app {
 
 namespace {
@@ -30,6 +48,9 @@ constexpr qsizetype kFillStepBytes = 64 * 1024;
 // Lexers number their styles below this.
 constexpr int kStyleCount = 128;
 // The colours below are drawn for white paper; on other papers they are adjusted.
+
+// Bytes given to the loader in one call.
+constexpr qsizetype kLoadStepBytes = 16 * 1024 * 1024;
 const QColor kGutterColor(211, 222, 228);
 const QColor kCreamPaper(0xFF, 0xFB, 0xF0);
 const QColor kOlive(0x80, 0x80, 0x00);
@@ -243,9 +264,37 @@ void applyLook(QsciScintilla* editor, QsciLexer* lexer, const QPalette& palette,
     editor->setMatchedBraceForegroundColor(palette.color(QPalette::HighlightedText));
 }
 
-void configureEditor(QsciScintilla* editor, OutputPane::Kind kind) {
+// The settings Scintilla keeps with the document rather than the view: set again for a document
+// made apart.
+void configureDocument(QsciScintilla* editor) {
     editor->setUtf8(true);
     editor->setEolMode(QsciScintilla::EolUnix);
+    editor->setIndentationsUseTabs(false);
+    editor->setTabIndents(true);
+    editor->setBackspaceUnindents(true);
+}
+
+// The lexer's part that Scintilla keeps with the document: its language, properties and
+// keywords. QsciScintilla::setLexer would also style the whole document at once (a second for
+// 15 MB); styled as shown, only what is on screen is.
+void attachLexerState(QsciScintilla* editor) {
+    QsciLexer* lexer = editor->lexer();
+    if (!lexer) return;
+    if (lexer->lexer())
+        editor->SendScintilla(QsciScintillaBase::SCI_SETLEXERLANGUAGE, lexer->lexer());
+    else
+        editor->SendScintilla(QsciScintillaBase::SCI_SETLEXER,
+                              static_cast<unsigned long>(lexer->lexerId()));
+    lexer->refreshProperties();
+    // Scintilla numbers the keyword sets from 0 to 8, QScintilla from 1.
+    for (int set = 0; set <= 8; ++set) {
+        const char* words = lexer->keywords(set + 1);
+        editor->SendScintilla(QsciScintillaBase::SCI_SETKEYWORDS, uintptr_t(set), words ? words : "");
+    }
+}
+
+void configureEditor(QsciScintilla* editor, OutputPane::Kind kind) {
+    configureDocument(editor);
     QsciLexer* lexer = makeLexer(kind, editor);
     editor->setLexer(lexer);
 
@@ -255,9 +304,6 @@ void configureEditor(QsciScintilla* editor, OutputPane::Kind kind) {
 
     editor->setCaretLineVisible(true);
     editor->setAutoIndent(true);
-    editor->setIndentationsUseTabs(false);
-    editor->setTabIndents(true);
-    editor->setBackspaceUnindents(true);
     editor->setAcceptDrops(true);
     editor->setEdgeMode(QsciScintilla::EdgeNone);
     editor->SendScintilla(
@@ -430,6 +476,53 @@ void OutputPane::fillStep() {
     }
     endFill();
     emit filled();
+}
+
+PaneDocument::~PaneDocument() {
+    if (m_loader) static_cast<scintilla::Loader*>(m_loader)->Release();
+}
+
+bool PaneDocument::add(const QByteArray& utf8) {
+    if (!m_loader || m_failed || m_document) return false;
+    auto* loader = static_cast<scintilla::Loader*>(m_loader);
+    for (qsizetype at = 0; at < utf8.size(); at += kLoadStepBytes) {
+        const qsizetype length = std::min(kLoadStepBytes, utf8.size() - at);
+        // Scintilla copies the bytes; its parameter is not const.
+        if (loader->AddData(const_cast<char*>(utf8.constData() + at), length) != 0) {
+            m_failed = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PaneDocument::finish() {
+    if (!m_loader || m_failed) return false;
+    if (!m_document) m_document = static_cast<scintilla::Loader*>(m_loader)->ConvertToDocument();
+    return m_document != nullptr;
+}
+
+std::shared_ptr<PaneDocument> OutputPane::newDocument() {
+    const long loader = m_editor->SendScintilla(QsciScintillaBase::SCI_CREATELOADER, 0UL, 0L);
+    return std::shared_ptr<PaneDocument>(new PaneDocument(reinterpret_cast<void*>(loader)));
+}
+
+bool OutputPane::showDocument(PaneDocument& document) {
+    if (!document.m_document || !document.m_loader) return false;
+    endFill();
+    // The editor takes its own reference; the loader's goes with it.
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document.m_document);
+    static_cast<scintilla::Loader*>(document.m_loader)->Release();
+    document.m_loader = nullptr;
+    document.m_document = nullptr;
+    configureDocument(m_editor);
+    attachLexerState(m_editor);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    markSaved();
+    updateGutterWidth();
+    updateStatus();
+    return true;
 }
 
 void OutputPane::endFill() {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 #include <utility>
 #include <vector>
@@ -14,6 +15,28 @@ class QPushButton;
 namespace velloran::app {
 
 class FindBar;
+// A pane's text made into an editor document off the window's thread: the editor's own
+// growth of a buffer of tens of megabytes (each time a copy into fresh memory) held the window
+// for up to 180 ms a step. Made by OutputPane::newDocument() on the window's thread, filled by
+// add() on one other thread, shown by OutputPane::showDocument(); released if never shown.
+class PaneDocument {
+public:
+    ~PaneDocument();
+    PaneDocument(const PaneDocument&) = delete;
+    PaneDocument& operator=(const PaneDocument&) = delete;
+
+    // Appends UTF-8 text; false (and the document unusable) when the editor cannot take it.
+    bool add(const QByteArray& utf8);
+    // Ends the filling; the document is ready to show when this returns true.
+    bool finish();
+
+private:
+    friend class OutputPane;
+    explicit PaneDocument(void* loader) : m_loader(loader) {}
+    void* m_loader = nullptr;    // the editor's loader interface, until shown or released
+    void* m_document = nullptr;  // what finish() made of it
+    bool m_failed = false;
+};
 
 // OutputPane is one page of the output pages: a QScintilla text pane with its
 // highlighting, over a find bar (Ctrl+F) and a 35-pixel strip holding the status label
@@ -60,6 +83,11 @@ public:
     // The same for the lines already joined by LF as UTF-8.
     void fillInSteps(const QByteArray& utf8);
     bool isFilling() const { return m_filling; }
+    // An empty document to fill off the window's thread, for showDocument().
+    std::shared_ptr<PaneDocument> newDocument();
+    // Shows a finished document in place of the pane's text, at once, as a fill would;
+    // false (the pane unchanged) for one not finished.
+    bool showDocument(PaneDocument& document);
     void clear();
     bool isEmpty() const;
     // Typed into since it was last filled, cleared or marked saved.

@@ -17,9 +17,11 @@
 #include <QTest>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 using velloran::app::OutputPane;
+using velloran::app::PaneDocument;
 
 namespace {
 
@@ -102,6 +104,78 @@ TEST(OutputPaneTest, FillInStepsEndsWithTheSameText) {
             EXPECT_GT(steps, 4);
         }
         EXPECT_FALSE(pane->editor()->isUndoAvailable());
+    }
+}
+
+// A document filled on another thread shows as a fill of the same text would: the same text and
+// lines, the pane's highlighting and the settings Scintilla keeps per document (UTF-8, LF, blanks
+// for tabs), nothing to undo, not edited; a document not finished leaves the pane as it was.
+TEST(OutputPaneTest, DocumentFilledOnAnotherThreadShowsAsAFillWould) {
+    struct Case {
+        const char* name;
+        OutputPane::Kind kind;
+        QStringList lines;
+        QString styled;  // a word the lexer styles apart
+    };
+    QStringList many;
+    for (int i = 0; i < 30000; ++i) many << QStringLiteral("<td class=\"c%1\">Příliš € ß Ω</td>").arg(i);
+    const std::vector<Case> cases = {
+        {"html", OutputPane::Kind::Html, QStringList{"<html>", "<body>Zürich</body>"} + many,
+         "body"},
+        {"descriptions", OutputPane::Kind::Ini, {"[EMPLOYEE]", "_Description=Staff ß"}, "EMPLOYEE"},
+        {"code", OutputPane::Kind::Pascal, {"type", "  TEmployee = class", "  end;"}, "class"},
+        {"sql", OutputPane::Kind::Sql, {"COMMENT ON TABLE EMPLOYEE IS 'Staff';"}, "COMMENT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pane = makePane(c.kind);
+        pane->show();
+        pane->setLines({"old text"});
+        auto reference = makePane(c.kind);
+        reference->setLines(c.lines);
+
+        const std::shared_ptr<PaneDocument> unfinished = pane->newDocument();
+        EXPECT_FALSE(pane->showDocument(*unfinished));
+        EXPECT_EQ(pane->lines(), QStringList{"old text"});
+
+        const std::shared_ptr<PaneDocument> document = pane->newDocument();
+        bool made = false;
+        std::thread worker([&] {
+            made = document->add(c.lines.join(QLatin1Char('\n')).toUtf8()) && document->finish();
+        });
+        worker.join();
+        ASSERT_TRUE(made);
+        ASSERT_TRUE(pane->showDocument(*document));
+
+        QsciScintilla* editor = pane->editor();
+        EXPECT_EQ(editor->text(), reference->editor()->text());
+        EXPECT_EQ(pane->lines(), c.lines);
+        EXPECT_EQ(pane->lineCount(), c.lines.size());
+        EXPECT_FALSE(pane->isEdited());
+        EXPECT_FALSE(editor->isUndoAvailable());
+        EXPECT_TRUE(editor->isUtf8());
+        EXPECT_EQ(editor->eolMode(), QsciScintilla::EolUnix);
+        EXPECT_FALSE(editor->indentationsUseTabs());
+        EXPECT_TRUE(editor->tabIndents());
+        const auto lexerOf = [](const OutputPane& p) {
+            return p.editor()->SendScintilla(QsciScintillaBase::SCI_GETLEXER);
+        };
+        EXPECT_EQ(lexerOf(*pane), lexerOf(*reference));
+        const long at = long(reference->editor()->text().toUtf8().indexOf(c.styled.toUtf8()));
+        ASSERT_GE(at, 0);
+        for (QsciScintilla* e : {editor, reference->editor()})
+            e->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        const auto styleAt = [at](QsciScintilla* e) {
+            return e->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(at));
+        };
+        EXPECT_NE(styleAt(editor), 0) << "styled";
+        EXPECT_EQ(styleAt(editor), styleAt(reference->editor()));
+
+        // Typed into, it is edited and takes undo.
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("x"));
+        EXPECT_TRUE(pane->isEdited());
+        EXPECT_TRUE(editor->isUndoAvailable());
     }
 }
 
