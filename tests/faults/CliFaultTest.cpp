@@ -213,9 +213,12 @@ TEST(CliFaults, MemoryRunningOutEndsWithAMessage) {
     QTemporaryDir dir;
     const QString big = dir.filePath(QStringLiteral("big.ini"));
     {
+        // Text without a line break, under the size limit (zero bytes would be refused as
+        // binary data before they are parsed).
         QFile file(big);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(250 << 20));  // sparse, under the size limit
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i < 250; ++i) ASSERT_EQ(file.write(block), block.size());
     }
     QProcess p;
     p.setChildProcessModifier([] {
