@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,15 @@ struct Freeze {
     qint64 longestMs = 0;  // the longest stretch without handled events
     qint64 longestEndMs = 0;  // when that stretch ended
     QStringList longStretches;  // every stretch over 100 ms: "length@end"
+    std::vector<std::pair<qint64, qint64>> stretches;  // over 10 ms: length, end
+
+    // The longest stretch that ended by (or, with after set, after) ms from the start.
+    qint64 longestUntil(qint64 ms, bool after = false) const {
+        qint64 longest = 0;
+        for (const auto& [length, end] : stretches)
+            if ((end <= ms) != after) longest = std::max(longest, length);
+        return longest;
+    }
 };
 
 // Runs body from inside the event loop while a 1 ms heartbeat notes the gaps between
@@ -59,6 +69,7 @@ Freeze RunInEventLoop(const std::function<void()>& body) {
         if (lastBeat == 0) freeze.firstMs = now;
         if (lastBeat != 0 && now - lastBeat > 100)
             freeze.longStretches << QStringLiteral("%1@%2").arg(now - lastBeat).arg(now);
+        if (lastBeat != 0 && now - lastBeat > 10) freeze.stretches.emplace_back(now - lastBeat, now);
         if (now - lastBeat > freeze.longestMs) {
             freeze.longestMs = now - lastBeat;
             freeze.longestEndMs = now;
@@ -286,6 +297,9 @@ int main(int argc, char** argv) {
         "freeze %lld ms, ending %lld ms after the click\n",
         runEndMs, generateMs, previewAfterRunMs, shownMs ? shownMs - runEndMs : -1,
         wholeMs - runEndMs, create.longestMs, create.longestEndMs);
+    std::printf("create: longest freeze until the panes are filled and the document shows %lld ms, "
+                "while the preview fills in behind it %lld ms\n",
+                create.longestUntil(firstScreenMs), create.longestUntil(firstScreenMs, true));
     std::printf("create: stretches over 100 ms without events (length@end, ms after the click): %s\n",
                 create.longStretches.isEmpty() ? "none"
                                                : qPrintable(create.longStretches.join(' ')));

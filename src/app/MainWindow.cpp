@@ -1,10 +1,11 @@
 #include "app/MainWindow.h"
 
-#include "app/BackupCopy.h"
 #include "app/CssLocation.h"
 #include "app/DatabaseArgument.h"
 #include "app/DescriptionsEditor.h"
 #include "app/DocumentRun.h"
+#include "app/FileNames.h"
+#include "app/HelpTexts.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
 #include "app/PreviewPage.h"
@@ -12,38 +13,28 @@
 #include "app/RunStatus.h"
 #include "app/WaitCursor.h"
 #include "app/WindowState.h"
-#include "catalog/ClientVersion.h"
 #include "controls/OnOffSwitch.h"
-#include "descriptions/DescriptionsLoss.h"
-#include "descriptions/DescriptionsMerge.h"
 #include "descriptions/RegularFile.h"
 #include "descriptions/Markup.h"
-#include "descriptions/DescriptionsText.h"
 #include "generate/Formats.h"
 #include "generate/code/InterfaceCode.h"
 #include "generate/HtmlFrame.h"
 #include "session/DescriptionChanges.h"
 #include "session/TextFiles.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -59,52 +50,11 @@ namespace {
 
 const QString kNothingToDo = QStringLiteral("Nothing to do. No object checked.");
 
-QString FilterForTag(int tag) {
-    switch (tag) {
-        case kTagCss:
-            return QStringLiteral("CSS (*.css)");
-        case kTagDescriptions:
-            return QStringLiteral("Templates (*.ini)");
-        default:
-            return QStringLiteral("Interbase/Firebird (*.gdb *.fdb)");
-    }
-}
-
-// Replaces the extension of the file-name part (after the last separator) or appends one.
-bool SamePath(const QString& a, const QString& b) {
-    return !a.isEmpty() && !b.isEmpty() &&
-           QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
-}
-
-QString WithExtension(const QString& path, const QString& extension) {
-    const int sep =
-        std::max({path.lastIndexOf('/'), path.lastIndexOf('\\'), path.lastIndexOf(':')});
-    const int dot = path.lastIndexOf('.');
-    return (dot > sep ? path.left(dot) : path) + extension;
-}
-
-// The README's section on the window, without its pictures.
-QString UsageText() {
-    QFile file(QStringLiteral(":/README.md"));
-    if (!file.open(QIODevice::ReadOnly)) return QString();
-    const QString text = QString::fromUtf8(file.readAll());
-    const qsizetype start = text.indexOf(QStringLiteral("\n## The window"));
-    if (start < 0) return text;
-    const qsizetype end = text.indexOf(QStringLiteral("\n## "), start + 1);
-    QStringList lines = text.mid(start + 1, end < 0 ? -1 : end - start - 1).split('\n');
-    lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("![")); });
-    return lines.join('\n');
-}
-
 // Objects are the children of the groups (a package's routines go with their package).
 int ObjectCount(const catalog::ObjectTree& tree) {
     int count = 0;
     for (const int group : tree.groups()) count += int(tree.node(group).children.size());
     return count;
-}
-
-QString Native(const QString& path) {
-    return QDir::toNativeSeparators(path);
 }
 
 // The descriptions file a Create read, for the editor's sources; none when it is unreadable.
@@ -154,121 +104,13 @@ MainWindow::~MainWindow() {
     m_run->abandon();
 }
 
-void MainWindow::wire() {
-    const WindowControls& c = m_ui;
-    connect(c.runStatus, &RunStatus::cancelRequested, this, [this] { cancelRun(); });
-    connect(m_run, &RunController::progressed, c.runStatus, &RunStatus::progress);
-    connect(c.connect, &QPushButton::clicked, this, [this] { bConnectClick(); });
-    connect(c.databaseInfo, &QToolButton::clicked, this, [this] { bDBInfoClick(); });
-    connect(c.editCss, &QToolButton::clicked, this, [this] { bEditCSSClick(); });
-    connect(c.editDescriptions, &QToolButton::clicked, this, [this] { bEditDescClick(); });
-    connect(c.database, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int row) { pickRecent(row); });
-    for (QLineEdit* field : {c.server->lineEdit(), c.database->lineEdit(), c.user, c.password})
-        connectOnEnter(field);
-    for (QComboBox* box : {c.database, c.css, c.descriptions})
-        box->lineEdit()->installEventFilter(this);
-    for (QComboBox* box : {c.server, c.database, c.css, c.descriptions})
-        box->view()->installEventFilter(this);
-    c.database->installEventFilter(this);
-    c.tree->installEventFilter(this);
-
-    connect(c.refresh, &QPushButton::clicked, this, [this] { bRefreshClick(); });
-    connect(c.create, &QPushButton::clicked, this, [this] { bStartClick(); });
-    const QList<QAction*> formats = c.exportButton->menu()->actions();
-    for (qsizetype i = 0; i < formats.size(); ++i) {
-        const generate::ModelFormat* format = &generate::ModelFormats()[size_t(i)];
-        connect(formats[i], &QAction::triggered, this, [this, format] { exportClick(*format); });
-    }
-    connect(c.tree, &ObjectTreeView::toggleRequested, this, [this](int n) { toggleNode(n); });
-    connect(c.tree, &ObjectTreeView::groupCheckRequested, this, &MainWindow::checkGroup);
-    connect(c.tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { TreeChange(item); });
-    connect(c.tree, &QTreeWidget::itemDoubleClicked, this, [this] { TreeDblClick(); });
-    c.tree->setUndescribedTest([this](int node) {
-        // A run may be reading or replacing the file; the disabled tree shows no grey then.
-        if (m_busy) return false;
-        const descriptions::DescriptionsFile* file = m_session->descriptionsFile();
-        const QString section = m_session->descriptionsSection(node);
-        return file && !section.isEmpty() && !file->hasSection(section);
-    });
-
-    c.editor->attachPage(c.descriptionsPane);
-    connect(c.html->button(), &QPushButton::clicked, this, [this] { bSaveClick(); });
-    connect(c.descriptionsPane->button(), &QPushButton::clicked, this, [this] { bSaveDescClick(); });
-    connect(c.code->button(), &QPushButton::clicked, this, [this] { bSaveCodeClick(); });
-    connect(c.sql->button(), &QPushButton::clicked, this, [this] { bSaveSQLClick(); });
-    disconnect(c.preview->copyButton(), nullptr, nullptr, nullptr);
-    connect(c.preview->copyButton(), &QPushButton::clicked, this, [this] { bCopyClick(); });
-    connect(c.pages, &QTabWidget::currentChanged, this, [this](int i) { pcOutChange(i); });
-    for (int i = 0; i < c.pages->count(); ++i) {
-        auto* key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + i)), this);
-        connect(key, &QShortcut::activated, this, [this, i] { m_ui.pages->setCurrentIndex(i); });
-    }
-
-    const std::pair<const char*, void (MainWindow::*)()> commands[] = {
-        {"actionConnect", &MainWindow::bConnectClick},
-        {"actionDatabaseInformation", &MainWindow::bDBInfoClick},
-        {"actionRefresh", &MainWindow::bRefreshClick},
-        {"actionDisconnect", &MainWindow::disconnectClick},
-        {"actionCreate", &MainWindow::bStartClick},
-        {"actionApplyDescriptions", &MainWindow::applyDescriptionsClick},
-        {"actionSave", &MainWindow::saveCurrentPage},
-        {"actionSaveHtml", &MainWindow::bSaveClick},
-        {"actionSaveDescriptions", &MainWindow::bSaveDescClick},
-        {"actionSaveCode", &MainWindow::bSaveCodeClick},
-        {"actionSaveSql", &MainWindow::bSaveSQLClick},
-        {"actionCopy", &MainWindow::bCopyClick},
-        {"actionUsage", &MainWindow::showUsage},
-        {"actionAbout", &MainWindow::showAbout},
-    };
-    for (QAction* action : c.actions)
-        for (const auto& [name, slot] : commands)
-            if (action->objectName() == QLatin1String(name))
-                connect(action, &QAction::triggered, this, slot);
-    connect(c.quit, &QAction::triggered, this, &QWidget::close);
-}
-
-bool MainWindow::event(QEvent* event) {
-    // Menus clear the status bar with their empty tips; the last report stays instead.
-    if (event->type() == QEvent::StatusTip && static_cast<QStatusTipEvent*>(event)->tip().isEmpty())
-        return true;
-    return QMainWindow::event(event);
-}
-
-void MainWindow::connectOnEnter(QLineEdit* field) {
-    connect(field, &QLineEdit::returnPressed, this, [this] {
-        if (m_ui.database->currentText() != m_dbTextOnEntry) {
-            m_dbTextOnEntry = m_ui.database->currentText();
-            eDBExit();
-        }
-        bConnectClick();
-    });
-}
-
-void MainWindow::saveCurrentPage() {
-    QWidget* page = m_ui.pages->currentWidget();
-    if (page == m_ui.descriptionsPane)
-        bSaveDescClick();
-    else if (page == m_ui.code)
-        bSaveCodeClick();
-    else if (page == m_ui.sql)
-        bSaveSQLClick();
-    else
-        bSaveClick();
-}
-
 void MainWindow::showUsage() {
     if (m_dialogs.showText)
-        m_dialogs.showText(this, QStringLiteral("Velloran: the window"), UsageText());
+        m_dialogs.showText(this, QStringLiteral("Velloran: the window"), WindowUsageText());
 }
 
 void MainWindow::showAbout() {
-    m_dialogs.information(
-        this, QStringLiteral("Velloran %1\n\nDocuments Firebird databases from their system "
-                             "catalogue.\n\nFirebird client library %2\nQt %3\n\n%4")
-                  .arg(QStringLiteral(VELLORAN_VERSION), catalog::ClientLibraryVersion(),
-                       QString::fromLatin1(qVersion()), QStringLiteral(VELLORAN_LEGAL_COPYRIGHT)));
+    m_dialogs.information(this, AboutText());
 }
 
 void MainWindow::command(const std::function<void()>& body) {
@@ -286,82 +128,6 @@ void MainWindow::command(const std::function<void()>& body) {
     if (!failure.isEmpty()) m_dialogs.error(this, failure);
 }
 
-void MainWindow::LoadSet() {
-    // Values not read before a failure keep what the controls show.
-    StoredSettings s = CollectSettings(this, m_ui, m_recent);
-    const auto apply = [&] {
-        m_recent = s.connections;
-        ApplySettings(s, this, m_ui);
-        m_dbTextOnEntry = s.database;
-        moveOlderPassword(s.userName, s.olderPassword);
-    };
-    try {
-        Settings settings;
-        settings.LoadSet(s);
-        const QString paneFontText = settings.paneFont();
-        QFont paneFont;
-        if (paneFontText.isEmpty() || !paneFont.fromString(paneFontText)) paneFont = QFont(QString());
-        OutputPane::setFontOverride(paneFont);
-    } catch (...) {
-        apply();
-        throw;
-    }
-    apply();
-    recallPassword();
-}
-
-// A recent connection picked from the list fills every field it holds.
-void MainWindow::pickRecent(int row) {
-    const int entry = m_ui.database->itemData(row).toInt();
-    if (entry >= 0 && entry < m_recent.size()) FillFromRecent(m_recent.at(entry), m_ui);
-    m_dbTextOnEntry = m_ui.database->currentText();
-    eDBExit();
-}
-
-void MainWindow::moveOlderPassword(const QString& user, const QString& password) {
-    if (password.isEmpty()) return;
-    // The older file kept one password whatever the database: it is found for any database
-    // until a connection keeps its own.
-    m_passwords.write(PasswordStore::AnyDatabaseKey(user), password, this, [this](bool kept) {
-        if (!kept)
-            report(QStringLiteral("The password an older version kept in the settings file was "
-                                  "removed from it"));
-    });
-    try {
-        Settings().ForgetPassword();
-    } catch (const velloran::Error&) {
-        // Like SaveSet: an unsafe or unwritable store is left as it is; the next save retries.
-    }
-}
-
-// The answer fills the field only when it still shows what the store was asked for.
-void MainWindow::recallPassword() {
-    const QString user = m_ui.user->text();
-    const QString key =
-        PasswordStore::Key(m_ui.server->currentText(), m_ui.database->currentText(), user);
-    const QString typed = m_ui.password->text();
-    const auto fill = [this, key, typed](const QString& password) {
-        if (m_ui.password->text() != typed ||
-            PasswordStore::Key(m_ui.server->currentText(), m_ui.database->currentText(),
-                               m_ui.user->text()) != key)
-            return;
-        m_ui.password->setText(password);
-    };
-    m_passwords.read(key, this, [this, user, fill](std::optional<QString> password) {
-        if (password) return fill(*password);
-        m_passwords.read(PasswordStore::AnyDatabaseKey(user), this,
-                         [fill](std::optional<QString> any) {
-                             if (any) fill(*any);
-                         });
-    });
-}
-
-void MainWindow::rememberPassword() {
-    if (m_ui.password->text().isEmpty()) return;
-    m_passwords.write(PasswordStore::Key(m_connected.server, m_connected.database, m_connected.user),
-                      m_ui.password->text(), this);
-}
-
 void MainWindow::report(const QString& text) {
     QString shown = text;
     if (!m_passwords.reachable() && !m_toldNoStore) {
@@ -370,24 +136,6 @@ void MainWindow::report(const QString& text) {
             "; passwords are not remembered: no secret store (Secret Service) answers");
     }
     statusBar()->showMessage(shown);
-}
-
-void MainWindow::SaveSet() {
-    StoredSettings s;
-    try {
-        s = CollectSettings(this, m_ui, m_recent);
-    } catch (const velloran::Error&) {
-        return;  // a dialect field that is no number: nothing is kept of this run
-    }
-    try {
-        Settings().SaveSet(s);
-    } catch (const SettingsUnsafeError& e) {
-        // The values stay in the window; the user is told why they are not kept.
-        m_dialogs.warning(this, e.message());
-    } catch (const SettingsWriteError&) {
-        // A store that cannot be written is skipped without a message; the
-        // connection and the lists in the window stay as they are.
-    }
 }
 
 void MainWindow::clearPanes() {
@@ -490,13 +238,6 @@ void MainWindow::endRun(const QString& status, const QString& failure) {
     setBusy(false);
     if (!failure.isEmpty()) m_dialogs.error(this, failure);
     emit idle();
-}
-
-void MainWindow::waitForRun() {
-    if (!m_busy) return;
-    QEventLoop loop;
-    connect(this, &MainWindow::idle, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 void MainWindow::cancelRun() {
@@ -837,296 +578,9 @@ void MainWindow::pcOutChange(int index) {
     m_ui.preview->startPreview(PreviewPage::prepare(m_ui.html->utf8()));
 }
 
-// Save names follow the connected database, or the field before any Connect.
-QString MainWindow::proposedName(const QString& extension) const {
-    const QString database =
-        m_connected.database.isEmpty() ? m_ui.database->currentText() : m_connected.database;
-    const QString name = generate::DatabaseFileBase(database) + extension;
-    // The dialog opens beside the database when that folder is on this machine.
-    const QFileInfo db(database);
-    if (!database.isEmpty() && db.isAbsolute() && db.absoluteDir().exists())
-        return db.absoluteDir().filePath(name);
-    return name;
-}
-
-bool MainWindow::saveLines(const QStringList& lines, const QString& path) {
-    bool saved = false;
-    command([&] {
-        session::WriteTextFile(path, lines);
-        saved = true;
-    });
-    if (saved) report(QStringLiteral("Saved: %1").arg(Native(path)));
-    return saved;
-}
-
-void MainWindow::bSaveClick() {
-    if (m_busy || m_ui.html->isEmpty()) return;
-    const QString chosen = m_dialogs.saveFile(this, proposedName(QStringLiteral(".html")),
-                                              QStringLiteral("HTML (*.htm *.html)"));
-    if (chosen.isEmpty()) return;
-    if (saveLines(m_ui.html->lines(), WithExtension(chosen, QStringLiteral(".html"))))
-        m_ui.html->markSaved();
-}
-
-void MainWindow::saveWithDialog(OutputPane* pane, const QString& extension, const QString& filter) {
-    if (m_busy || !m_session->isOpen()) return;
-    const QString chosen = m_dialogs.saveFile(this, proposedName(extension), filter);
-    if (chosen.isEmpty()) return;
-    if (pane == m_ui.descriptionsPane && !keepPreviousDescriptions(chosen, pane->lines())) return;
-    if (saveLines(pane->lines(), chosen)) pane->markSaved();
-}
-
-void MainWindow::bSaveDescClick() {
-    if (m_busy || !m_session->isOpen()) return;
-    m_ui.editor->flush();
-    const QString chosen = m_dialogs.saveFile(this, proposedName(".ini"),
-                                              QStringLiteral("Descriptions (*.ini);;All files (*)"));
-    if (chosen.isEmpty()) return;
-    QStringList lines;
-    command([&] { lines = mergedDescriptions(chosen); });
-    if (lines.isEmpty() || !keepPreviousDescriptions(chosen, lines)) return;
-    if (!saveLines(lines, chosen)) return;
-    m_ui.descriptionsPane->markSaved();
-    // The file beside the database (or the first one saved) is the one the next Refresh reads.
-    if (m_ui.descriptions->currentText().trimmed().isEmpty() ||
-        SamePath(chosen, companionDescriptions()))
-        m_ui.descriptions->setEditText(chosen);
-}
-
-QStringList MainWindow::mergedDescriptions(const QString& path) const {
-    descriptions::DescriptionsEdit edit;
-    // A file that cannot be read is never replaced: its reason stops the save.
-    if (QFileInfo::exists(path))
-        edit.file = descriptions::ReadRegularFile(path, descriptions::kMaxDescriptionsFileBytes,
-                                                  QStringLiteral("Descriptions file"));
-    // Nor is a file of another kind chosen by mistake, which would merge as no section at all.
-    if (const QString notText = descriptions::WhyNotIniText(edit.file); !notText.isEmpty())
-        throw velloran::Error(QStringLiteral("'%1' is not a descriptions file (%2); it was not "
-                                             "replaced. Save the descriptions under another name.")
-                                  .arg(Native(path), notText));
-    edit.generated = m_createdDescriptions;
-    edit.page = m_ui.descriptionsPane->lines();
-    edit.checks = m_session->checkStates();
-    return descriptions::MergeDescriptions(edit);
-}
-
-QString MainWindow::companionDescriptions() const {
-    const QString db = m_ui.database->currentText().trimmed();
-    return db.isEmpty() ? QString() : WithExtension(db, QStringLiteral(".ini"));
-}
-
-void MainWindow::useCompanionDescriptions() {
-    const QString ini = companionDescriptions();
-    if (m_ui.descriptions->currentText().trimmed().isEmpty() && !ini.isEmpty() &&
-        QFileInfo(ini).isFile())
-        m_ui.descriptions->setEditText(ini);
-}
-
-void MainWindow::bSaveCodeClick() {
-    saveWithDialog(m_ui.code, ".pas", QStringLiteral("Pascal units (*.pas);;All files (*)"));
-}
-
-void MainWindow::bSaveSQLClick() {
-    saveWithDialog(m_ui.sql, ".sql", QStringLiteral("SQL scripts (*.sql);;All files (*)"));
-}
-
-// A save keeps what the file held, so only values cleared on the page would go: replacing
-// a filled-in file then asks with what, and the previous file stays as NAME.bak.
-bool MainWindow::keepPreviousDescriptions(const QString& path, const QStringList& lines) {
-    if (!QFileInfo(path).isFile()) return true;
-    QFile previous(path);
-    if (!previous.open(QIODevice::ReadOnly)) return true;  // the write reports it
-    const QByteArray bytes = previous.readAll();
-    previous.close();
-    descriptions::DescriptionsLoss loss = descriptions::CompareDescriptions(bytes, lines);
-    loss.checkMarks = 0;  // the tree's states, as the user set them
-    const QString backup = path + QStringLiteral(".bak");
-    if (loss.any() && m_dialogs.question &&
-        !m_dialogs.question(this, QStringLiteral("'%1' holds %2 that the new descriptions do "
-                                                 "not. Replace it? The previous file is kept "
-                                                 "as '%3'.")
-                                      .arg(Native(path), loss.text(), Native(backup))))
-        return false;
-    const QString failure = WriteBackupCopy(backup, bytes, previous.permissions());
-    if (failure.isEmpty()) return true;
-    m_dialogs.error(this, QStringLiteral("Cannot keep the previous descriptions as '%1' "
-                                         "(%2); '%3' was not replaced.")
-                              .arg(Native(backup), failure, Native(path)));
-    return false;
-}
-
-void MainWindow::exportClick(const generate::ModelFormat& format) {
-    if (m_busy || !m_session->isOpen() || m_session->checkedObjectCount() == 0) return;
-    const QFileInfo proposed(proposedName(QString()));
-    const QString chosen =
-        format.writesFolder()
-            ? m_dialogs.chooseFolder(this, proposed.path())
-            : m_dialogs.saveFile(this, proposed.dir().filePath(QString::fromUtf8(format.fileName)),
-                                 QString::fromUtf8(format.fileFilter));
-    if (chosen.isEmpty()) return;
-    startRun(
-        QStringLiteral("Exporting ..."),
-        ExportJob(m_session, &format, runOptions(), chosen),
-        [this, chosen](const RunOutcome& outcome) {
-            if (outcome.abandoned) dropSession();
-            const bool saved = !outcome.cancelled && outcome.failure.isEmpty();
-            endRun(outcome.cancelled ? QStringLiteral("Cancelled: nothing was saved") : QString(),
-                   outcome.failure);
-            if (saved) report(QStringLiteral("Saved: %1").arg(Native(chosen)));
-        },
-        m_connected.server);
-}
-
 void MainWindow::bCopyClick() {
     if (m_busy) return;
     m_ui.preview->copyToClipboard();
-}
-
-void MainWindow::bEditCSSClick() {
-    editFile(m_ui.css->currentText().trimmed());
-}
-
-void MainWindow::bEditDescClick() {
-    editFile(m_ui.descriptions->currentText().trimmed());
-}
-
-// Hands the file to the desktop's program for its type; a click must never end silently.
-void MainWindow::editFile(const QString& path) {
-    if (path.isEmpty()) return;
-    if (!QFileInfo(path).isFile())
-        return m_dialogs.error(this, QStringLiteral("Cannot edit '%1': the file does not exist.")
-                                         .arg(Native(path)));
-    if (!m_dialogs.openInEditor(path))
-        m_dialogs.error(this, QStringLiteral("Cannot edit '%1': no program is registered for "
-                                             "this type of file. Register one in the "
-                                             "desktop's settings or open the file yourself.")
-                                  .arg(Native(path)));
-}
-
-void MainWindow::eDblClick(QComboBox* box) {
-    const QString chosen = m_dialogs.openFile(this, FilterForTag(box->property("tag").toInt()));
-    if (chosen.isEmpty()) return;
-    box->setEditText(Native(QFileInfo(chosen).absoluteFilePath()));
-    if (box == m_ui.database) eDBExit();
-}
-
-void MainWindow::removeRecent(QComboBox* box, int row) {
-    if (row < 0 || row >= box->count()) return;
-    if (box == m_ui.database) {
-        const int entry = box->itemData(row).toInt();
-        if (entry >= 0 && entry < m_recent.size()) m_recent.removeAt(entry);
-        ShowRecent(box, m_recent);
-    } else {
-        const QString text = box->currentText();
-        box->removeItem(row);
-        box->setEditText(text);
-    }
-    SaveSet();
-}
-
-void MainWindow::eDBExit() {
-    const QString db = m_ui.database->currentText();
-    if (db.isEmpty()) return m_ui.descriptions->setEditText(QString());
-    const QString ini = WithExtension(db, QStringLiteral(".ini"));
-    m_ui.descriptions->setEditText(QFileInfo(ini).isFile() ? ini : QString());
-    recallPassword();
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    const auto key = [event] {
-        return event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
-    };
-    // Return on a tree item goes to it in the preview, as a double-click does.
-    if (watched == m_ui.tree && (key() == Qt::Key_Return || key() == Qt::Key_Enter)) {
-        TreeDblClick();
-        return true;
-    }
-    // The combo box holds the focus of its line edit (its focus proxy) and hands focus
-    // events to it by a direct call, so the leaving is watched on the box itself.
-    if (watched == m_ui.database) {
-        if (event->type() == QEvent::FocusIn) {
-            m_dbTextOnEntry = m_ui.database->currentText();
-        } else if (event->type() == QEvent::FocusOut &&
-                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
-                   m_ui.database->currentText() != m_dbTextOnEntry) {
-            // Only a changed database replaces a descriptions file the user picked by hand.
-            m_dbTextOnEntry = m_ui.database->currentText();
-            eDBExit();
-        }
-    }
-    for (QComboBox* box : {m_ui.server, m_ui.database, m_ui.css, m_ui.descriptions}) {
-        if (watched == box->view() && key() == Qt::Key_Delete) {
-            removeRecent(box, box->view()->currentIndex().row());
-            return true;
-        }
-        if (watched == box->lineEdit() && box != m_ui.server &&
-            event->type() == QEvent::MouseButtonDblClick) {
-            eDblClick(box);
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::applyDescriptionsClick() {
-    if (m_busy || !m_session->isOpen()) return;
-    const QString path = m_ui.descriptions->currentText().trimmed();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return m_dialogs.error(
-            this, path.isEmpty() ? QStringLiteral("No descriptions file is named in Desc. file.")
-                                 : QStringLiteral("The descriptions file \"%1\" does not exist.")
-                                       .arg(Native(path)));
-    // What goes to the database is the file: edits of the page count once saved.
-    if (m_ui.descriptionsPane->isEdited() && m_dialogs.question &&
-        !m_dialogs.question(this, QStringLiteral("The Descriptions page holds changes that were "
-                                                 "not saved; the file is applied without them. "
-                                                 "Go on?")))
-        return;
-    RefreshPlan plan;
-    try {
-        plan = prepareRefresh();
-    } catch (const velloran::Error& e) {
-        return m_dialogs.error(this, e.message());
-    }
-    plan.descriptionsPath = path;
-    auto session = m_session;
-    auto changes = std::make_shared<std::vector<session::DescriptionChange>>();
-    startRun(
-        QStringLiteral("Comparing the descriptions ..."),
-        [session, path, changes] { *changes = session::CompareDescriptions(*session, path); },
-        [this, session, path, plan, changes](const RunOutcome& outcome) {
-            if (outcome.abandoned) dropSession();
-            if (outcome.abandoned || outcome.cancelled || !outcome.failure.isEmpty())
-                return endRun(outcome.cancelled ? QStringLiteral("Cancelled") : QString(),
-                              outcome.failure);
-            if (changes->empty()) {
-                endRun(QString(), QString());
-                return report(QStringLiteral("Nothing to apply: the catalogue holds every "
-                                             "description of the file"));
-            }
-            m_ui.runStatus->end(QString());
-            setBusy(false);
-            if (!m_dialogs.confirmChanges || !m_dialogs.confirmChanges(this, *changes, path)) {
-                report(QStringLiteral("Descriptions not applied"));
-                return emit idle();
-            }
-            const int count = int(changes->size());
-            startRun(
-                QStringLiteral("Applying the descriptions ..."),
-                [session, path, changes] { session::ApplyDescriptions(*session, *changes, path); },
-                [this, plan, count](const RunOutcome& outcome) {
-                    const bool applied = outcome.failure.isEmpty() && !outcome.cancelled;
-                    if (outcome.abandoned) dropSession();
-                    else finishRefresh(plan, applied);
-                    endRun(outcome.cancelled ? QStringLiteral("Cancelled") : QString(),
-                           outcome.failure);
-                    if (applied && !outcome.abandoned)
-                        report(QStringLiteral("Applied %1 description(s) to the database")
-                                   .arg(count));
-                },
-                m_connected.server);
-        },
-        m_connected.server);
 }
 
 }  // namespace velloran::app

@@ -67,8 +67,6 @@ public:
     void openDatabase(const QString& argument, bool createAll);
     // Whether a run is in work; the commands that would disturb it are disabled meanwhile.
     bool isBusy() const { return m_busy; }
-    // Handles events until the run in work, if any, has ended (for tests and benchmarks).
-    void waitForRun();
     // Stops the run in work: at its next step, or by giving it up when it does not get there.
     void cancelRun();
 

@@ -1,6 +1,7 @@
 #include "app/ApplyDescriptionsDialog.h"
 #include "app/DescriptionsEditor.h"
 #include "app/MainWindow.h"
+#include "WindowRun.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
 #include "app/PasswordStore.h"
@@ -174,7 +175,7 @@ protected:
         w.cbCharset()->setCurrentText("NONE");
         w.eTemp()->setEditText(descriptions);
         w.bConnectClick();
-        w.waitForRun();
+        WaitForRun(w);
         ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     }
 
@@ -266,7 +267,7 @@ TEST_F(Window, FailingConnectShowsTheMessageAndSavesNothing) {
     w.eDB()->setEditText("/no/such/database.fdb");
     w.cbDialect()->setCurrentText("3");
     w.bConnectClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_EQ(m_captured.errors.size(), 1);
     EXPECT_TRUE(m_captured.errors[0].contains("I/O error")) << m_captured.errors[0].toStdString();
     EXPECT_TRUE(w.memo()->isEmpty());
@@ -310,7 +311,7 @@ TEST_F(Window, LongCredentialsAtConnect) {
         w.eDB()->setEditText(kSample);
         w.cbDialect()->setCurrentText("3");
         w.bConnectClick();
-        w.waitForRun();
+        WaitForRun(w);
         EXPECT_EQ(m_captured.errors.join("\n").toStdString(), c.errors.join("\n").toStdString());
         EXPECT_EQ(w.connection().isOpen(), c.errors.isEmpty());
         EXPECT_EQ(w.tree()->topLevelItemCount(), c.errors.isEmpty() ? 8 : 0);
@@ -436,7 +437,7 @@ TEST_F(Window, DatabaseInformationConnectsOnlyForItsDuration) {
     w.eDB()->setEditText(kSample);
     w.cbDialect()->setCurrentText("3");
     w.bDBInfoClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_EQ(m_captured.infos.size(), 1);
     const QStringList lines = m_captured.infos[0].split("\r\n");
     ASSERT_EQ(lines.size(), 8) << m_captured.infos[0].toStdString();
@@ -454,7 +455,7 @@ TEST_F(Window, DatabaseInformationConnectsOnlyForItsDuration) {
     connectSample();
     w.eDB()->setEditText("/no/such/other.fdb");
     w.bDBInfoClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_EQ(m_captured.infos.size(), 2);
     EXPECT_TRUE(m_captured.infos[1].contains("File: " + kSample)) << m_captured.infos[1].toStdString();
     EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
@@ -537,12 +538,12 @@ TEST_F(Window, ObjectsWithoutASectionAreDrawnGrey) {
 TEST_F(Window, CreateNeedsACatalogueAndACheckedObject) {
     MainWindow& w = *m_window;
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     EXPECT_TRUE(m_captured.warnings.isEmpty());
 
     connectSample();
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     EXPECT_EQ(m_captured.warnings, QStringList({"Nothing to do. No object checked."}));
     EXPECT_TRUE(w.memo()->isEmpty());
     EXPECT_TRUE(w.templatePane()->isEmpty());
@@ -555,7 +556,7 @@ TEST_F(Window, CreateFillsTheFourPanesAndShowsThePreview) {
     clickOn(item("EMPLOYEE"), true);
     clickOn(item("EMP_NO_GEN"), true);
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     const QStringList html = w.memo()->lines();
     EXPECT_TRUE(
@@ -578,7 +579,7 @@ TEST_F(Window, SourcesSwitchAddsTheTablesTriggersAndNewKindsAreDocumented) {
     clickOn(item("UNKNOWN_EMP_ID"), true);
     EXPECT_FALSE(w.cbxSrc()->checked());
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     const QString off = w.memo()->lines().join('\n');
     EXPECT_FALSE(off.contains("Triggers ("));
     EXPECT_TRUE(off.contains(R"(<a name="SET_EMP_NO">)"));
@@ -586,7 +587,7 @@ TEST_F(Window, SourcesSwitchAddsTheTablesTriggersAndNewKindsAreDocumented) {
 
     w.cbxSrc()->setChecked(true);
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     const QString on = w.memo()->lines().join('\n');
     EXPECT_TRUE(on.contains("Triggers (2)"));
@@ -602,7 +603,7 @@ TEST_F(Window, SaveCommandsNameAndWriteTheFiles) {
     w.tree()->expandAll();
     clickOn(item("COUNTRY"), true);
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
 
     struct Case {
         const char* name;
@@ -697,7 +698,7 @@ void ChooseExport(MainWindow& w, const QString& text) {
     for (QAction* action : w.exportButton()->menu()->actions()) {
         if (action->text() != text) continue;
         action->trigger();
-        return w.waitForRun();
+        return WaitForRun(w);
     }
     ADD_FAILURE() << "no Export entry " << text.toStdString();
 }
@@ -798,7 +799,7 @@ TEST_F(Window, EnterInAConnectionFieldConnects) {
     w.eDB()->setFocus();
     QTest::keyClicks(w.eDB(), dir.filePath("emp.fdb"));
     QTest::keyClick(w.eDB(), Qt::Key_Return);
-    w.waitForRun();
+    WaitForRun(w);
     EXPECT_TRUE(w.connection().isOpen());
     EXPECT_EQ(w.eTemp()->currentText(), dir.filePath("emp.ini"));
     EXPECT_EQ(Report(w).toStdString(), "Connected: 47 objects");
@@ -809,7 +810,7 @@ TEST_F(Window, EnterInAConnectionFieldConnects) {
         w.connection().detach();
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Enter);
-        w.waitForRun();
+        WaitForRun(w);
         EXPECT_TRUE(w.connection().isOpen());
         EXPECT_EQ(Report(w).toStdString(), "Connected: 47 objects");
     }
@@ -826,7 +827,7 @@ TEST_F(Window, StatusBarReportsWhatHappened) {
     w.cbCharset()->setCurrentText("NONE");
     w.cbDialect()->setCurrentText("1");
     w.bConnectClick();
-    w.waitForRun();
+    WaitForRun(w);
     const bool noStore = !StoreRemove(PasswordStore(QCoreApplication::applicationName()), "probe");
     // The database's own dialect replaces the field's.
     EXPECT_EQ(w.cbDialect()->currentText(), "3");
@@ -839,7 +840,7 @@ TEST_F(Window, StatusBarReportsWhatHappened) {
     clickOn(item("COUNTRY"), true);
     clickOn(item("EMPLOYEE"), true);
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     EXPECT_TRUE(QRegularExpression("^Created: 2 objects in \\d+\\.\\d s$")
                     .match(w.statusBar()->currentMessage())
                     .hasMatch())
@@ -879,7 +880,7 @@ TEST_F(Window, TabGoesThroughTheFieldsAndLeavesTheTextPages) {
     w.tree()->expandAll();
     clickOn(item("COUNTRY"), true);
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     w.pcOut()->setCurrentWidget(w.memo());
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -1130,7 +1131,7 @@ TEST_F(Window, GroupMenuChecksByDescriptionAndRefreshKeepsTicks) {
 
     // A tick of the user outweighs the file's flag after a Refresh.
     w.bRefreshClick();
-    w.waitForRun();
+    WaitForRun(w);
     tables = item("Tables (11) ");
     EXPECT_EQ(checked().size(), 9);
     EXPECT_EQ(state("SALES"), catalog::kUnchecked);
@@ -1155,19 +1156,19 @@ TEST_F(Window, DisconnectReleasesTheDatabaseAndKeepsTheTicksForTheNextConnect) {
     w.eDB()->setEditText(db);
     w.eTemp()->setEditText(QString());
     w.bConnectClick();
-    w.waitForRun();
+    WaitForRun(w);
     w.tree()->expandAll();
     clickOn(item("COUNTRY"), true);
     EXPECT_FALSE(otherProgramAttaches());
 
     m_window->findChild<QAction*>("actionDisconnect")->trigger();
-    w.waitForRun();
+    WaitForRun(w);
     EXPECT_FALSE(w.connection().isOpen());
     EXPECT_EQ(w.tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(otherProgramAttaches());
 
     w.bConnectClick();
-    w.waitForRun();
+    WaitForRun(w);
     EXPECT_EQ(state("COUNTRY"), catalog::kChecked) << "the tick waited for the same database";
     EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     w.connection().detach();
@@ -1182,11 +1183,11 @@ TEST_F(Window, DescriptionsBesideTheDatabaseServeAfterTheSaveAndOnConnect) {
     w.eDB()->setEditText(db);
     w.eTemp()->setEditText(QString());
     w.bConnectClick();
-    w.waitForRun();
+    WaitForRun(w);
     w.tree()->expandAll();
     clickOn(item("COUNTRY"), true);
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
 
     m_captured.saveAnswer = dir.filePath("emp.ini");
     w.bSaveDescClick();
@@ -1200,7 +1201,7 @@ TEST_F(Window, DescriptionsBesideTheDatabaseServeAfterTheSaveAndOnConnect) {
     w.eDB()->setEditText(db);
     w.eTemp()->setEditText(QString());
     w.bConnectClick();
-    w.waitForRun();
+    WaitForRun(w);
     EXPECT_EQ(w.eTemp()->currentText(), dir.filePath("emp.ini"));
     EXPECT_EQ(state("COUNTRY"), catalog::kChecked);
     EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
@@ -1236,7 +1237,7 @@ TEST_F(Window, ApplyDescriptionsShowsTheDifferencesAndStoresThemOnceConfirmed) {
     w.cbCharset()->setCurrentText("NONE");
     w.eTemp()->setEditText(ini);
     w.bConnectClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     QAction* apply = w.findChild<QAction*>("actionApplyDescriptions");
     ASSERT_TRUE(apply);
@@ -1247,14 +1248,14 @@ TEST_F(Window, ApplyDescriptionsShowsTheDifferencesAndStoresThemOnceConfirmed) {
 
     m_captured.applyAnswer = false;
     apply->trigger();
-    w.waitForRun();
+    WaitForRun(w);
     EXPECT_EQ(m_captured.changeRows, rows);
     EXPECT_EQ(StoredDescription(w.connection(), "COUNTRY"), "<null>") << "cancelled";
 
     m_captured.changeRows.clear();
     m_captured.applyAnswer = true;
     apply->trigger();
-    w.waitForRun();
+    WaitForRun(w);
     EXPECT_EQ(m_captured.changeRows, rows);
     EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     EXPECT_EQ(StoredDescription(w.connection(), "COUNTRY"), "L\xC3\xA4nder");
@@ -1271,7 +1272,7 @@ TEST_F(Window, ApplyDescriptionsShowsTheDifferencesAndStoresThemOnceConfirmed) {
 
     m_captured.changeRows.clear();
     apply->trigger();
-    w.waitForRun();
+    WaitForRun(w);
     EXPECT_TRUE(m_captured.changeRows.isEmpty()) << "nothing to ask";
     EXPECT_EQ(Report(w), "Nothing to apply: the catalogue holds every description of the file");
     w.connection().detach();
@@ -1296,9 +1297,9 @@ TEST_F(Window, EditorEditsGoThroughThePageIntoTheFileAndTheNextDocument) {
         w.cbCharset()->setCurrentText("NONE");
         w.eTemp()->setEditText(ini);
         w.bConnectClick();
-        w.waitForRun();
+        WaitForRun(w);
         w.bStartClick();
-        w.waitForRun();
+        WaitForRun(w);
         ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     };
     connectAndCreate();
@@ -1425,7 +1426,7 @@ TEST_F(Window, DatabaseNamedOnTheCommandLineIsDocumented) {
     MainWindow& w = *m_window;
     w.cbDialect()->setCurrentText("1");
     w.openDatabase(kSample, true);
-    w.waitForRun();
+    WaitForRun(w);
     EXPECT_FALSE(w.isBusy());
     ASSERT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
     EXPECT_EQ(w.eServer()->currentText(), "");
@@ -1462,7 +1463,7 @@ TEST_F(Window, BadDatabaseArgumentsShowTheConnectError) {
         SCOPED_TRACE(c.name);
         m_captured.errors.clear();
         w.openDatabase(c.argument, true);
-        w.waitForRun();
+        WaitForRun(w);
         ASSERT_EQ(m_captured.errors.size(), 1);
         EXPECT_TRUE(m_captured.errors[0].contains(c.expected))
             << m_captured.errors[0].toStdString();
@@ -1532,7 +1533,7 @@ TEST_F(Window, EditedPagesAreDiscardedOnlyAfterAQuestion) {
     w.tree()->expandAll();
     clickOn(item("COUNTRY"), true);
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_TRUE(m_captured.questions.isEmpty());  // nothing typed yet
 
     QTest::keyClicks(w.templatePane()->editor(), "my note");
@@ -1572,7 +1573,7 @@ TEST_F(Window, EditedPagesAreDiscardedOnlyAfterAQuestion) {
     m_captured.questionAnswer = true;
     m_captured.questions.clear();
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     EXPECT_EQ(m_captured.questions.size(), 1);
     EXPECT_NE(w.templatePane()->lines(), typed);
     EXPECT_FALSE(w.templatePane()->isEdited());
@@ -1592,7 +1593,7 @@ TEST_F(Window, SavingOverAFilledInFileMergesAndKeepsABackup) {
     w.tree()->expandAll();
     clickOn(item("EMPLOYEE"), true);  // unchecked: only COUNTRY is documented
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     m_captured.saveAnswer = ini;
 
     // The page holds COUNTRY alone, with an empty note and "_Checked=0": the file keeps
@@ -1748,7 +1749,7 @@ TEST_F(Window, WaitsOnASilentServerEndOnCancelCloseOrTimeout) {
             clock.start();
             if (end == End::Cancel) {
                 QTest::mouseClick(w.runStatus()->cancelButton(), Qt::LeftButton);
-                w.waitForRun();
+                WaitForRun(w);
                 EXPECT_LT(clock.elapsed(), 1000);
                 EXPECT_TRUE(m_captured.errors.isEmpty()) << m_captured.errors.join("\n").toStdString();
                 EXPECT_EQ(w.runStatus()->label()->text(), "Cancelled");
@@ -1758,7 +1759,7 @@ TEST_F(Window, WaitsOnASilentServerEndOnCancelCloseOrTimeout) {
                 EXPECT_LT(clock.elapsed(), 1000);
                 continue;
             } else {
-                w.waitForRun();
+                WaitForRun(w);
                 EXPECT_LT(clock.elapsed(), 5000);
                 ASSERT_EQ(m_captured.errors.size(), 1);
                 EXPECT_EQ(m_captured.errors[0].toStdString(),

@@ -4,6 +4,7 @@
 
 #include "app/FindBar.h"
 #include "app/MainWindow.h"
+#include "WindowRun.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
 #include "app/PreviewPage.h"
@@ -60,7 +61,7 @@ protected:
         w.cbDialect()->setCurrentText("3");
         w.cbCharset()->setCurrentText("NONE");
         w.bConnectClick();
-        w.waitForRun();
+        WaitForRun(w);
         ASSERT_TRUE(m_errors.isEmpty()) << m_errors.join("\n").toStdString();
         ASSERT_TRUE(w.connection().isOpen());
     }
@@ -72,7 +73,7 @@ protected:
         for (int g : w.objectTree().groups())
             if (!w.objectTree().node(g).children.empty()) emit w.tree()->toggleRequested(g);
         w.bStartClick();
-        w.waitForRun();
+        WaitForRun(w);
         ASSERT_TRUE(m_errors.isEmpty()) << m_errors.join("\n").toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w.preview()->isLoading(); }, kAnswerWaitMs));
     }

@@ -2,6 +2,7 @@
 #include "PrivateServer.h"
 #include "ScratchFileSystem.h"
 #include "app/MainWindow.h"
+#include "WindowRun.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
 #include "app/PreviewPage.h"
@@ -114,7 +115,7 @@ protected:
         w.cbCharset()->setCurrentText(QStringLiteral("UTF8"));
         w.eTemp()->setEditText(descriptions);
         w.bConnectClick();
-        w.waitForRun();
+        WaitForRun(w);
     }
 
     // Checks every object by toggling each group that has children.
@@ -304,7 +305,7 @@ TEST_F(WindowFaults, FailedSavesKeepThePaneAndThePreviousFile) {
     ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
     checkEverything();
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
 
     struct Save {
@@ -390,7 +391,7 @@ TEST_F(WindowFaults, DescriptionsFileOfAnotherKindIsNamedAndKept) {
         ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
         checkEverything();
         w.bStartClick();
-        w.waitForRun();
+        WaitForRun(w);
         ASSERT_FALSE(w.templatePane()->lines().isEmpty());
         m_captured.saveAnswer = wrong;
         w.bSaveDescClick();
@@ -433,7 +434,7 @@ TEST_F(WindowFaults, ServerStoppedBetweenConnectAndCreate) {
 
     server.stop();
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_EQ(m_captured.errors.size(), 1);
     EXPECT_TRUE(m_captured.errors[0].contains(QStringLiteral("connection"), Qt::CaseInsensitive))
         << m_captured.errors[0].toStdString();
@@ -450,12 +451,12 @@ TEST_F(WindowFaults, ServerStoppedBetweenConnectAndCreate) {
     ASSERT_TRUE(server.start(&why)) << why.toStdString();
     m_captured.errors.clear();
     w.bConnectClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
     EXPECT_TRUE(w.memo()->isEmpty());
     checkEverything();
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
     EXPECT_EQ(CountPrefixed(w.memo()->lines(), QStringLiteral("<h3 ")), 153);
     EXPECT_EQ(w.memo()->lines().last(), QStringLiteral("</body></html>"));
@@ -479,7 +480,7 @@ TEST_F(WindowFaults, DatabaseFileEmptiedBetweenConnectAndCreate) {
 
     ASSERT_TRUE(QFile(path).resize(0));
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_EQ(m_captured.errors.size(), 1);
     EXPECT_TRUE(m_captured.errors[0].contains(QStringLiteral("I/O error")))
         << m_captured.errors[0].toStdString();
@@ -488,7 +489,7 @@ TEST_F(WindowFaults, DatabaseFileEmptiedBetweenConnectAndCreate) {
 
     m_captured.errors.clear();
     w.bConnectClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_EQ(m_captured.errors.size(), 1);
     EXPECT_TRUE(m_captured.errors[0].contains(path)) << m_captured.errors[0].toStdString();
     EXPECT_FALSE(w.connection().isOpen());
@@ -539,7 +540,7 @@ TEST_F(WindowFaults, CreateRunsInTheBackgroundAndEscCancelsIt) {
     EXPECT_TRUE(cancel->isVisible());
     // A second Create while one runs does nothing.
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
 
     EXPECT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
     // The status says how much of the document the pages hold; the document says so too.
@@ -563,7 +564,7 @@ TEST_F(WindowFaults, CreateRunsInTheBackgroundAndEscCancelsIt) {
     for (const char* name : runActions) EXPECT_TRUE(actionEnabled(name)) << name;
 
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
     EXPECT_EQ(CountPrefixed(w.memo()->lines(), QStringLiteral("<h3 ")), 153);
     EXPECT_EQ(w.memo()->lines().last(), QStringLiteral("</body></html>"));
@@ -587,7 +588,7 @@ TEST_F(WindowFaults, PreviewRunsNoScriptOfADescription) {
     connectTo(QString(), kSample, QStringLiteral("unused"), ini);
     ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
     w.bStartClick();
-    w.waitForRun();
+    WaitForRun(w);
     ASSERT_TRUE(m_captured.errors.isEmpty()) << Joined(m_captured.errors).toStdString();
     ASSERT_TRUE(w.memo()->lines().join(QString()).contains(
         QStringLiteral("<script>document.title='HACKED'</script>Staff")));
