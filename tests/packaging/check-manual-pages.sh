@@ -2,7 +2,7 @@
 # The manual pages render at 80 columns without a warning, velloran-doc(1)'s
 # synopsis is what `velloran-doc --help` prints above its option lines and what the
 # README shows, and the manual's OPTIONS are the options of those lines, each in a line
-# of at most 79 columns.
+# of at most 79 columns; an option of a subcommand is named in the manual's text.
 # Usage: check-manual-pages.sh GENERATED_DIR VELLORAN_DOC README
 set -uo pipefail
 gen=$1 doc=$2 readme=$3
@@ -40,9 +40,18 @@ fi
 manual_options=$(MANWIDTH=200 LC_ALL=C man -l "$gen/velloran-doc.1" |
   awk '/^OPTIONS/ {on = 1; next} on && /^[^ ]/ {exit} on' |
   sed -n 's/^       \(--[a-z][a-z-]*\).*/\1/p' | sort -u)
-if [ "$explained" != "$manual_options" ]; then
-  echo "FAIL: the manual's OPTIONS differ from the option lines of --help:"
-  diff <(echo "$explained") <(echo "$manual_options")
+# Options of the subcommands are explained in the manual's SUBCOMMANDS, in its text.
+manual_text=$(MANWIDTH=200 LC_ALL=C man -l "$gen/velloran-doc.1")
+missing=$(comm -23 <(echo "$explained") <(echo "$manual_options"))
+for option in $missing; do
+  if ! grep -qF -- "$option" <<<"$manual_text"; then
+    echo "FAIL: --help explains $option, the manual does not name it"
+    fail=1
+  fi
+done
+extra=$(comm -13 <(echo "$explained") <(echo "$manual_options"))
+if [ -n "$extra" ]; then
+  echo "FAIL: the manual's OPTIONS hold options --help does not explain: $extra"
   fail=1
 fi
 # The rendered section from the SYNOPSIS heading to the next heading, unindented.
