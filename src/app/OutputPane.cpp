@@ -522,6 +522,7 @@ bool OutputPane::showDocument(PaneDocument& document) {
     markSaved();
     updateGutterWidth();
     updateStatus();
+    emit filled();
     return true;
 }
 

@@ -85,8 +85,8 @@ public:
     bool isFilling() const { return m_filling; }
     // An empty document to fill off the window's thread, for showDocument().
     std::shared_ptr<PaneDocument> newDocument();
-    // Shows a finished document in place of the pane's text, at once, as a fill would;
-    // false (the pane unchanged) for one not finished.
+    // Shows a finished document in place of the pane's text, at once, as a fill would
+    // (filled() follows); false (the pane unchanged) for one not finished.
     bool showDocument(PaneDocument& document);
     void clear();
     bool isEmpty() const;

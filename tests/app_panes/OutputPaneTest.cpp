@@ -145,7 +145,11 @@ TEST(OutputPaneTest, DocumentFilledOnAnotherThreadShowsAsAFillWould) {
         });
         worker.join();
         ASSERT_TRUE(made);
+        int filled = 0;
+        const auto counted = QObject::connect(pane.get(), &OutputPane::filled, [&] { ++filled; });
         ASSERT_TRUE(pane->showDocument(*document));
+        QObject::disconnect(counted);
+        EXPECT_EQ(filled, 1);
 
         QsciScintilla* editor = pane->editor();
         EXPECT_EQ(editor->text(), reference->editor()->text());
