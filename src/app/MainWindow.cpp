@@ -16,6 +16,7 @@
 #include "controls/OnOffSwitch.h"
 #include "descriptions/RegularFile.h"
 #include "descriptions/Markup.h"
+#include "descriptions/RegularFile.h"
 #include "generate/Formats.h"
 #include "generate/code/InterfaceCode.h"
 #include "generate/HtmlFrame.h"

@@ -4,16 +4,19 @@
 #include "app/MainWindow.h"
 
 #include "app/BackupCopy.h"
+#include "app/DescriptionsEditor.h"
 #include "app/DocumentRun.h"
 #include "app/FileNames.h"
 #include "app/OutputPane.h"
 #include "app/RunController.h"
+#include "app/RunStatus.h"
 #include "descriptions/DescriptionsLoss.h"
 #include "descriptions/DescriptionsMerge.h"
 #include "descriptions/DescriptionsText.h"
 #include "descriptions/RegularFile.h"
 #include "generate/Formats.h"
 #include "generate/code/InterfaceCode.h"
+#include "session/DescriptionChanges.h"
 #include "session/TextFiles.h"
 
 #include <QComboBox>

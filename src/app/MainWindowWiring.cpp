@@ -3,6 +3,7 @@
 // proposes its descriptions file.
 #include "app/MainWindow.h"
 
+#include "app/DescriptionsEditor.h"
 #include "app/FileNames.h"
 #include "app/ObjectTreeView.h"
 #include "app/OutputPane.h"
