@@ -2,6 +2,7 @@
 // and kept in the desktop's secret store.
 #include "app/MainWindow.h"
 
+#include "app/OutputPane.h"
 #include "app/Settings.h"
 #include "app/WindowState.h"
 
