@@ -36,11 +36,9 @@ struct Arguments {
 
 Arguments Parse(const std::vector<QByteArray>& raw) {
     Arguments a;
-    CommandLine line(std::vector<QByteArray>(raw.begin() + 1, raw.end()));
-    while (line.next()) {
+    CommandLine line = CommandLine::OfSubcommand(raw);
+    while (line.nextOrHelp()) {
         const QString& arg = line.arg();
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
-            throw UsageError{QString(), true};
         if (line.takeConnectionOption(QStringLiteral("--"), a.connection, true)) continue;
         if (arg == QLatin1String("--dry-run"))
             a.dryRun = true;

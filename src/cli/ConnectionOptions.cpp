@@ -26,6 +26,13 @@ bool CommandLine::next(const QStringList& repeatable) {
     return true;
 }
 
+bool CommandLine::nextOrHelp() {
+    if (!next()) return false;
+    if (m_arg == QLatin1String("--help") || m_arg == QLatin1String("-h"))
+        throw UsageError{QString(), true};
+    return true;
+}
+
 QString CommandLine::value(const QString& missing) {
     if (m_index + 1 >= static_cast<int>(m_raw.size()) || m_raw[size_t(m_index + 1)].startsWith("--"))
         throw UsageError{m_arg + missing};

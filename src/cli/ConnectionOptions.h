@@ -34,10 +34,17 @@ struct ConnectionOptions {
 class CommandLine {
 public:
     explicit CommandLine(std::vector<QByteArray> raw) : m_raw(std::move(raw)) {}
+    // The arguments after a subcommand: raw is the whole command line, raw[1] the
+    // subcommand's name.
+    static CommandLine OfSubcommand(const std::vector<QByteArray>& raw) {
+        return CommandLine(std::vector<QByteArray>(raw.begin() + 1, raw.end()));
+    }
 
     // Moves to the next argument; false at the end. An option ("--x") given twice
     // is a usage error, except those in repeatable.
     bool next(const QStringList& repeatable = {});
+    // next() for a subcommand, where --help or -h asks for its help (a UsageError).
+    bool nextOrHelp();
     // The current argument, decoded, and as given.
     const QString& arg() const { return m_arg; }
     const QByteArray& bytes() const { return m_raw[size_t(m_index)]; }

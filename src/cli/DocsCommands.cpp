@@ -113,11 +113,9 @@ Arguments Parse(const std::vector<QByteArray>& raw, bool coverage) {
     QStringList newGiven;
     std::vector<QByteArray> positional;
     Arguments a;
-    CommandLine line(std::vector<QByteArray>(raw.begin() + 1, raw.end()));
-    while (line.next()) {
+    CommandLine line = CommandLine::OfSubcommand(raw);
+    while (line.nextOrHelp()) {
         const QString& arg = line.arg();
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
-            throw UsageError{QString(), true};
         if (!arg.startsWith(QLatin1String("--"))) {
             positional.push_back(line.bytes());
         } else if (line.takeConnectionOption(QStringLiteral("--"), common, false)) {

@@ -32,23 +32,6 @@ QString Where(const QString& path) {
     return path.isEmpty() ? QStringLiteral("the document") : path;
 }
 
-QString Shown(const QJsonValue& v) {
-    switch (v.type()) {
-        case QJsonValue::String:
-            return QLatin1Char('"') + Clipped(v.toString()) + QLatin1Char('"');
-        case QJsonValue::Double:
-            return QString::number(v.toDouble(), 'g', 17);
-        case QJsonValue::Bool:
-            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        case QJsonValue::Null:
-            return QStringLiteral("null");
-        case QJsonValue::Array:
-            return QStringLiteral("an array");
-        default:
-            return QStringLiteral("an object");
-    }
-}
-
 QString TypeOf(const QJsonValue& v) {
     switch (v.type()) {
         case QJsonValue::String:
@@ -63,6 +46,20 @@ QString TypeOf(const QJsonValue& v) {
             return QStringLiteral("an array");
         default:
             return QStringLiteral("an object");
+    }
+}
+
+// A value as a message quotes it: a scalar as written, null, an array or an object by its type.
+QString Shown(const QJsonValue& v) {
+    switch (v.type()) {
+        case QJsonValue::String:
+            return QLatin1Char('"') + Clipped(v.toString()) + QLatin1Char('"');
+        case QJsonValue::Double:
+            return QString::number(v.toDouble(), 'g', 17);
+        case QJsonValue::Bool:
+            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        default:
+            return TypeOf(v);
     }
 }
 

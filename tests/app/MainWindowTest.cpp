@@ -9,6 +9,7 @@
 #include "app/RunStatus.h"
 
 #include <Qsci/qsciscintilla.h>
+#include "../catalog/TestDatabases.h"
 #include "app/Settings.h"
 #include "catalog/ConnectionParams.h"
 #include "controls/OnOffSwitch.h"
@@ -1208,20 +1209,7 @@ TEST_F(Window, DescriptionsBesideTheDatabaseServeAfterTheSaveAndOnConnect) {
     w.connection().detach();
 }
 
-// The stored bytes of a table's (column empty) or a column's description; "<null>" for none.
-QByteArray StoredDescription(catalog::FirebirdConnection& db, const QString& relation,
-                             const QString& column = QString()) {
-    const QString sql =
-        column.isEmpty()
-            ? "select cast(RDB$DESCRIPTION as varchar(2000) character set octets) from "
-              "RDB$RELATIONS where RDB$RELATION_NAME = ?"
-            : "select cast(RDB$DESCRIPTION as varchar(2000) character set octets) from "
-              "RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?";
-    const auto result =
-        db.query(sql, column.isEmpty() ? QStringList{relation} : QStringList{relation, column});
-    if (result.rows.empty()) return "<no row>";
-    return result.rows[0][0].isNull() ? QByteArray("<null>") : result.rows[0][0].toByteArray();
-}
+using velloran::testing::StoredDescription;
 
 TEST_F(Window, ApplyDescriptionsShowsTheDifferencesAndStoresThemOnceConfirmed) {
     QTemporaryDir dir;

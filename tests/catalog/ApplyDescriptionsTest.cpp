@@ -30,19 +30,6 @@ protected:
         return catalog::SetConnectionParams(catalog::DatabaseString(QString(), m_copy), "SYSDBA", 3,
                                             "NONE", "masterkey");
     }
-    // The stored bytes of a relation's (column empty) or a column's description.
-    QByteArray stored(catalog::FirebirdConnection& db, const QString& relation,
-                      const QString& column = QString()) {
-        const QString sql =
-            column.isEmpty()
-                ? "select cast(RDB$DESCRIPTION as varchar(2000) character set octets) from "
-                  "RDB$RELATIONS where RDB$RELATION_NAME = ?"
-                : "select cast(RDB$DESCRIPTION as varchar(2000) character set octets) from "
-                  "RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?";
-        const auto result = db.query(sql, column.isEmpty() ? QStringList{relation}
-                                                           : QStringList{relation, column});
-        return result.rows.empty() ? QByteArray("<no row>") : result.rows[0][0].toByteArray();
-    }
 
     QTemporaryDir m_dir;
     QString m_copy, m_ini;
@@ -77,7 +64,7 @@ TEST_F(ApplyDescriptions, StoresEveryTextExactlyThroughTheWindowsAttachment) {
                                     "COLUMN ORDERS.TOTAL"}))
         << "the trigger's text is stored already";
     session::ApplyDescriptions(doc, changes, m_ini);
-    for (const Case& c : cases) EXPECT_EQ(stored(doc.connection(), c.relation, c.column), c.bytes) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(velloran::testing::StoredDescription(doc.connection(), c.relation, c.column), c.bytes) << c.name;
     EXPECT_TRUE(session::CompareDescriptions(doc, m_ini).empty()) << "nothing left to do";
     EXPECT_EQ(doc.catalogDescriptions()
                   .find(descriptions::DescribedKind::Relation, "ORDERS")
@@ -102,7 +89,7 @@ TEST_F(ApplyDescriptions, AFailureInTheMiddleChangesNothing) {
             << e.message().toStdString();
         EXPECT_TRUE(e.message().contains("GONE")) << e.message().toStdString();
     }
-    EXPECT_EQ(stored(doc.connection(), "CUSTOMER"), QByteArray()) << "the first one rolled back";
+    EXPECT_EQ(velloran::testing::StoredDescription(doc.connection(), "CUSTOMER"), QByteArray("<null>")) << "the first one rolled back";
     EXPECT_EQ(session::CompareDescriptions(doc, m_ini).size(), 2u);
 }
 

@@ -1,3 +1,4 @@
+#include "../catalog/TestDatabases.h"
 #include "catalog/ConnectionParams.h"
 #include "catalog/FirebirdConnection.h"
 
@@ -264,24 +265,14 @@ TEST(Cli, PlainIsqlStoresTheCommentsAsWritten) {
         << comments.join('\n').toStdString();
 }
 
-// The stored bytes of a table's (column empty) or a column's description; "<null>" for none.
+// StoredDescription of a database file.
 QByteArray StoredDescription(const QString& database, const QString& relation,
                              const QString& column = QString()) {
     velloran::catalog::FirebirdConnection db;
     db.attach(velloran::catalog::SetConnectionParams(database, QStringLiteral("SYSDBA"), 3,
                                                      QStringLiteral("NONE"),
                                                      QStringLiteral("masterkey")));
-    const QString sql =
-        column.isEmpty()
-            ? "select cast(RDB$DESCRIPTION as varchar(2000) character set octets) from "
-              "RDB$RELATIONS where RDB$RELATION_NAME = ?"
-            : "select cast(RDB$DESCRIPTION as varchar(2000) character set octets) from "
-              "RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? and RDB$FIELD_NAME = ?";
-    const auto result =
-        db.query(sql, column.isEmpty() ? QStringList{relation} : QStringList{relation, column});
-    if (result.rows.empty()) return "<no row>";
-    const QVariant& value = result.rows[0][0];
-    return value.isNull() ? QByteArray("<null>") : value.toByteArray();
+    return velloran::testing::StoredDescription(db, relation, column);
 }
 
 TEST(Cli, ApplyDescriptionsShowsThenStoresTheDifferences) {

@@ -15,6 +15,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <ostream>
 #include <vector>
 
@@ -190,6 +191,38 @@ inline void ExpectSameComments(const QMap<QString, QByteArray>& actual,
     }
     EXPECT_EQ(actual.keys(), expected.keys());
 }
+
+// A fixture database with comments, copied into a folder of the test's own as full.fdb,
+// beside bare.fdb: the same schema without comments, its script run up to "-- The comments.".
+class CommentedFixture : public ::testing::Test {
+protected:
+    CommentedFixture(QString fixture, QString fixtureSql)
+        : m_fixture(std::move(fixture)), m_fixtureSql(std::move(fixtureSql)) {}
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QFile::copy(m_fixture, path("full.fdb")));
+        QString schema = QString::fromUtf8(ReadAll(m_fixtureSql));
+        schema.truncate(schema.indexOf(QStringLiteral("-- The comments.")));
+        ASSERT_FALSE(schema.isEmpty());
+        schema.replace(QStringLiteral("@DB@"), path("bare.fdb"));
+        const QString error = Isql({"-q", "-b", "-ch", "UTF8"}, schema.toUtf8());
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    // A fresh copy of the schema without comments, with script applied by isql.
+    QString Applied(const QString& script, const QString& charset, const QString& name) {
+        const QString db = path(name);
+        EXPECT_TRUE(QFile::copy(path("bare.fdb"), db));
+        const QString error = Isql({"-q", "-bail", "-ch", charset, "-i", script, db});
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return db;
+    }
+
+    QTemporaryDir m_dir;
+
+private:
+    QString m_fixture, m_fixtureSql;
+};
 
 }  // namespace velloran::testing
 

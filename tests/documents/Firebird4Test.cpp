@@ -242,6 +242,36 @@ TEST_F(Firebird4, CommentsComeThroughExactly) {
         sql.contains(QStringLiteral("COMMENT ON SEQUENCE FB4_SEQ IS 'Starts at 100, step 5';")));
 }
 
+// A folder of the server's for one test, owned by the server's user and removed afterwards.
+struct ServerFolder {
+    explicit ServerFolder(const QString& name)
+        : path(QStringLiteral("/data/velloran_%1_%2").arg(name).arg(getpid())) {
+        QDir(ServerRoot()).mkpath(path.mid(1));
+        QProcess::execute(QStringLiteral("chroot"), {ServerRoot(), QStringLiteral("chown"),
+                                                     QStringLiteral("firebird:firebird"), path});
+    }
+    ~ServerFolder() { QDir(ServerRoot() + path).removeRecursively(); }
+    QString path;
+};
+
+// The four texts of full, read through the server, written into out.
+DocRun DocumentAll(const QString& full, const QTemporaryDir& out) {
+    return VelloranDoc({"--server", kServer, "--database", full, "--all", "--output", out.path()},
+                       ServerPassword());
+}
+
+// Expects the comments stored in copy to be those of original, both read through the
+// server; returns the original's.
+QMap<QString, QByteArray> ExpectCommentsOf(const QString& copy, const QString& original) {
+    catalog::FirebirdConnection from;
+    catalog::FirebirdConnection to;
+    from.attach(ServerParams(original));
+    to.attach(ServerParams(copy));
+    const QMap<QString, QByteArray> intended = StoredComments(from);
+    ExpectSameComments(StoredComments(to), intended);
+    return intended;
+}
+
 // The generated script, applied with Firebird 4's isql to the same database built without
 // comments, sets exactly the comments of the original.
 TEST_F(Firebird4, CommentScriptSetsExactlyTheIntendedComments) {
@@ -250,15 +280,10 @@ TEST_F(Firebird4, CommentScriptSetsExactlyTheIntendedComments) {
     const QString error = Isql4(script, {kServer + ":" + s_bare});
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
-    catalog::FirebirdConnection original;
-    catalog::FirebirdConnection scripted;
-    original.attach(ServerParams(s_full));
-    scripted.attach(ServerParams(s_bare));
-    const QMap<QString, QByteArray> intended = StoredComments(original);
+    const QMap<QString, QByteArray> intended = ExpectCommentsOf(s_bare, s_full);
     EXPECT_EQ(intended.value("column|FB4_TYPES|F_I128"),
               QStringLiteral("Beyond the plane: 😀 𠀋").toUtf8());
     EXPECT_EQ(intended.value("relation|FB4_VIEW|"), QByteArray("A view of the new types"));
-    ExpectSameComments(StoredComments(scripted), intended);
 }
 
 // What the chroot's Firebird 4 isql -x writes for a database of the server.
@@ -401,19 +426,13 @@ TEST_F(Firebird4Kinds, DocumentsAreThoseOfFirebird3) {
 
 TEST_F(Firebird4Kinds, CommentScriptSetsExactlyTheIntendedComments) {
     QTemporaryDir out;
-    const DocRun r =
-        VelloranDoc({"--server", kServer, "--database", full(), "--all", "--output", out.path()},
-                    ServerPassword());
+    const DocRun r = DocumentAll(full(), out);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString error = Isql4(QString::fromUtf8(ReadAll(QDir(out.path()).filePath("kinds.sql"))),
                                 {kServer + ":" + s_dir + "/bare.fdb"});
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
-    catalog::FirebirdConnection original;
-    catalog::FirebirdConnection scripted;
-    original.attach(ServerParams(full()));
-    scripted.attach(ServerParams(s_dir + "/bare.fdb"));
-    const QMap<QString, QByteArray> intended = StoredComments(original);
+    const QMap<QString, QByteArray> intended = ExpectCommentsOf(s_dir + "/bare.fdb", full());
     // The fixture's comments of the new kinds, packaged routines included, are among them.
     for (const char* key :
          {"trigger|ORDERS_BIUD|", "package|BILLING|", "procedure|BILLING.ADD_ORDER|",
@@ -421,7 +440,6 @@ TEST_F(Firebird4Kinds, CommentScriptSetsExactlyTheIntendedComments) {
         SCOPED_TRACE(key);
         EXPECT_NE(intended.value(QString::fromLatin1(key), "<null>"), QByteArray("<null>"));
     }
-    ExpectSameComments(StoredComments(scripted), intended);
 }
 
 // A procedure and a function of one name, built through the Firebird 4 server: the comment
@@ -430,19 +448,14 @@ TEST_F(Firebird4Kinds, CommentScriptSetsExactlyTheIntendedComments) {
 TEST(Firebird4Namesakes, CommentScriptSetsEveryComment) {
     const QString missing = ServerMissing();
     ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
-    const QString dir = QStringLiteral("/data/velloran_namesakes_%1").arg(getpid());
+    const ServerFolder folder(QStringLiteral("namesakes"));
+    const QString& dir = folder.path;
     const QString full = dir + QStringLiteral("/namesakes.fdb");
-    struct RemoveDir {
-        QString path;
-        ~RemoveDir() { QDir(path).removeRecursively(); }
-    } remove{ServerRoot() + dir};
     const QString built = BuildWithAndWithoutComments("namesakes", dir, full);
     ASSERT_TRUE(built.isEmpty()) << built.toStdString();
 
     QTemporaryDir out;
-    const DocRun r =
-        VelloranDoc({"--server", kServer, "--database", full, "--all", "--output", out.path()},
-                    ServerPassword());
+    const DocRun r = DocumentAll(full, out);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString script = QString::fromUtf8(ReadAll(QDir(out.path()).filePath("namesakes.sql")));
     EXPECT_TRUE(script.contains("COMMENT ON PROCEDURE PARAMETER CALC.X IS"));
@@ -450,16 +463,11 @@ TEST(Firebird4Namesakes, CommentScriptSetsEveryComment) {
     const QString error = Isql4(script, {kServer + ":" + dir + "/bare.fdb"});
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
-    catalog::FirebirdConnection original;
-    catalog::FirebirdConnection scripted;
-    original.attach(ServerParams(full));
-    scripted.attach(ServerParams(dir + "/bare.fdb"));
-    const QMap<QString, QByteArray> intended = StoredComments(original);
+    const QMap<QString, QByteArray> intended = ExpectCommentsOf(dir + "/bare.fdb", full);
     for (const char* key : {"parameter|CALC|X", "argument|CALC|X"}) {
         SCOPED_TRACE(key);
         EXPECT_NE(intended.value(QString::fromLatin1(key), "<null>"), QByteArray("<null>"));
     }
-    ExpectSameComments(StoredComments(scripted), intended);
 }
 
 // Names that Firebird 4 reserved besides Firebird 3's words: the script quotes them
@@ -467,19 +475,14 @@ TEST(Firebird4Namesakes, CommentScriptSetsEveryComment) {
 TEST(Firebird4ReservedWords, CommentScriptQuotesThemAndSetsEveryComment) {
     const QString missing = ServerMissing();
     ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
-    const QString dir = QStringLiteral("/data/velloran_reserved_%1").arg(getpid());
+    const ServerFolder folder(QStringLiteral("reserved"));
+    const QString& dir = folder.path;
     const QString full = dir + QStringLiteral("/reserved.fdb");
-    struct RemoveDir {
-        QString path;
-        ~RemoveDir() { QDir(path).removeRecursively(); }
-    } remove{ServerRoot() + dir};
     const QString built = BuildWithAndWithoutComments("firebird4/reserved", dir, full);
     ASSERT_TRUE(built.isEmpty()) << built.toStdString();
 
     QTemporaryDir out;
-    const DocRun r =
-        VelloranDoc({"--server", kServer, "--database", full, "--all", "--output", out.path()},
-                    ServerPassword());
+    const DocRun r = DocumentAll(full, out);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString script = QString::fromUtf8(ReadAll(QDir(out.path()).filePath("reserved.sql")));
     for (const char* line : {"COMMENT ON COLUMN \"WINDOW\".\"LOCAL\" IS",
@@ -492,13 +495,8 @@ TEST(Firebird4ReservedWords, CommentScriptQuotesThemAndSetsEveryComment) {
     const QString error = Isql4(script, {kServer + ":" + dir + "/bare.fdb"});
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
-    catalog::FirebirdConnection original;
-    catalog::FirebirdConnection scripted;
-    original.attach(ServerParams(full));
-    scripted.attach(ServerParams(dir + "/bare.fdb"));
-    const QMap<QString, QByteArray> intended = StoredComments(original);
+    const QMap<QString, QByteArray> intended = ExpectCommentsOf(dir + "/bare.fdb", full);
     EXPECT_EQ(intended.value("column|WINDOW|LOCAL"), QByteArray("Column LOCAL"));
-    ExpectSameComments(StoredComments(scripted), intended);
 }
 
 // The comments of the round trip fixture, built through the Firebird 4 server: its isql
@@ -507,10 +505,8 @@ TEST(Firebird4ReservedWords, CommentScriptQuotesThemAndSetsEveryComment) {
 TEST(Firebird4RoundTrip, CommentScriptStoresEveryCommentExactly) {
     const QString missing = ServerMissing();
     ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
-    const QString dir = QStringLiteral("/data/velloran_rt_%1").arg(getpid());
-    QDir(ServerRoot()).mkpath(dir.mid(1));
-    QProcess::execute(QStringLiteral("chroot"), {ServerRoot(), QStringLiteral("chown"),
-                                                 QStringLiteral("firebird:firebird"), dir});
+    const ServerFolder folder(QStringLiteral("rt"));
+    const QString& dir = folder.path;
     const QString full = dir + QStringLiteral("/full.fdb");
     const QString bare = dir + QStringLiteral("/bare.fdb");
     const QString fixture = Fixture("round_trip");
@@ -520,9 +516,7 @@ TEST(Firebird4RoundTrip, CommentScriptStoresEveryCommentExactly) {
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
     QTemporaryDir out;
-    const DocRun r =
-        VelloranDoc({"--server", kServer, "--database", full, "--all", "--output", out.path()},
-                    ServerPassword());
+    const DocRun r = DocumentAll(full, out);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // The script goes as a file inside the chroot, as a user runs it: isql -i.
     const QString script = dir + QStringLiteral("/full.sql");
@@ -530,29 +524,9 @@ TEST(Firebird4RoundTrip, CommentScriptStoresEveryCommentExactly) {
     error = Isql4(QString(), {"-i", script, kServer + ":" + bare});
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
-    catalog::FirebirdConnection original;
-    catalog::FirebirdConnection scripted;
-    original.attach(ServerParams(full));
-    scripted.attach(ServerParams(bare));
-    const QMap<QString, QByteArray> intended = StoredComments(original);
+    const QMap<QString, QByteArray> intended = ExpectCommentsOf(bare, full);
     EXPECT_EQ(intended.value("column|PATHS|BREAKS"), QByteArray("Line one\r\nLine two"));
-    ExpectSameComments(StoredComments(scripted), intended);
-    original.detach();
-    scripted.detach();
-    QDir(ServerRoot() + dir).removeRecursively();
 }
-
-// A folder of the server's for one test, owned by the server's user and removed afterwards.
-struct ServerFolder {
-    explicit ServerFolder(const QString& name)
-        : path(QStringLiteral("/data/velloran_%1_%2").arg(name).arg(getpid())) {
-        QDir(ServerRoot()).mkpath(path.mid(1));
-        QProcess::execute(QStringLiteral("chroot"), {ServerRoot(), QStringLiteral("chown"),
-                                                     QStringLiteral("firebird:firebird"), path});
-    }
-    ~ServerFolder() { QDir(ServerRoot() + path).removeRecursively(); }
-    QString path;
-};
 
 // The descriptions file written from a database with comments, applied to the same schema
 // without them, stores every comment as the original holds it, byte for byte: line breaks
@@ -577,9 +551,7 @@ TEST(Firebird4ApplyDescriptions, StoresEveryCommentExactly) {
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
         QTemporaryDir out;
-        DocRun r = VelloranDoc(
-            {"--server", kServer, "--database", full, "--all", "--output", out.path()},
-            ServerPassword());
+        DocRun r = DocumentAll(full, out);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QStringList apply = {"apply-descriptions", "--server", kServer, "--database", bare,
                                    "--descriptions", QDir(out.path()).filePath("full.ini")};
@@ -587,14 +559,7 @@ TEST(Firebird4ApplyDescriptions, StoresEveryCommentExactly) {
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.out.startsWith("Applied ")) << r.out.toStdString();
 
-        catalog::FirebirdConnection original;
-        catalog::FirebirdConnection applied;
-        original.attach(ServerParams(full));
-        applied.attach(ServerParams(bare));
-        const QMap<QString, QByteArray> intended = StoredComments(original);
-        ExpectSameComments(StoredComments(applied), intended);
-        original.detach();
-        applied.detach();
+        ExpectCommentsOf(bare, full);
 
         r = VelloranDoc(apply, ServerPassword());
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -26,19 +26,9 @@ const QString kPrice = QStringLiteral("Most <expensive> first & @@ITEMS@@");
 const QString kUpper = QStringLiteral("Názvy bez ohledu na velikost");
 const QString kKey = QStringLiteral("The key's index");
 
-class IndexComments : public ::testing::Test {
+class IndexComments : public CommentedFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(QFile::copy(kFixture, path("full.fdb")));
-        QString schema = QString::fromUtf8(ReadAll(kFixtureSql));
-        schema.truncate(schema.indexOf(QStringLiteral("-- The comments.")));
-        ASSERT_FALSE(schema.isEmpty());
-        schema.replace(QStringLiteral("@DB@"), path("bare.fdb"));
-        const QString error = Isql({"-q", "-b", "-ch", "UTF8"}, schema.toUtf8());
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
+    IndexComments() : CommentedFixture(kFixture, kFixtureSql) {}
     // Runs velloran-doc on db into the folder out with the extra arguments (the four texts
     // when they name no format).
     void Document(const QString& db, const QString& out, const QStringList& extra = {}) {
@@ -52,16 +42,6 @@ protected:
     QString WrittenText(const QString& out, const QString& file) const {
         return QString::fromUtf8(ReadAll(written(out, file)));
     }
-    // A copy of the schema without comments with the script applied by isql.
-    QString Applied(const QString& script, const QString& charset, const QString& name) {
-        const QString db = path(name);
-        EXPECT_TRUE(QFile::copy(path("bare.fdb"), db));
-        const QString error = Isql({"-q", "-bail", "-ch", charset, "-i", script, db});
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        return db;
-    }
-
-    QTemporaryDir m_dir;
 };
 
 TEST_F(IndexComments, TheFixtureHoldsThemAsStored) {

@@ -20,21 +20,13 @@ namespace {
 const QString kFixture = QStringLiteral(VELLORAN_TESTDATA_DIR "/round_trip.fdb");
 const QString kFixtureSql = QStringLiteral(VELLORAN_SOURCE_DIR "/tests/fixtures/round_trip.sql");
 
-class RoundTrip : public ::testing::Test {
+class RoundTrip : public CommentedFixture {
 protected:
+    RoundTrip() : CommentedFixture(kFixture, kFixtureSql) {}
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(QFile::copy(kFixture, path("full.fdb")));
-        // The schema alone: the fixture up to its comments.
-        QString schema = QString::fromUtf8(ReadAll(kFixtureSql));
-        schema.truncate(schema.indexOf(QStringLiteral("-- The comments.")));
-        ASSERT_FALSE(schema.isEmpty());
-        schema.replace(QStringLiteral("@DB@"), path("bare.fdb"));
-        const QString error = Isql({"-q", "-b", "-ch", "UTF8"}, schema.toUtf8());
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(CommentedFixture::SetUp());
         ASSERT_NO_FATAL_FAILURE(Document(path("full.fdb"), "full"));
     }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
     // Documents db into the folder out, with the descriptions file when given.
     void Document(const QString& db, const QString& out, const QString& descriptions = {}) {
         QStringList args = {"--database", db,         "--domains", "--indices",
@@ -47,16 +39,6 @@ protected:
     QString written(const QString& out, const QString& base, const char* ext) const {
         return path(out + QLatin1Char('/') + base + QLatin1Char('.') + QLatin1String(ext));
     }
-    // A fresh copy of the schema without comments, with script applied by isql.
-    QString Applied(const QString& script, const QString& charset, const QString& name) {
-        const QString db = path(name);
-        EXPECT_TRUE(QFile::copy(path("bare.fdb"), db));
-        const QString error = Isql({"-q", "-bail", "-ch", charset, "-i", script, db});
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        return db;
-    }
-
-    QTemporaryDir m_dir;
 };
 
 TEST_F(RoundTrip, TheFixtureHoldsTheAwkwardTexts) {

@@ -2,8 +2,6 @@
 
 #include "ServerCheck.h"
 
-#include <QFile>
-
 using namespace velloran::testing;
 
 namespace {
@@ -11,17 +9,7 @@ namespace {
 const ReleaseServer kServer(5);
 
 TEST(Firebird5Server, AttachesAndReadsTheOnDiskStructure) {
-    VELLORAN_REQUIRE_SERVER(kServer);
-    const QString db = kServer.databasePath(QStringLiteral("smoke"));
-    QFile::remove(db);
-    ASSERT_EQ(kServer.isql(QStringLiteral("create database '%1' user 'SYSDBA' password '%2';\n"
-                                          "create table T (A integer);\ncommit;\n")
-                               .arg(kServer.connectString(db), kServer.password())),
-              QString());
-    const DocRun r = ServerInfo(kServer, db);
-    QFile::remove(db);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("ODS: 13.1"))) << r.out.toStdString();
+    ExpectAttachesAndReadsTheOnDiskStructure(kServer, QStringLiteral("ODS: 13.1"));
 }
 
 }  // namespace
