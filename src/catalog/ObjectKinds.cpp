@@ -215,46 +215,26 @@ constexpr const char* kExceptionRangeSql =
 
 // Every SQL SECURITY given, in one statement: few objects carry one, and a statement per
 // object would cost a round trip each. KIND is the Kind's number (the database's is 0).
-constexpr const char* kSqlSecuritiesSql = R"(
-select 1 as KIND, cast(null as char(63)) as PACKAGE_NAME, RDB$RELATION_NAME as NAME,
-       case when RDB$SQL_SECURITY then 1 else 0 end as DEFINER
-from RDB$RELATIONS where RDB$SQL_SECURITY is not null
-union all
-select 2, RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME, case when RDB$SQL_SECURITY then 1 else 0 end
-from RDB$PROCEDURES where RDB$SQL_SECURITY is not null
-union all
-select 4, null, RDB$TRIGGER_NAME, case when RDB$SQL_SECURITY then 1 else 0 end
-from RDB$TRIGGERS where RDB$SQL_SECURITY is not null
-union all
-select 5, RDB$PACKAGE_NAME, RDB$FUNCTION_NAME, case when RDB$SQL_SECURITY then 1 else 0 end
-from RDB$FUNCTIONS where RDB$SQL_SECURITY is not null
-union all
-select 6, null, RDB$PACKAGE_NAME, case when RDB$SQL_SECURITY then 1 else 0 end
-from RDB$PACKAGES where RDB$SQL_SECURITY is not null
-union all
-select 0, null, null, case when RDB$SQL_SECURITY then 1 else 0 end
-from RDB$DATABASE where RDB$SQL_SECURITY is not null)";
-// The same with each object's schema (Firebird 6).
-constexpr const char* kSqlSecuritiesSchemaSql = R"(
-select 1 as KIND, cast(null as char(63)) as PACKAGE_NAME, RDB$RELATION_NAME as NAME,
-       case when RDB$SQL_SECURITY then 1 else 0 end as DEFINER,
-       RDB$SCHEMA_NAME as SCHEMA_NAME
-from RDB$RELATIONS where RDB$SQL_SECURITY is not null
-union all
-select 2, RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME, case when RDB$SQL_SECURITY then 1 else 0 end, RDB$SCHEMA_NAME
-from RDB$PROCEDURES where RDB$SQL_SECURITY is not null
-union all
-select 4, null, RDB$TRIGGER_NAME, case when RDB$SQL_SECURITY then 1 else 0 end, RDB$SCHEMA_NAME
-from RDB$TRIGGERS where RDB$SQL_SECURITY is not null
-union all
-select 5, RDB$PACKAGE_NAME, RDB$FUNCTION_NAME, case when RDB$SQL_SECURITY then 1 else 0 end, RDB$SCHEMA_NAME
-from RDB$FUNCTIONS where RDB$SQL_SECURITY is not null
-union all
-select 6, null, RDB$PACKAGE_NAME, case when RDB$SQL_SECURITY then 1 else 0 end, RDB$SCHEMA_NAME
-from RDB$PACKAGES where RDB$SQL_SECURITY is not null
-union all
-select 0, null, null, case when RDB$SQL_SECURITY then 1 else 0 end, null
-from RDB$DATABASE where RDB$SQL_SECURITY is not null)";
+// after: what an arm adds after DEFINER's value: its column name in the first arm, and the
+// object's schema on Firebird 6 (the database has none).
+#define VELLORAN_SECURITY_ARM(kind, package, name, after, table)                             \
+    "select " kind ", " package ", " name ", case when RDB$SQL_SECURITY then 1 else 0 end" \
+    after " from " table " where RDB$SQL_SECURITY is not null"
+#define VELLORAN_SQL_SECURITIES(first, schema, noSchema)                                    \
+    VELLORAN_SECURITY_ARM("1 as KIND", "cast(null as char(63)) as PACKAGE_NAME",           \
+                          "RDB$RELATION_NAME as NAME", " as DEFINER" first, "RDB$RELATIONS") \
+    " union all " VELLORAN_SECURITY_ARM("2", "RDB$PACKAGE_NAME", "RDB$PROCEDURE_NAME",     \
+                                        schema, "RDB$PROCEDURES")                          \
+    " union all " VELLORAN_SECURITY_ARM("4", "null", "RDB$TRIGGER_NAME", schema,           \
+                                        "RDB$TRIGGERS")                                    \
+    " union all " VELLORAN_SECURITY_ARM("5", "RDB$PACKAGE_NAME", "RDB$FUNCTION_NAME",      \
+                                        schema, "RDB$FUNCTIONS")                           \
+    " union all " VELLORAN_SECURITY_ARM("6", "null", "RDB$PACKAGE_NAME", schema,           \
+                                        "RDB$PACKAGES")                                    \
+    " union all " VELLORAN_SECURITY_ARM("0", "null", "null", noSchema, "RDB$DATABASE")
+constexpr const char* kSqlSecuritiesSql = VELLORAN_SQL_SECURITIES("", "", "");
+constexpr const char* kSqlSecuritiesSchemaSql = VELLORAN_SQL_SECURITIES(
+    ", RDB$SCHEMA_NAME as SCHEMA_NAME", ", RDB$SCHEMA_NAME", ", null");
 
 ParamRow ParamOf(const QueryResult& result, size_t r, const QString& charset) {
     ParamRow row;
