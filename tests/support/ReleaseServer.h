@@ -65,18 +65,9 @@ public:
     // empty on success, else its output.
     QString isql(const QString& script, const QStringList& args = {}) const {
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FIREBIRD"), m_root);
-        env.insert(QStringLiteral("FIREBIRD_LOCK"), m_root + QStringLiteral("/run/lock"));
-        p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(m_root + QStringLiteral("/bin/isql"),
-                QStringList{"-q", "-b", "-ch", "UTF8", "-user", "SYSDBA", "-password",
-                            password()}
-                    << args);
-        p.write(script.toUtf8());
-        p.closeWriteChannel();
-        if (!p.waitForFinished(120000)) return QStringLiteral("isql did not finish");
+        if (!runIsql(p, QStringList{"-b"} << args, script))
+            return QStringLiteral("isql did not finish");
         const QString output = QString::fromUtf8(p.readAll());
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return QStringLiteral("isql failed (%1): %2").arg(p.exitCode()).arg(output);
@@ -86,19 +77,26 @@ public:
     // isql's output for a query script (e.g. `isql -x`), or an empty string on failure.
     QString isqlOutput(const QStringList& args, const QString& script = {}) const {
         QProcess p;
+        runIsql(p, args, script);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+private:
+    // The server's own isql as SYSDBA in UTF8, the script on its input; false when it does
+    // not end within two minutes.
+    bool runIsql(QProcess& p, const QStringList& args, const QString& script) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("FIREBIRD"), m_root);
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), m_root + QStringLiteral("/run/lock"));
         p.setProcessEnvironment(env);
         p.start(m_root + QStringLiteral("/bin/isql"),
                 QStringList{"-q", "-ch", "UTF8", "-user", "SYSDBA", "-password", password()}
                     << args);
         p.write(script.toUtf8());
         p.closeWriteChannel();
-        p.waitForFinished(120000);
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return p.waitForFinished(120000);
     }
 
-private:
     int m_version;
     QString m_root;
     int m_port;
